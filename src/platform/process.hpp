@@ -1,0 +1,54 @@
+#pragma once
+// Starting child processes. One interface, one implementation per operating system
+// (process_posix.cpp here, process_windows.cpp for the Windows build).
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmo::platform {
+
+// How a child is started and what it gets.
+struct ChildSpec {
+  // A path, or a bare name that is looked up by find_program.
+  std::string program;
+  // Each element reaches the child as exactly one argument.
+  std::vector<std::string> args;
+  // Environment changes on top of the inherited environment, applied in order:
+  // a value sets the variable, nullopt removes it.
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  // When set, these bytes are written to the child's standard input through a pipe,
+  // which is then closed; otherwise standard input is the null device.
+  std::optional<std::string> stdin_data;
+};
+
+enum class RunFailureKind { not_found, timed_out, other };
+
+struct RunFailure {
+  RunFailureKind kind;
+  std::string text;
+};
+
+struct CapturedOutput {
+  uint32_t exit_code = 0;  // 0 is success; 128+N after signal N on POSIX
+  std::string out;
+  std::string err;
+};
+
+// Starts the child with both output streams captured and waits for it. With a deadline the
+// child is polled every 50 ms on a monotonic clock and, once the deadline has passed, it is
+// ended together with its own children and a failure of kind timed_out is returned.
+std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& child,
+                                                              std::optional<std::chrono::milliseconds> deadline);
+
+// Starts a program with one set of arguments, inheriting the standard streams, and never waits
+// for it. Errors: the operating-system text, "program not found", "program path has no file name".
+std::expected<void, std::string> spawn_detached(const std::string& program, const std::vector<std::string>& args);
+
+// The platform's search for a bare program name (no path separator). Never the current folder.
+std::optional<std::string> find_program(const std::string& name);
+
+}  // namespace velmo::platform

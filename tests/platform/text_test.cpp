@@ -1,0 +1,43 @@
+#include "platform/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TrimCase {
+  std::string input;
+  std::string expected;
+};
+
+TEST(TrimWhiteSpace, RemovesTheUnicodeWhiteSpaceSetAtBothEnds) {
+  const TrimCase cases[] = {
+      {"", ""},
+      {" \t\r\n x y \v\f", "x y"},
+      {"\u00A0\u2003a\u3000", "a"},
+      {"\u0085\u2028\u2029\u202F\u205F\u1680z\u200A", "z"},
+      {"\u200Bq\u200B", "\u200Bq\u200B"},  // zero-width space is not white space
+      {"\xFF ", "\xFF"},                    // invalid bytes stay
+      {"   ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(velmo::trim_white_space(c.input), c.expected) << c.input;
+}
+
+TEST(DecodeUtf8Lossy, ReplacesEachInvalidSequence) {
+  EXPECT_EQ(velmo::decode_utf8_lossy(std::string("a\xFF" "b")), "a\uFFFDb");
+  EXPECT_EQ(velmo::decode_utf8_lossy(std::string("\xE2\x82")), "\uFFFD");        // truncated sequence
+  EXPECT_EQ(velmo::decode_utf8_lossy(std::string("\xC0\xAF")), "\uFFFD\uFFFD");  // overlong
+  EXPECT_EQ(velmo::decode_utf8_lossy(std::string("\xED\xA0\x80")), "\uFFFD\uFFFD\uFFFD");  // surrogate
+  EXPECT_EQ(velmo::decode_utf8_lossy(std::string("ñandú €")), "ñandú €");
+}
+
+TEST(IsValidUtf8, RejectsMalformedInput) {
+  EXPECT_TRUE(velmo::is_valid_utf8("\xEF\xBB\xBFhola\r\n"));
+  EXPECT_FALSE(velmo::is_valid_utf8("caf\xE9"));
+  EXPECT_FALSE(velmo::is_valid_utf8("\xF4\x90\x80\x80"));
+}
+
+TEST(FormatTemplate, FillsPlaceholdersInOrder) {
+  EXPECT_EQ(velmo::format_template("No se pudo leer {}: {}", {"a.txt", "boom"}), "No se pudo leer a.txt: boom");
+}
+
+}  // namespace
