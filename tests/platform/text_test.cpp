@@ -41,3 +41,16 @@ TEST(FormatTemplate, FillsPlaceholdersInOrder) {
 }
 
 }  // namespace
+
+#include "platform/json_writer.hpp"
+
+namespace {
+
+TEST(JsonWriter, WritesCompactOrderedMembersAndEscapes) {
+  velmo::JsonWriter w;
+  w.begin_object().key("b").string("l\n\t\x1b/ñ\"\\").key("a").null().key("n").number(0).key("l");
+  w.begin_array().string("x").begin_object().end_object().end_array().end_object();
+  EXPECT_EQ(w.text(), R"({"b":"l\n\t\u001b/ñ\"\\","a":null,"n":0,"l":["x",{}]})");
+}
+
+}  // namespace
