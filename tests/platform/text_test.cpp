@@ -54,3 +54,19 @@ TEST(JsonWriter, WritesCompactOrderedMembersAndEscapes) {
 }
 
 }  // namespace
+
+#include "platform/json_describe.hpp"
+
+namespace {
+
+TEST(DescribeJsonValue, NamesEachKindAsTheReadersReportIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"null", "null"},           {"true", "boolean `true`"},   {"-1", "integer `-1`"},
+      {"4294967296", "integer `4294967296`"}, {"50.5", "floating point `50.5`"},
+      {"50.0", "floating point `50.0`"},     {"\"50\"", "string \"50\""},
+      {"[1]", "sequence"},        {"{}", "map"},
+  };
+  for (auto [json, text] : cases) EXPECT_EQ(velmo::describe_json_value(nlohmann::json::parse(json)), text) << json;
+}
+
+}  // namespace
