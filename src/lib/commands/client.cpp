@@ -8,9 +8,6 @@ namespace velmo::commands {
 
 Answer invoke_svn_check() { return answer_text(svn::svn_check()); }
 
-// Installing svn is not offered on this platform.
-Answer invoke_svn_install() { return std::unexpected("Plataforma no soportada para auto-instalación."); }
-
 Answer invoke_svn_set_credentials(InvokeArgs& args) {
   ArgReader in("svn_set_credentials", args);
   auto username = in.text("username");
