@@ -22,6 +22,10 @@ shell::AppContext context_thread_main();
 // Registers the svn shipped under the resource folder; a folder that cannot be resolved is ignored.
 std::expected<void, std::string> setup_hook(shell::AppHandle& app);
 
+// From here on an exception that escapes on any thread ends the process with exit code 101 and
+// a line on standard error, never with the run-time's own abort status.
+void exit_101_on_uncaught_exceptions();
+
 // Exit code of every start-up failure before the event loop runs.
 inline constexpr int kStartupFailureExit = 101;
 
