@@ -88,6 +88,21 @@ class ShellEndToEnd(unittest.TestCase):
             "return [typeof a, b - a]")
         self.assertEqual(n, ["number", 1])
 
+    def test_progress_channel_messages_reach_the_callback_as_data(self):
+        # An install of an update that was never offered fails; its channel still gets the end
+        # marker, through the page's registered callback.
+        result = self.app.session.run_async("""
+            const done = arguments[arguments.length - 1];
+            const ipc = window.__VELMO_IPC__;
+            const got = [];
+            const id = ipc.transformCallback((message) => got.push(message));
+            ipc.invoke('plugin:updater|download_and_install', { onEvent: '__CHANNEL__:' + id, rid: 4242 })
+              .then((value) => ({ ok: true, value }), (error) => ({ ok: false, type: typeof error }))
+              .then((answer) => setTimeout(() => { ipc.unregisterCallback(id); done({ answer, got }); }, 300));
+        """)
+        self.assertEqual(result["answer"], {"ok": False, "type": "string"})
+        self.assertEqual(result["got"], [{"index": 0, "end": True}])
+
     def test_navigation_stays_on_the_apps_origin(self):
         s = self.app.session
         s.run("location.href = 'file:///etc/passwd'")
@@ -114,6 +129,25 @@ class LocalStorageSurvivesARestart(unittest.TestCase):
         finally:
             xvfb.stop()
             shutil.rmtree(home, ignore_errors=True)
+
+
+class ShippedSvn(unittest.TestCase):
+    """The setup hook registers resources/svn/bin/svn beside the executable before the first call."""
+
+    def test_the_shipped_svn_answers_svn_check(self):
+        folder = tempfile.mkdtemp(prefix="velmo-e2e-app-")
+        try:
+            app = os.path.join(folder, "velmo")
+            shutil.copy2(Velmo().app, app)
+            shipped = os.path.join(folder, "resources", "svn", "bin", "svn")
+            os.makedirs(os.path.dirname(shipped))
+            with open(shipped, "w") as out:
+                out.write("#!/bin/sh\necho 1.99.0-shipped\n")
+            os.chmod(shipped, 0o755)
+            with Velmo(app=app) as velmo:
+                self.assertEqual(velmo.invoke("svn_check"), {"ok": True, "value": "1.99.0-shipped"})
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

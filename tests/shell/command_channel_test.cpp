@@ -169,10 +169,10 @@ TEST_F(CommandChannel, DialogsPassTheirOptionsAndAnswerThePathOrNull) {
   EXPECT_EQ(host_.dialogs[1].default_path, "cambios.patch");
 }
 
-TEST_F(CommandChannel, UpdaterIsRefusedWithAClearTextUntilItIsWiredIn) {
-  auto answer = call("plugin:updater|check");
+TEST_F(CommandChannel, TheUpdaterNeedsAProgressChannelToInstall) {
+  ASSERT_TRUE(services_[2]->configure(context_).has_value());
+  auto answer = call("plugin:updater|download_and_install", {{"rid", 1}});
   EXPECT_EQ(answer.ok, false);
-  EXPECT_FALSE(answer.json.empty());
 }
 
 TEST_F(CommandChannel, RestartGoesToTheHost) {

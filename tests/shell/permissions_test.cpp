@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "lib/app/build_context.hpp"
+#include "platform/shell/navigation.hpp"
 
 namespace velmo::app {
 namespace {
@@ -97,3 +98,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace velmo::app
+
+namespace velmo::shell {
+namespace {
+
+TEST(Navigation, StaysOnTheAppsOriginAndSendsExternalLinksToTheSystem) {
+  const Origin app{"velmo", "localhost", std::nullopt};
+  const auto scope = app::opener_url_scope();
+  struct Row {
+    Navigation navigation;
+    bool follow, external;
+  };
+  const Row rows[] = {
+      {{"velmo://localhost/index.html"}, true, false},
+      {{"velmo://localhost/settings", false, false, true}, true, false},
+      {{"https://wordpress.org/", false, false, true}, false, false},  // a plain click never leaves
+      {{"https://wordpress.org/", true, false, true}, false, true},    // target=_blank
+      {{"https://wordpress.org/", false, true, true}, false, true},    // Ctrl or Shift click
+      {{"mailto:a@example.com", true, false, true}, false, true},
+      {{"file:///home/u/dropped.txt"}, false, false},                  // a dropped file
+      {{"file:///etc/passwd", true, false, true}, false, false},       // out of the opener's scope
+      {{"javascript:alert(1)", false, true, true}, false, false},
+      {{"velmo://localhost/index.html", true, false, true}, false, false},
+      {{"https://wordpress.org/", true, false, false}, false, false},  // window.open from a script
+  };
+  for (const auto& row : rows) {
+    auto decided = decide_navigation(row.navigation, app, scope);
+    EXPECT_EQ(decided.follow, row.follow) << row.navigation.url;
+    EXPECT_EQ(decided.open_externally, row.external) << row.navigation.url;
+  }
+}
+
+}  // namespace
+}  // namespace velmo::shell

@@ -1,12 +1,10 @@
-// The one place where the updater joins the shell. Until its service is wired in here, every
-// updater command is refused with a plain text, so the page shows that updates are unavailable.
+// The one place where the updater joins the shell: its service answers "plugin:updater|check" and
+// "plugin:updater|download_and_install" with the settings of the configuration's "updater" section.
 #include "lib/app/platform_services.hpp"
-#include "platform/shell/services.hpp"
+#include "platform/updater/shell_service.hpp"
 
 namespace velmo::app {
 
-std::unique_ptr<shell::Service> make_updater_service() {
-  return shell::make_unavailable_service("updater", "Las actualizaciones no están disponibles en esta versión.");
-}
+std::unique_ptr<shell::Service> make_updater_service() { return updater::make_updater_service(); }
 
 }  // namespace velmo::app

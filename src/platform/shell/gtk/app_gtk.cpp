@@ -15,6 +15,7 @@
 #include "platform/shell/gtk/page_script.hpp"
 #include "platform/shell/gtk/process_linux.hpp"
 #include "platform/shell/ipc.hpp"
+#include "platform/shell/navigation.hpp"
 #include "platform/shell/shell.hpp"
 
 namespace velmo::shell {
@@ -312,9 +313,6 @@ class App::Impl final : public Host, public AppHandle {
     g_bytes_unref(bytes);
   }
 
-  // Navigation stays on the app's origin. A link meant for a new window, or clicked with Ctrl or
-  // Shift, goes to the system when the opener's scope allows it; anything else (a dropped file
-  // included) is simply not followed.
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer data) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
@@ -324,17 +322,17 @@ class App::Impl final : public Host, public AppHandle {
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string url = uri ? uri : "";
-    const guint modifiers = webkit_navigation_action_get_modifiers(action);
-    const bool external = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
-                          (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0;
-    if (!external && same_origin(url, kAppOrigin)) {
+    const Navigation navigation{
+        url, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+        (webkit_navigation_action_get_modifiers(action) & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0,
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED};
+    const auto decided = decide_navigation(navigation, kAppOrigin, w->owner->context_.opener_scope);
+    if (decided.follow) {
       webkit_policy_decision_use(decision);
-      return TRUE;
+    } else {
+      webkit_policy_decision_ignore(decision);
+      if (decided.open_externally) (void)w->owner->open_with_system(url);
     }
-    webkit_policy_decision_ignore(decision);
-    if (external && webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-        w->owner->context_.opener_scope.permits(url))
-      (void)w->owner->open_with_system(url);
     return TRUE;
   }
 
