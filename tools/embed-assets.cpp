@@ -7,13 +7,16 @@
 // The data is written as chunks of string literals: a byte-array initialiser of this size costs
 // the compiler several seconds and hundreds of megabytes, literals cost next to nothing.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <brotli/encode.h>
@@ -77,7 +80,8 @@ void write_literal_chunks(std::ostream& out, const std::string& bytes) {
     line += "    \"";
     for (size_t i = start; i < std::min(bytes.size(), start + kChunk); ++i) {
       auto c = static_cast<unsigned char>(bytes[i]);
-      if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      // '?' is escaped too: "??=" and the like would read as trigraphs to some compilers.
+      if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
         line += static_cast<char>(c);
       } else {
         // Always three octal digits, so a following digit is never read into the escape.
@@ -117,6 +121,35 @@ int embed_assets(const fs::path& dist, const fs::path& out_path) {
   }
   std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.key < b.key; });
 
+  // Compressing at the highest quality is the slow part of the build: one file per thread.
+  struct Packed {
+    std::string bytes;
+    std::string hash;  // scripts only
+    size_t raw_size = 0;
+  };
+  std::vector<Packed> packed(files.size());
+  std::atomic<size_t> next{0};
+  std::mutex failure_mutex;
+  std::string failure;
+  auto worker = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < files.size();) {
+      try {
+        std::string bytes = read_file(files[i].path);
+        packed[i].raw_size = bytes.size();
+        if (files[i].key.ends_with(".js")) packed[i].hash = script_hash(bytes);
+        packed[i].bytes = compress(bytes, is_text(files[i].key));
+      } catch (const std::exception& e) {
+        std::lock_guard lock(failure_mutex);
+        failure = e.what();
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  const unsigned count = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), 16));
+  for (unsigned t = 0; t < count; ++t) threads.emplace_back(worker);
+  for (auto& t : threads) t.join();
+  if (!failure.empty()) throw std::runtime_error(failure);
+
   std::ostringstream out;
   out << "// Generated from the built page by tools/embed-assets at build time. Do not edit.\n"
          "#include \"lib/app/embedded_assets.hpp\"\n\n"
@@ -124,13 +157,11 @@ int embed_assets(const fs::path& dist, const fs::path& out_path) {
   std::vector<std::string> hashes;
   size_t raw_total = 0, packed_total = 0;
   for (size_t i = 0; i < files.size(); ++i) {
-    std::string bytes = read_file(files[i].path);
-    std::string packed = compress(bytes, is_text(files[i].key));
-    raw_total += bytes.size();
-    packed_total += packed.size();
-    if (files[i].key.ends_with(".js")) hashes.push_back(script_hash(bytes));
+    raw_total += packed[i].raw_size;
+    packed_total += packed[i].bytes.size();
+    if (!packed[i].hash.empty()) hashes.push_back(packed[i].hash);
     out << "// " << files[i].key << "\nconstexpr char kAsset" << i << "[] =\n";
-    write_literal_chunks(out, packed);
+    write_literal_chunks(out, packed[i].bytes);
     out << ";\n\n";
   }
   out << "constexpr shell::AssetEntry kEntries[] = {\n";
