@@ -1,0 +1,16 @@
+#pragma once
+// Building the operand part of an svn argument list.
+#include <string>
+#include <vector>
+
+#include "svn/result.hpp"
+
+namespace velmo::svn::detail {
+
+// svn takes an empty target as the process's current folder, which is never what was meant.
+EmptyResult refuse_empty_targets(const std::vector<std::string>& paths);
+
+// Appends "--" and then each path as a literal target (see literal_target).
+void append_literal_targets(std::vector<std::string>& args, std::vector<std::string> paths);
+
+}  // namespace velmo::svn::detail
