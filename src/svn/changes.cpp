@@ -24,8 +24,8 @@ TextResult run_on_targets(Args args, std::vector<std::string> paths) {
 }  // namespace
 
 TextResult svn_commit(std::vector<std::string> paths, std::string message) {
-  // "--force-log": svn refuses a message that happens to name an existing file otherwise.
-  return run_on_targets({"commit", "-m", std::move(message), "--force-log", "--non-interactive"}, std::move(paths));
+  return run_on_targets({"commit", detail::message_option(std::move(message)), "--force-log", "--non-interactive"},
+                        std::move(paths));
 }
 
 TextResult svn_delete(std::vector<std::string> paths) {
@@ -51,8 +51,7 @@ TextResult svn_resolve(std::vector<std::string> paths, std::string accept) {
 TextResult svn_lock(std::vector<std::string> paths, std::optional<std::string> comment) {
   Args args = {"lock", "--non-interactive"};
   if (comment && !comment->empty()) {
-    args.emplace_back("-m");
-    args.push_back(std::move(*comment));
+    args.push_back(detail::message_option(std::move(*comment)));
     args.emplace_back("--force-log");
   }
   return run_on_targets(std::move(args), std::move(paths));

@@ -84,7 +84,7 @@ TextResult svn_set_depth(std::string path, std::string depth) {
 }
 
 TextResult svn_copy(std::string src, std::string dst, std::string message) {
-  return run_svn({"copy", "-m", std::move(message), "--force-log", "--non-interactive", "--",
+  return run_svn({"copy", detail::message_option(std::move(message)), "--force-log", "--non-interactive", "--",
                   literal_target(std::move(src)), literal_target(std::move(dst))});
 }
 

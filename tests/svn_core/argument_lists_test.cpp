@@ -25,7 +25,7 @@ class ArgumentLists : public FakeRunnerTest {};
 TEST_F(ArgumentLists, OptionsComeFirstThenTheOperandsAfterTheMarker) {
   const ListCase cases[] = {
       {"commit", [] { return svn_commit({"A", "-b"}, "M\nline"); },
-       {"commit", "-m", "M\nline", "--force-log", "--non-interactive", "--", "A@", "-b@"}},
+       {"commit", "--message=M\nline", "--force-log", "--non-interactive", "--", "A@", "-b@"}},
       {"delete", [] { return svn_delete({"A", "B"}); }, {"delete", "--force", "--non-interactive", "--", "A@", "B@"}},
       {"add", [] { return svn_add({"logo@2x.png"}); }, {"add", "--", "logo@2x.png@"}},
       {"revert", [] { return svn_revert({"A"}, std::nullopt); }, {"revert", "--", "A@"}},
@@ -36,7 +36,7 @@ TEST_F(ArgumentLists, OptionsComeFirstThenTheOperandsAfterTheMarker) {
       {"lock", [] { return svn_lock({"A"}, std::nullopt); }, {"lock", "--non-interactive", "--", "A@"}},
       {"lock empty", [] { return svn_lock({"A"}, ""); }, {"lock", "--non-interactive", "--", "A@"}},
       {"lock comment", [] { return svn_lock({"A"}, " "); },
-       {"lock", "--non-interactive", "-m", " ", "--force-log", "--", "A@"}},
+       {"lock", "--non-interactive", "--message= ", "--force-log", "--", "A@"}},
       {"unlock", [] { return svn_unlock({"A"}); }, {"unlock", "--non-interactive", "--", "A@"}},
       {"update", [] { return svn_update("wc"); }, {"update", "--non-interactive", "--", "wc@"}},
       {"cleanup", [] { return svn_cleanup("wc"); }, {"cleanup", "--", "wc@"}},
@@ -65,7 +65,7 @@ TEST_F(ArgumentLists, OptionsComeFirstThenTheOperandsAfterTheMarker) {
       {"set depth", [] { return svn_set_depth("P", "immediates"); },
        {"update", "--set-depth", "immediates", "--non-interactive", "--", "P@"}},
       {"copy", [] { return svn_copy("S", "D", "msg"); },
-       {"copy", "-m", "msg", "--force-log", "--non-interactive", "--", "S@", "D@"}},
+       {"copy", "--message=msg", "--force-log", "--non-interactive", "--", "S@", "D@"}},
       {"propset", [] { return svn_propset("P", "p", "-1\ntwo"); }, {"propset", "--", "p", "-1\ntwo", "P@"}},
       {"propdel", [] { return svn_propdel("P", "p"); }, {"propdel", "--", "p", "P@"}},
       {"patch", [] { return svn_apply_patch("F", "W"); }, {"patch", "--", "F@", "W@"}},
@@ -100,6 +100,13 @@ TEST_F(ArgumentLists, BadValuesAreRefusedBeforeSvnRuns) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.call(), std::unexpected(c.text));
   EXPECT_FALSE(ran());
+}
+
+TEST_F(ArgumentLists, AMessageThatIsTheOperandMarkerKeepsCredentialsBeforeTheRealMarker) {
+  ASSERT_TRUE(svn_set_credentials("ana", "pw"));
+  ASSERT_TRUE(svn_commit({"A"}, "--"));
+  EXPECT_EQ(fake.last_call().args, (Args{"commit", "--message=--", "--force-log", "--non-interactive", "--username",
+                                         "ana", "--password-from-stdin", "--", "A@"}));
 }
 
 TEST_F(ArgumentLists, TypedCheckoutCredentialsAreTheOnlyOnes) {

@@ -4,6 +4,7 @@
 #include "support/repositories.hpp"
 #include "support/scoped_home.hpp"
 #include "svn/changes.hpp"
+#include "svn/runner.hpp"
 #include "svn/runner_testing.hpp"
 
 namespace velmo::test {
@@ -46,6 +47,16 @@ TEST_F(RealChanges, OddNamesAreAddedCommittedLockedAndDeleted) {
   std::filesystem::current_path(previous);
   ASSERT_TRUE(committed) << committed.error();
   EXPECT_NE(svn({"log", "--", repo.url + "@"}).find("-weird"), std::string::npos);
+
+  // An empty message and one that is the operand marker are messages too.
+  write_file(repo.wc / "-weird", "again\n");
+  ASSERT_TRUE(svn_set_credentials("ana", "unused on file://"));
+  auto marker = svn_commit({wc("-weird")}, "--");
+  ASSERT_TRUE(svn_set_credentials("", ""));
+  ASSERT_TRUE(marker) << marker.error();
+  EXPECT_NE(svn({"log", "-l1", "--", repo.url + "@"}).find("\n--\n"), std::string::npos);
+  write_file(repo.wc / "-weird", "and again\n");
+  ASSERT_TRUE(svn_commit({wc("-weird")}, ""));
 
   auto locked = svn_lock({wc("logo@2x.png"), wc("-weird")}, "logo@2x.png");
   ASSERT_TRUE(locked) << locked.error();
