@@ -1,0 +1,140 @@
+#include "lib/answers.hpp"
+
+namespace velmo {
+
+Answer answer_text(svn::TextResult result) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  return json_string(*result);
+}
+
+Answer answer_null(svn::EmptyResult result) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  return std::string("null");
+}
+
+Answer answer_text_list(std::expected<std::vector<std::string>, std::string> result) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  JsonWriter out;
+  out.string_array(*result);
+  return std::move(out).take();
+}
+
+void wc_info_to_json(const svn::WcInfo& info, JsonWriter& out) {
+  out.begin_object();
+  out.key("url").optional_string(info.url);
+  out.key("revision").optional_string(info.revision);
+  out.key("root").optional_string(info.root);
+  out.end_object();
+}
+
+void status_item_to_json(const svn::StatusItem& item, JsonWriter& out) {
+  out.begin_object();
+  out.key("path").string(item.path);
+  out.key("status").string(item.status);
+  out.key("revision").optional_string(item.revision);
+  out.end_object();
+}
+
+void list_entry_to_json(const svn::ListEntry& entry, JsonWriter& out) {
+  out.begin_object();
+  out.key("name").string(entry.name);
+  out.key("kind").string(entry.kind);
+  out.key("revision").optional_string(entry.revision);
+  out.key("author").optional_string(entry.author);
+  out.key("date").optional_string(entry.date);
+  out.key("size").optional_string(entry.size);
+  out.end_object();
+}
+
+void log_entry_to_json(const svn::LogEntry& entry, JsonWriter& out) {
+  out.begin_object();
+  out.key("revision").string(entry.revision);
+  out.key("author").optional_string(entry.author);
+  out.key("date").optional_string(entry.date);
+  out.key("msg").optional_string(entry.msg);
+  out.end_object();
+}
+
+void blame_line_to_json(const svn::BlameLine& line, JsonWriter& out) {
+  out.begin_object();
+  out.key("line").number(line.line);
+  out.key("revision").optional_string(line.revision);
+  out.key("author").optional_string(line.author);
+  out.key("content").string(line.content);
+  out.end_object();
+}
+
+void prop_entry_to_json(const svn::PropEntry& entry, JsonWriter& out) {
+  out.begin_object();
+  out.key("name").string(entry.name);
+  out.key("value").string(entry.value);
+  out.end_object();
+}
+
+void auth_entry_to_json(const svn::AuthEntry& entry, JsonWriter& out) {
+  out.begin_object();
+  out.key("kind").string(entry.kind);
+  out.key("realm").string(entry.realm);
+  out.key("cache").string(entry.cache);
+  out.key("username").string(entry.username);
+  out.end_object();
+}
+
+namespace {
+
+template <typename Record, typename Element>
+void list_to_json(const std::vector<Record>& records, JsonWriter& out, Element element) {
+  out.begin_array();
+  for (const auto& record : records) element(record, out);
+  out.end_array();
+}
+
+template <typename Write, typename Value>
+std::string body_of(const Value& value, Write write) {
+  JsonWriter out;
+  write(value, out);
+  return std::move(out).take();
+}
+
+}  // namespace
+
+void status_items_to_json(const std::vector<svn::StatusItem>& items, JsonWriter& out) {
+  list_to_json(items, out, status_item_to_json);
+}
+void list_entries_to_json(const std::vector<svn::ListEntry>& entries, JsonWriter& out) {
+  list_to_json(entries, out, list_entry_to_json);
+}
+void log_entries_to_json(const std::vector<svn::LogEntry>& entries, JsonWriter& out) {
+  list_to_json(entries, out, log_entry_to_json);
+}
+void blame_lines_to_json(const std::vector<svn::BlameLine>& lines, JsonWriter& out) {
+  list_to_json(lines, out, blame_line_to_json);
+}
+void prop_entries_to_json(const std::vector<svn::PropEntry>& entries, JsonWriter& out) {
+  list_to_json(entries, out, prop_entry_to_json);
+}
+void auth_entries_to_json(const std::vector<svn::AuthEntry>& entries, JsonWriter& out) {
+  list_to_json(entries, out, auth_entry_to_json);
+}
+
+std::string wc_info_body(const svn::WcInfo& info) { return body_of(info, wc_info_to_json); }
+std::string status_items_body(const std::vector<svn::StatusItem>& items) {
+  return body_of(items, status_items_to_json);
+}
+std::string list_entries_body(const std::vector<svn::ListEntry>& entries) {
+  return body_of(entries, list_entries_to_json);
+}
+std::string log_entries_body(const std::vector<svn::LogEntry>& entries) {
+  return body_of(entries, log_entries_to_json);
+}
+std::string blame_lines_body(const std::vector<svn::BlameLine>& lines) {
+  return body_of(lines, blame_lines_to_json);
+}
+std::string prop_entries_body(const std::vector<svn::PropEntry>& entries) {
+  return body_of(entries, prop_entries_to_json);
+}
+std::string auth_entries_body(const std::vector<svn::AuthEntry>& entries) {
+  return body_of(entries, auth_entries_to_json);
+}
+
+}  // namespace velmo

@@ -1,0 +1,52 @@
+#pragma once
+// The JSON answers of the commands: texts, null, and the records of the Subversion client layer,
+// written in one pass into one growing buffer, every key in its fixed order, absent values as null.
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "platform/json_writer.hpp"
+#include "svn/records.hpp"
+#include "svn/result.hpp"
+
+namespace velmo {
+
+// A finished answer: the JSON body of a success, or the error text the call is rejected with.
+using Answer = std::expected<std::string, std::string>;
+
+Answer answer_text(svn::TextResult result);
+Answer answer_null(svn::EmptyResult result);
+// A list of texts (the handled paths of a trunk sync) as a JSON array of strings.
+Answer answer_text_list(std::expected<std::vector<std::string>, std::string> result);
+
+std::string wc_info_body(const svn::WcInfo& info);
+std::string status_items_body(const std::vector<svn::StatusItem>& items);
+std::string list_entries_body(const std::vector<svn::ListEntry>& entries);
+std::string log_entries_body(const std::vector<svn::LogEntry>& entries);
+std::string blame_lines_body(const std::vector<svn::BlameLine>& lines);
+std::string prop_entries_body(const std::vector<svn::PropEntry>& entries);
+std::string auth_entries_body(const std::vector<svn::AuthEntry>& entries);
+
+void wc_info_to_json(const svn::WcInfo& info, JsonWriter& out);
+void status_items_to_json(const std::vector<svn::StatusItem>& items, JsonWriter& out);
+void list_entries_to_json(const std::vector<svn::ListEntry>& entries, JsonWriter& out);
+void log_entries_to_json(const std::vector<svn::LogEntry>& entries, JsonWriter& out);
+void blame_lines_to_json(const std::vector<svn::BlameLine>& lines, JsonWriter& out);
+void prop_entries_to_json(const std::vector<svn::PropEntry>& entries, JsonWriter& out);
+void auth_entries_to_json(const std::vector<svn::AuthEntry>& entries, JsonWriter& out);
+
+void status_item_to_json(const svn::StatusItem& item, JsonWriter& out);
+void list_entry_to_json(const svn::ListEntry& entry, JsonWriter& out);
+void log_entry_to_json(const svn::LogEntry& entry, JsonWriter& out);
+void blame_line_to_json(const svn::BlameLine& line, JsonWriter& out);
+void prop_entry_to_json(const svn::PropEntry& entry, JsonWriter& out);
+void auth_entry_to_json(const svn::AuthEntry& entry, JsonWriter& out);
+
+// A record result answered through its body step: the error text passes through unchanged.
+template <typename T, typename Body>
+Answer answer_with(std::expected<T, std::string> result, Body body) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  return body(*result);
+}
+
+}  // namespace velmo

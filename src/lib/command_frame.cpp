@@ -1,0 +1,52 @@
+#include "lib/command_frame.hpp"
+
+#include <exception>
+
+#include "platform/json_writer.hpp"
+
+namespace velmo {
+
+std::string unexpected_failure_text(std::string_view command, std::string_view detail) {
+  std::string text = "La operación ";
+  text.append(command).append(" falló de forma inesperada");
+  if (!detail.empty()) text.append(": ").append(detail);
+  text.push_back('.');
+  return text;
+}
+
+void send_answer(AnswerChannel& channel, Answer answer) {
+  if (answer) {
+    channel.resolve(std::move(*answer));
+  } else {
+    channel.reject(json_string(answer.error()));
+  }
+}
+
+namespace {
+
+// An operation that throws (out of memory, a library fault) must still answer its call, or the
+// page would wait forever.
+template <typename Call>
+void answer_guarded(std::string_view command, AnswerChannel& channel, Call call) {
+  Answer answer;
+  try {
+    answer = call();
+  } catch (const std::exception& e) {
+    answer = std::unexpected(unexpected_failure_text(command, e.what()));
+  } catch (...) {
+    answer = std::unexpected(unexpected_failure_text(command, {}));
+  }
+  send_answer(channel, std::move(answer));
+}
+
+}  // namespace
+
+void run_task(std::string_view command, ArgsTask task, InvokeArgs args, AnswerChannel& channel) {
+  answer_guarded(command, channel, [&] { return task(args); });
+}
+
+void run_task(std::string_view command, PlainTask task, AnswerChannel& channel) {
+  answer_guarded(command, channel, task);
+}
+
+}  // namespace velmo

@@ -1,0 +1,35 @@
+// Commands about the svn client itself and the credentials.
+#include "lib/arg_readers.hpp"
+#include "lib/commands/commands.hpp"
+#include "svn/auth.hpp"
+#include "svn/runner.hpp"
+
+namespace velmo::commands {
+
+Answer invoke_svn_check() { return answer_text(svn::svn_check()); }
+
+Answer invoke_svn_set_credentials(InvokeArgs& args) {
+  ArgReader in("svn_set_credentials", args);
+  auto username = in.text("username");
+  auto password = in.text("password");
+  if (!in.ok()) return std::unexpected(in.error());
+  return answer_null(svn::svn_set_credentials(std::move(username), std::move(password)));
+}
+
+Answer invoke_svn_auth_list() { return answer_with(svn::svn_auth_list(), auth_entries_body); }
+
+Answer invoke_svn_auth_show(InvokeArgs& args) {
+  ArgReader in("svn_auth_show", args);
+  auto realm = in.text("realm");
+  if (!in.ok()) return std::unexpected(in.error());
+  return answer_text(svn::svn_auth_show(std::move(realm)));
+}
+
+Answer invoke_svn_auth_remove(InvokeArgs& args) {
+  ArgReader in("svn_auth_remove", args);
+  auto realm = in.text("realm");
+  if (!in.ok()) return std::unexpected(in.error());
+  return answer_null(svn::svn_auth_remove(std::move(realm)));
+}
+
+}  // namespace velmo::commands
