@@ -38,15 +38,15 @@ std::string quote_windows_argument(std::string_view arg) {
 
 std::expected<std::string, std::string> windows_command_line(std::string_view program,
                                                              const std::vector<std::string>& args) {
-  if (program.find('\0') != std::string_view::npos) return std::unexpected("program name contains a NUL character");
-  if (program.find('"') != std::string_view::npos) return std::unexpected("program name contains a double quote");
+  if (program.find('\0') != std::string_view::npos) return std::unexpected("the program name holds a NUL byte");
+  if (program.find('"') != std::string_view::npos) return std::unexpected("the program name holds a double quote");
   std::string line;
   line.reserve(program.size() + 2 + args.size() * 8);
   line.push_back('"');
   line.append(program);
   line.push_back('"');
   for (const std::string& arg : args) {
-    if (arg.find('\0') != std::string::npos) return std::unexpected("argument contains a NUL character");
+    if (arg.find('\0') != std::string::npos) return std::unexpected("an argument holds a NUL byte");
     line.push_back(' ');
     line.append(quote_windows_argument(arg));
   }

@@ -61,7 +61,7 @@ TEST(WindowsCommandLine, RefusesNulInAnArgumentOrTheProgram) {
   std::vector<std::string> args{"ok", std::string("a\0b", 3)};
   auto line = windows_command_line("svn.exe", args);
   ASSERT_FALSE(line.has_value());
-  EXPECT_EQ(line.error(), "argument contains a NUL character");
+  EXPECT_EQ(line.error(), "an argument holds a NUL byte");
   EXPECT_FALSE(windows_command_line(std::string("s\0vn", 4), {}).has_value());
 }
 

@@ -184,7 +184,7 @@ TEST(WindowsProcess, ProgramErrors) {
   auto nul = output_with_timeout(fake_child({std::string("a\0b", 3)}, {}), 10s);
   ASSERT_FALSE(nul.has_value());
   EXPECT_EQ(nul.error().kind, RunFailureKind::other);
-  EXPECT_EQ(nul.error().text, "argument contains a NUL character");
+  EXPECT_EQ(nul.error().text, "an argument holds a NUL byte");
 }
 
 TEST(WindowsProcess, NotAProgramGivesTheSystemText) {

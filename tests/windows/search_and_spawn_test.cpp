@@ -26,7 +26,7 @@ std::string read_bytes(const fs::path& file) {
 }
 
 bool same_file(const std::string& found, const fs::path& expected) {
-  return fs::equivalent(fs::u8path(found), expected);
+  return fs::equivalent(windows_test::from_utf8(found), expected);
 }
 
 TEST(WindowsSearch, FindsABareNameOnPathWithExeAdded) {

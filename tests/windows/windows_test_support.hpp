@@ -28,6 +28,8 @@ inline std::string utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+inline fs::path from_utf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
 // A fresh folder under the temporary folder, removed with everything in it at the end.
 class TempFolder {
  public:

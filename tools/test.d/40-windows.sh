@@ -21,7 +21,7 @@ fi
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMO_BUILD_BENCH=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
-targets=(velmo_platform velmo_windows_tests fake_svn)
+targets=(velmo_platform velmo_svn velmo_wp velmo_lib velmo-invoke velmo_windows_tests fake_svn)
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 # A fresh Wine prefix of our own, no display, no Mono/Gecko installers, no debug chatter.
