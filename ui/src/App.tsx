@@ -17,8 +17,8 @@ import { ChangesTab } from './components/tabs/ChangesTab';
 import { HistoryTab } from './components/tabs/HistoryTab';
 import { RepoTab } from './components/tabs/RepoTab';
 import { WordPressTab } from './components/tabs/WordPressTab';
-import { UpdateDialogSlot } from './components/updateSlots';
 import { useMainState } from './components/useMainState';
+import { UpdateDialog } from './updates';
 
 export function App() {
   const state = useMainState();
@@ -132,7 +132,7 @@ export function MainScreen({ state, store }: { state: MainState; store: MainStor
         <SettingsDialog initial={state.settings} onClose={store.closeSettings} onSave={store.saveSettings} />
       )}
       {state.aboutOpen && <AboutDialog onClose={store.closeAbout} />}
-      {state.updateOpen && <UpdateDialogSlot onClose={store.closeUpdate} />}
+      {state.updateOpen && <UpdateDialog onClose={store.closeUpdate} />}
       {state.propertiesPath !== null && (
         <PropertiesDialog path={state.propertiesPath} onClose={store.closeProperties} onChanged={store.propertiesChanged} />
       )}

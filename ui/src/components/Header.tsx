@@ -2,7 +2,7 @@ import type { MainState, MainStore } from '../app/mainStore';
 import { label } from '../app/labels';
 import { AboutIcon, DownloadIcon, FolderIcon, MoreIcon, RefreshIcon, SettingsIcon, SyncIcon } from './icons';
 import { MoreActionsMenu } from './MoreActionsMenu';
-import { UpdateButtonSlot } from './updateSlots';
+import { UpdateButton } from '../updates';
 
 export function Header({ state, store }: { state: MainState; store: MainStore }) {
   const noWc = state.wcPath === null;
@@ -35,7 +35,7 @@ export function Header({ state, store }: { state: MainState; store: MainStore })
           </button>
           {state.menuOpen && <MoreActionsMenu state={state} store={store} />}
         </div>
-        <UpdateButtonSlot onOpen={store.openUpdate} />
+        <UpdateButton onOpen={store.openUpdate} />
         <button className="icon-btn" title={label('settings')} onClick={store.openSettings}>
           <SettingsIcon />
         </button>

@@ -6,7 +6,6 @@ import { MainScreen } from '../App';
 import { createMainStore, initialState, type MainState } from '../app/mainStore';
 import { memoryStore } from '../app/storage';
 import { MissingSvn } from './MissingSvn';
-import { pendingVersion } from './updateSlots';
 
 const store = createMainStore({ storage: memoryStore(), applyTheme() {}, startUpdateCheck() {}, reload() {} });
 const base = initialState(memoryStore());
@@ -91,13 +90,4 @@ describe('frame', () => {
     expect(draw({ loading: true })).toContain('class="loading-bar on" role="progressbar"');
     expect(draw({})).toContain('class="loading-bar" role="progressbar"');
   });
-});
-
-describe('update button slot', () => {
-  it.each([
-    [{ status: 'idle' }, null],
-    [{ checked: false, pending: { version: '1.0' } }, null],
-    [{ checked: true, pending: null }, null],
-    [{ checked: true, pending: { version: '0.6.0' } }, '0.6.0'],
-  ])('%j → %s', (state, version) => expect(pendingVersion(state)).toBe(version));
 });
