@@ -1,18 +1,16 @@
 // The updater against a local HTTPS server (tests/updater/https_server.py) whose throwaway CA
 // is trusted only through the test settings.
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "local_server.hpp"
 #include "platform/updater/updater.hpp"
 
 using namespace velmo::updater;
@@ -51,36 +49,13 @@ struct Recorded {
 class UpdaterServer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Nothing between the tests and 127.0.0.1.
-    for (const char* var : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-      unsetenv(var);
-    work_ = new fs::path(make_temp_dir());
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execlp("python3", "python3", VELMO_UPDATER_SERVER, work_->c_str(), VELMO_UPDATER_FIXTURES, (char*)nullptr);
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* from_server = fdopen(out[0], "r");
-    ASSERT_NE(from_server, nullptr);
-    ASSERT_EQ(fscanf(from_server, "%d %d", &https_port_, &http_port_), 2) << "the test server did not start";
-    fclose(from_server);
+    server_ = new velmo::updater_test::LocalUpdateServer;
+    ASSERT_TRUE(server_->start()) << "the test server did not start";
   }
 
   static void TearDownTestSuite() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (work_) fs::remove_all(*work_);
-    delete work_;
-    work_ = nullptr;
+    delete server_;
+    server_ = nullptr;
   }
 
   void SetUp() override {
@@ -95,7 +70,7 @@ class UpdaterServer : public ::testing::Test {
     fs::remove_all(app_dir_);
   }
 
-  static std::string base() { return "https://127.0.0.1:" + std::to_string(https_port_); }
+  static std::string base() { return server_->base(); }
 
   static std::string manifest_url(const std::string& version, const std::string& package = "package.bin",
                                   const std::string& sig = "package.bin.minisig", const std::string& extra = "") {
@@ -109,7 +84,7 @@ class UpdaterServer : public ::testing::Test {
     s.current_version = "0.5.4";
     s.platform = "linux-x86_64";
     s.executable = exe_;
-    s.https.ca_file = (*work_ / "ca.pem").string();
+    s.https.ca_file = server_->ca_file();
     return s;
   }
 
@@ -130,10 +105,7 @@ class UpdaterServer : public ::testing::Test {
     EXPECT_EQ(folder_entries(app_dir_), std::vector<std::string>{"velmo"});
   }
 
-  static inline pid_t pid_ = -1;
-  static inline int https_port_ = 0;
-  static inline int http_port_ = 0;
-  static inline fs::path* work_ = nullptr;
+  static inline velmo::updater_test::LocalUpdateServer* server_ = nullptr;
   fs::path app_dir_;
   fs::path exe_;
 };
@@ -178,7 +150,7 @@ TEST_F(UpdaterServer, CheckFailsOnWhatItCannotTrust) {
       {manifest_url("0.6.0", "package.bin", "package.bin.minisig", "&scheme=http"),
        "La dirección del paquete no es HTTPS: http://127.0.0.1:"},
       {base() + "/redirect?scheme=http&to=%2Fnone", "No se pudo descargar " + base() + "/redirect"},
-      {"http://127.0.0.1:" + std::to_string(http_port_) + "/none", "La dirección no es HTTPS: http://127.0.0.1:"},
+      {"http://127.0.0.1:" + std::to_string(server_->http_port()) + "/none", "La dirección no es HTTPS: http://127.0.0.1:"},
       {base() + "/missing", "No se pudo descargar " + base() + "/missing: "},
   };
   for (const auto& c : cases) {
