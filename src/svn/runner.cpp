@@ -173,11 +173,14 @@ void register_resource_svn(const std::string& resource_folder) {
 #else
   constexpr const char* program = "svn";
 #endif
-  const auto path = std::filesystem::path(resource_folder) / "resources" / "svn" / "bin" / program;
+  // Texts are UTF-8; a narrow path would be read in the Windows code page.
+  const std::u8string_view folder(reinterpret_cast<const char8_t*>(resource_folder.data()), resource_folder.size());
+  const auto path = std::filesystem::path(folder) / "resources" / "svn" / "bin" / program;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return;
+  const std::u8string utf8 = path.u8string();
   std::lock_guard lock(resource_svn_mutex);
-  if (!resource_svn_path) resource_svn_path = path.string();
+  if (!resource_svn_path) resource_svn_path = std::string(utf8.begin(), utf8.end());
 }
 
 EmptyResult svn_set_credentials(std::string username, std::string password) {

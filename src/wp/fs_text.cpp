@@ -1,5 +1,6 @@
 #include "wp/fs_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "platform/text.hpp"
 
 #ifdef _WIN32
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -59,7 +61,13 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-File open_for_reading(const fs::path& path) { return File(_wfopen(path.c_str(), L"rb")); }
+File open_for_reading(const std::wstring& path) { return File(_wfopen(path.c_str(), L"rb")); }
+
+std::optional<uint64_t> open_file_size(const File& file) {
+  struct _stat64 st;
+  if (_fstat64(_fileno(file.get()), &st) != 0 || (st.st_mode & _S_IFDIR)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
 
 // Reads up to `size` bytes; -1 on a read error.
 long long read_some(const File& file, char* buffer, size_t size) {
@@ -79,7 +87,13 @@ struct File {
   }
 };
 
-File open_for_reading(const fs::path& path) { return File(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+File open_for_reading(const std::string& path) { return File(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+
+std::optional<uint64_t> open_file_size(const File& file) {
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
 
 long long read_some(const File& file, char* buffer, size_t size) {
   for (;;) {
@@ -93,15 +107,24 @@ bool is_open(const File& file) { return file.fd >= 0; }
 
 constexpr size_t chunk_size = 64 * 1024;
 
+// Reads exactly `size` bytes; false on a read error or an early end.
+bool read_exactly(const File& file, char* buffer, size_t size) {
+  while (size > 0) {
+    const long long n = read_some(file, buffer, size);
+    if (n <= 0) return false;
+    buffer += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> read_file_bytes(const fs::path& path) {
-  File file = open_for_reading(path);
+  File file = open_for_reading(path.native());
   if (!is_open(file)) return std::nullopt;
   std::string content;
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (!ec) content.reserve(static_cast<size_t>(size));
+  if (const auto size = open_file_size(file)) content.reserve(static_cast<size_t>(*size));
   std::array<char, chunk_size> buffer;
   for (;;) {
     const long long n = read_some(file, buffer.data(), buffer.size());
@@ -118,33 +141,42 @@ std::optional<std::string> read_utf8_file(const fs::path& path) {
   return content;
 }
 
-bool contents_differ(const fs::path& a, const fs::path& b) {
+fs::path::string_type native_join(const fs::path& base, std::string_view relative_path) {
+#ifdef _WIN32
+  return (base / path_from_utf8(relative_path)).native();
+#else
+  // Plain concatenation: no component splitting for each of thousands of files.
+  fs::path::string_type joined;
+  joined.reserve(base.native().size() + 1 + relative_path.size());
+  joined.append(base.native());
+  if (!joined.empty() && joined.back() != '/') joined.push_back('/');
+  joined.append(relative_path);
+  return joined;
+#endif
+}
+
+bool files_differ(const fs::path::string_type& a, const fs::path::string_type& b) {
+  // Opened first and sized through the handles, so each path is looked up once.
   File fa = open_for_reading(a);
   if (!is_open(fa)) return true;
   File fb = open_for_reading(b);
   if (!is_open(fb)) return true;
-  auto buffers = std::make_unique<std::array<char, 2 * chunk_size>>();
-  char* ba = buffers->data();
+  const auto size_a = open_file_size(fa);
+  const auto size_b = open_file_size(fb);
+  if (!size_a || !size_b || *size_a != *size_b) return true;
+  // One buffer pair per thread, reused: no allocation and no clearing per file.
+  thread_local std::array<char, 2 * chunk_size> buffers;
+  char* ba = buffers.data();
   char* bb = ba + chunk_size;
-  for (;;) {
-    const long long na = read_some(fa, ba, chunk_size);
-    if (na < 0) return true;
-    // Fill the second buffer to the same length, so short reads on either side line up.
-    long long nb = 0;
-    while (nb < na) {
-      const long long n = read_some(fb, bb + nb, static_cast<size_t>(na - nb));
-      if (n < 0) return true;
-      if (n == 0) break;
-      nb += n;
-    }
-    if (nb != na) return true;
-    if (na == 0) {
-      // The first file ended; the second must end too.
-      char extra;
-      return read_some(fb, &extra, 1) != 0;
-    }
-    if (std::memcmp(ba, bb, static_cast<size_t>(na)) != 0) return true;
+  // Both sizes are known and equal, so the comparison reads exactly that many bytes of each.
+  uint64_t left = *size_a;
+  while (left > 0) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(left, chunk_size));
+    if (!read_exactly(fa, ba, want) || !read_exactly(fb, bb, want)) return true;
+    if (std::memcmp(ba, bb, want) != 0) return true;
+    left -= want;
   }
+  return false;
 }
 
 std::optional<FileId> file_id(const fs::path& path) {

@@ -25,8 +25,12 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
 // The whole content of a file when it can be read and is valid UTF-8.
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path);
 
-// Whether two files of the same size hold different bytes; a failed read counts as different.
-bool contents_differ(const std::filesystem::path& a, const std::filesystem::path& b);
+// A '/'-separated relative path below a folder, in the platform's own notation.
+std::filesystem::path::string_type native_join(const std::filesystem::path& base, std::string_view relative_path);
+
+// Whether two files differ: in size, else in their bytes. A file whose size or content cannot be
+// read (missing, a folder, unreadable) counts as different.
+bool files_differ(const std::filesystem::path::string_type& a, const std::filesystem::path::string_type& b);
 
 // What tells one folder from another (device and inode, or volume and file index), links followed.
 struct FileId {

@@ -11,16 +11,7 @@ namespace velmo::wp {
 namespace fs = std::filesystem;
 
 bool is_modified(const fs::path& plugin_dir, const fs::path& trunk_dir, std::string_view relative_path) {
-  const fs::path relative = path_from_utf8(relative_path);
-  const fs::path a = plugin_dir / relative;
-  const fs::path b = trunk_dir / relative;
-  std::error_code ec;
-  const auto size_a = fs::file_size(a, ec);
-  if (ec) return true;
-  const auto size_b = fs::file_size(b, ec);
-  if (ec) return true;
-  if (size_a != size_b) return true;
-  return contents_differ(a, b);
+  return files_differ(native_join(plugin_dir, relative_path), native_join(trunk_dir, relative_path));
 }
 
 std::expected<SyncPlan, std::string> wp_sync_plan(std::string plugin_dir, std::string trunk_dir) {

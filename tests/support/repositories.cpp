@@ -5,6 +5,7 @@
 namespace velmo::test {
 
 std::string make_repository(const std::filesystem::path& folder) {
+  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path());
   run_checked({"svnadmin", "create", folder.string()});
   return "file://" + std::filesystem::absolute(folder).string();
 }
@@ -15,7 +16,7 @@ void checkout(const std::string& url, const std::filesystem::path& dir) {
 
 std::string svn(std::vector<std::string> args) {
   args.insert(args.begin(), "svn");
-  args.insert(args.begin() + 2, "--non-interactive");
+  args.insert(args.begin() + (args.size() > 1 ? 2 : 1), "--non-interactive");
   return run_checked(std::move(args));
 }
 

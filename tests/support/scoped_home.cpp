@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "support/commands.hpp"
+
 namespace velmo::test {
 
 ScopedHome::ScopedHome(bool store_plaintext_passwords) {
@@ -13,6 +15,19 @@ ScopedHome::ScopedHome(bool store_plaintext_passwords) {
                                      "\nstore-plaintext-passwords = " + (store_plaintext_passwords ? "yes" : "no") +
                                      "\n");
   ::setenv("HOME", home().c_str(), 1);
+}
+
+void ScopedHome::store_credential(const std::string& realm, const std::string& username,
+                                  const std::string& password) const {
+  auto item = [](const std::string& key, const std::string& value) {
+    return "K " + std::to_string(key.size()) + "\n" + key + "\nV " + std::to_string(value.size()) + "\n" + value + "\n";
+  };
+  // svn names each file after the MD5 of its realm.
+  const std::string digest =
+      run_checked({"sh", "-c", "printf %s \"$1\" | md5sum | cut -c1-32", "sh", realm}).substr(0, 32);
+  write_file(svn_config_dir() / "auth" / "svn.simple" / digest,
+             item("passtype", "simple") + item("password", password) + item("svn:realmstring", realm) +
+                 item("username", username) + "END\n");
 }
 
 ScopedHome::~ScopedHome() {

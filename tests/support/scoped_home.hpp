@@ -21,6 +21,9 @@ class ScopedHome {
   std::filesystem::path home() const { return folder_.path(); }
   std::filesystem::path svn_config_dir() const { return folder_.path() / ".subversion"; }
 
+  // Puts a user-name/password credential for `realm` into svn's store the way svn writes one.
+  void store_credential(const std::string& realm, const std::string& username, const std::string& password) const;
+
  private:
   TempFolder folder_;
   std::optional<std::string> previous_home_;

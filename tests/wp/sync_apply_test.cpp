@@ -95,6 +95,9 @@ TEST(WpSyncApply, StopsAtTheFirstFailureKeepingWhatWasDone) {
        {"vendor/autoload.php"}, {}},
       {"an empty folder neither", {{}, {}, {"empty"}}, "No se pudo borrar empty: Is a directory (os error 21)",
        {"empty"}, {}},
+      {"'.' names trunk itself, which is never removed", {{}, {}, {"./."}},
+       "No se pudo borrar ./.: Is a directory (os error 21)", {"readme.txt"}, {}},
+      {"'.' is no file to copy", {{"."}, {}, {}}, "No se pudo copiar .: Invalid argument (os error 22)", {"readme.txt"}, {}},
       {"a file in the way of a folder", {{"hello.php/x.txt"}, {}, {}},
        "No se pudo crear " + std::string("{T}/hello.php") + ": Not a directory (os error 20)", {"hello.php"}, {}},
   };

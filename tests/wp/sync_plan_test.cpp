@@ -54,6 +54,10 @@ TEST(WpSyncPlan, FailsOnAMissingTrunkOrAnUnreadablePluginFolder) {
   const std::string missing = (dir / "missing").string();
   EXPECT_EQ(wp_sync_plan(dir.str(), missing).error(), missing + " no existe. ¿Se descargó trunk en el checkout?");
   EXPECT_EQ(wp_sync_plan(missing, trunk).error(), "No se pudo leer " + missing + ": No such file or directory (os error 2)");
+  // A path cut short at U+0000 would name another folder.
+  const std::string cut = trunk + std::string("\0/x", 3);
+  EXPECT_EQ(wp_sync_plan(dir.str(), cut).error(), "Ruta rechazada: " + cut);
+  EXPECT_EQ(wp_sync_plan(cut, trunk).error(), "Ruta rechazada: " + cut);
 }
 
 TEST(IsModified, BySizeThenByteForByte) {

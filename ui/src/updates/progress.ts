@@ -1,10 +1,5 @@
 // Download progress of an update, from the shell's download events.
 
-export type DownloadEvent =
-  | { event: 'Started'; data?: { contentLength?: number | null } }
-  | { event: 'Progress'; data?: { chunkLength?: number } }
-  | { event: 'Finished' };
-
 // received ÷ total × 100 rounded to the nearest whole number, halves upward, at most 100.
 // Whole-number arithmetic: 57 of 200 is 28.5 exactly and gives 29, where floating point
 // (57 / 200 * 100 = 28.499999999999996) would give 28.

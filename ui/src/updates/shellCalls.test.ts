@@ -69,6 +69,6 @@ describe('updater shell calls', () => {
   });
 
   it('reject when there is no shell', async () => {
-    await expect(shellUpdaterCalls.check()).rejects.toThrow('Velmo IPC not available');
+    await expect(shellUpdaterCalls.check()).rejects.toBe('Error: Velmo IPC not available');
   });
 });

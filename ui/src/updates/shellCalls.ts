@@ -1,13 +1,16 @@
-// The updater's shell commands as the page sends them.
-import { invokeShell, openChannel } from './localIpc';
+// The updater's shell commands as the page sends them, through the command bridge.
+import { Channel, processRestart, updaterCheck, updaterDownloadAndInstall, type DownloadEvent } from '../bridge';
 import type { UpdaterCalls } from './updateStore';
 
 export const shellUpdaterCalls: UpdaterCalls = {
-  check: () => invokeShell('plugin:updater|check', {}),
-  downloadAndInstall: (rid, onEvent) =>
-    new Promise((resolve, reject) => {
-      const onEventChannel = openChannel(onEvent);
-      invokeShell('plugin:updater|download_and_install', { onEvent: onEventChannel, rid }).then(resolve, reject);
-    }),
-  restart: () => invokeShell('plugin:process|restart', {}),
+  check: () => updaterCheck(),
+  downloadAndInstall: (rid, onEvent) => {
+    try {
+      return updaterDownloadAndInstall(new Channel<DownloadEvent>(onEvent), rid);
+    } catch (failure) {
+      // No shell to register the channel with: a failure like any other.
+      return Promise.reject(String(failure));
+    }
+  },
+  restart: () => processRestart(),
 };
