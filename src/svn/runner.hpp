@@ -13,7 +13,8 @@ namespace velmo::svn {
 
 struct Credentials {
   std::string username;
-  std::string password;
+  // Absent: only "--username" is passed and svn asks nothing (runs are non-interactive).
+  std::optional<std::string> password;
 };
 
 // Runs svn with the stored in-memory credentials (when the list starts with a subcommand) and the

@@ -1,3 +1,149 @@
+import type { MainState, MainStore, TabKey } from './app/mainStore';
+import { label } from './app/labels';
+import { mainStore } from './app/store';
+import { CredentialsPrompt } from './components/CredentialsPrompt';
+import { Header } from './components/Header';
+import { MissingSvn } from './components/MissingSvn';
+import { AboutDialog } from './components/dialogs/AboutDialog';
+import { CheckoutDialog } from './components/dialogs/CheckoutDialog';
+import { ExportDialog } from './components/dialogs/ExportDialog';
+import { KeychainDialog } from './components/dialogs/KeychainDialog';
+import { ProjectsDialog } from './components/dialogs/ProjectsDialog';
+import { PropertiesDialog } from './components/dialogs/PropertiesDialog';
+import { RevisionDiffWindow } from './components/dialogs/RevisionDiffWindow';
+import { SettingsDialog } from './components/dialogs/SettingsDialog';
+import { BranchesTab } from './components/tabs/BranchesTab';
+import { ChangesTab } from './components/tabs/ChangesTab';
+import { HistoryTab } from './components/tabs/HistoryTab';
+import { RepoTab } from './components/tabs/RepoTab';
+import { WordPressTab } from './components/tabs/WordPressTab';
+import { useMainState } from './components/useMainState';
+import { UpdateDialog } from './updates';
+
 export function App() {
-  return <div className="app" />;
+  const state = useMainState();
+  if (state.svnError !== null) return <MissingSvn error={state.svnError} store={mainStore} />;
+  return <MainScreen state={state} store={mainStore} />;
+}
+
+function tabTitle(tab: TabKey, state: MainState): string {
+  switch (tab) {
+    case 'changes':
+      return `${label('changes')} (${state.statusItems.length})`;
+    case 'log':
+      return label('history');
+    case 'repo':
+      return label('repo');
+    case 'branches':
+      return label('branches');
+    case 'wordpress':
+      return label('wordpress');
+  }
+}
+
+function TabBar({ state, store }: { state: MainState; store: MainStore }) {
+  const tabs: TabKey[] = ['changes', 'log', 'repo', 'branches'];
+  if (state.isWordPressRepo) tabs.push('wordpress');
+  return (
+    <nav className="tabs">
+      {tabs.map((tab) => (
+        <button key={tab} className={state.activeTab === tab ? 'on' : ''} onClick={() => store.selectTab(tab)}>
+          {tabTitle(tab, state)}
+        </button>
+      ))}
+    </nav>
+  );
+}
+
+function TabContent({ state, store }: { state: MainState; store: MainStore }) {
+  switch (state.activeTab) {
+    case 'changes':
+      return <ChangesTab state={state} store={store} />;
+    case 'log':
+      return <HistoryTab state={state} store={store} />;
+    case 'repo':
+      return <RepoTab state={state} />;
+    case 'wordpress':
+      return <WordPressTab state={state} store={store} />;
+    default:
+      return <BranchesTab state={state} store={store} />;
+  }
+}
+
+export function MainScreen({ state, store }: { state: MainState; store: MainStore }) {
+  return (
+    <main className="app">
+      <Header state={state} store={store} />
+      <div className={state.loading ? 'loading-bar on' : 'loading-bar'} role="progressbar" />
+      {state.wcInfo?.url && (
+        <div className="repo-line muted">
+          {state.wcInfo.url} · r{state.wcInfo.revision}
+        </div>
+      )}
+      {state.bannerText !== null && (
+        <div className="banner error" onClick={store.clearBanner}>
+          {state.bannerText}
+        </div>
+      )}
+      {state.wcPath !== null ? (
+        <div className="tab-body">
+          <TabBar state={state} store={store} />
+          <TabContent state={state} store={store} />
+        </div>
+      ) : (
+        <div className="empty">
+          <p className="muted">{label('openToStart')}</p>
+        </div>
+      )}
+
+      {/* Dialogs, bottom to top. */}
+      {state.checkoutOpen && (
+        <CheckoutDialog
+          busy={state.busy}
+          initialUrl={state.checkoutInitial.url}
+          initialDir={state.checkoutInitial.dir}
+          initialUsername={state.checkoutInitial.username}
+          onClose={store.closeCheckout}
+          onCheckout={(url, dir, user, pass, wp) => void store.checkout(url, dir, user, pass, wp)}
+        />
+      )}
+      {state.keychainOpen && <KeychainDialog onClose={store.closeKeychain} />}
+      {state.projectsOpen && (
+        <ProjectsDialog onClose={store.closeProjects} onOpen={(project) => void store.openProject(project)} />
+      )}
+      {state.credentialsPromptOpen && (
+        <CredentialsPrompt
+          url={store.credentialsPromptUrl()}
+          busy={state.credentialsBusy}
+          initialUser={store.credentialsPromptUser()}
+          onClose={store.closeCredentialsPrompt}
+          onSubmit={(user, pass) => void store.submitCredentials(user, pass)}
+        />
+      )}
+      {state.diffWindowTitle !== null && (
+        <RevisionDiffWindow
+          title={state.diffWindowTitle}
+          text={state.diffWindowText}
+          loading={state.diffWindowLoading}
+          onClose={store.closeDiffWindow}
+        />
+      )}
+      {state.settingsOpen && (
+        <SettingsDialog initial={state.settings} onClose={store.closeSettings} onSave={store.saveSettings} />
+      )}
+      {state.aboutOpen && <AboutDialog onClose={store.closeAbout} />}
+      {state.updateOpen && <UpdateDialog onClose={store.closeUpdate} />}
+      {state.propertiesPath !== null && (
+        <PropertiesDialog path={state.propertiesPath} onClose={store.closeProperties} onChanged={store.propertiesChanged} />
+      )}
+      {state.exportOpen && (
+        <ExportDialog
+          defaultSrc={state.wcInfo?.url ?? ''}
+          busy={state.busy}
+          onClose={store.closeExport}
+          onExport={(src, dst) => void store.exportTo(src, dst)}
+        />
+      )}
+    </main>
+  );
 }

@@ -1,6 +1,12 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
+import { mainStore } from './app/store';
+import './styles/app.css';
+
+// Started before React draws anything, so StrictMode's doubled effects cannot change the order of
+// the first commands or send them twice.
+mainStore.start();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

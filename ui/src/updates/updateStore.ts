@@ -1,21 +1,131 @@
-// Application update state. Placeholder until the updater lands: nothing to offer.
-export type UpdateState = { status: 'idle' };
+// The page's one update state, shared by the header button, the About dialog and the Update
+// dialog. The network work is the shell's updater; the page only asks and shows.
+import { createProgressTracker } from './progress';
+import { shellUpdaterCalls } from './shellCalls';
 
-let state: UpdateState = { status: 'idle' };
-const listeners = new Set<() => void>();
+export interface UpdateHandle {
+  rid: number;
+}
 
-export const updateStore = {
-  subscribe(listener: () => void): () => void {
-    listeners.add(listener);
-    return () => listeners.delete(listener);
-  },
-  getState(): UpdateState {
-    return state;
-  },
+export interface PendingUpdate {
+  version: string;
+  notes: string;
+  handle: UpdateHandle;
+}
+
+export type UpdateError = 'download' | 'install';
+
+export interface UpdateState {
+  checked: boolean;
+  checking: boolean;
+  pending: PendingUpdate | null;
+  installing: boolean;
+  // Per cent while installing; null while the shell has sent no size; absent otherwise.
+  progress?: number | null;
+  error: UpdateError | null;
+}
+
+// The three shell commands the updates use.
+export interface UpdaterCalls {
+  check(): Promise<unknown>;
+  downloadAndInstall(rid: number, onEvent: (message: unknown) => void): Promise<unknown>;
+  restart(): Promise<unknown>;
+}
+
+export const initialUpdateState: UpdateState = {
+  checked: false,
+  checking: false,
+  pending: null,
+  installing: false,
+  error: null,
 };
 
-// Started once at page start-up; never waits for anything else.
+// A check answer the page can use, or null.
+export function pendingFromAnswer(answer: unknown): PendingUpdate | null {
+  if (typeof answer !== 'object' || answer === null) return null;
+  const { rid, version, body } = answer as { rid?: unknown; version?: unknown; body?: unknown };
+  if (typeof rid !== 'number' || typeof version !== 'string') return null;
+  return { version, notes: typeof body === 'string' ? body : '', handle: { rid } };
+}
+
+export function updateAvailable(state: UpdateState): boolean {
+  return state.checked && state.pending !== null;
+}
+
+export function createUpdateStore(calls: UpdaterCalls) {
+  let state: UpdateState = initialUpdateState;
+  const listeners = new Set<() => void>();
+
+  const publish = (next: UpdateState) => {
+    state = next;
+    listeners.forEach((listener) => listener());
+  };
+  const merge = (patch: Partial<UpdateState>) => publish({ ...state, ...patch });
+
+  // Download, install, restart. The outcome names the step that failed.
+  async function runInstall(update: PendingUpdate): Promise<UpdateError | null> {
+    const tracker = createProgressTracker();
+    try {
+      await calls.downloadAndInstall(update.handle.rid, (message) => {
+        const progress = tracker.apply(message);
+        if (progress !== undefined) merge({ progress });
+      });
+    } catch {
+      return 'download';
+    }
+    try {
+      await calls.restart();
+    } catch {
+      return 'install';
+    }
+    return null;
+  }
+
+  return {
+    subscribe(listener: () => void): () => void {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+    getState(): UpdateState {
+      return state;
+    },
+    // A failed check counts as no update and is never reported.
+    async checkForUpdate(): Promise<void> {
+      merge({ checking: true });
+      let pending: PendingUpdate | null = null;
+      try {
+        pending = pendingFromAnswer(await calls.check());
+      } catch {
+        pending = null;
+      }
+      merge({ pending, checked: true, checking: false });
+    },
+    async installUpdate(): Promise<void> {
+      const update = state.pending;
+      if (update === null || state.installing) return;
+      merge({ installing: true, error: null, progress: 0 });
+      const error = await runInstall(update);
+      const { progress: _done, ...rest } = state;
+      publish({ ...rest, installing: false, error });
+    },
+  };
+}
+
+export type UpdateStore = ReturnType<typeof createUpdateStore>;
+
+const store = createUpdateStore(shellUpdaterCalls);
+
+export const updateStore = {
+  subscribe: store.subscribe,
+  getState: store.getState,
+};
+
+export const checkForUpdate = (): Promise<void> => store.checkForUpdate();
+export const installUpdate = (): Promise<void> => store.installUpdate();
+
+// Started once when the main view is first shown; never waits for anything else.
 export function startUpdateCheck(): void {
-  state = { status: 'idle' };
-  listeners.forEach((l) => l());
+  void store.checkForUpdate();
 }

@@ -1,0 +1,86 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/fs_files.hpp"
+#include "platform/os_error.hpp"
+
+namespace velmo::platform {
+namespace {
+
+std::string temporary_name_beside(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + ".velmo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> read_whole_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(last_os_error_text());
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      content.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      const int code = errno;
+      ::close(fd);
+      return std::unexpected(os_error_text(code));
+    }
+  }
+  ::close(fd);
+  return content;
+}
+
+std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view bytes) {
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = temporary_name_beside(path);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return std::unexpected(last_os_error_text());
+  }
+  if (fd < 0) return std::unexpected(os_error_text(EEXIST));
+  auto fail = [&](int code) -> std::expected<void, std::string> {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return std::unexpected(os_error_text(code));
+  };
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    const int code = errno;
+    ::unlink(temporary.c_str());
+    return std::unexpected(os_error_text(code));
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(temporary.c_str());
+    return std::unexpected(os_error_text(code));
+  }
+  return {};
+}
+
+bool is_empty_folder(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(path, ec)) return false;
+  const bool empty = std::filesystem::is_empty(path, ec);
+  return !ec && empty;
+}
+
+}  // namespace velmo::platform

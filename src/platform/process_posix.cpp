@@ -1,0 +1,355 @@
+// Child processes on POSIX systems: posix_spawn with pipes, one poll loop that drains both output
+// pipes (and feeds standard input) while the exit status is polled every 50 ms.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "platform/os_error.hpp"
+#include "platform/process.hpp"
+
+extern char** environ;
+
+namespace velmo::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto poll_interval = std::chrono::milliseconds(50);
+
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read;
+  Fd write;
+};
+
+std::expected<Pipe, std::string> make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(last_os_error_text());
+  return Pipe{Fd(fds[0]), Fd(fds[1])};
+}
+
+bool is_executable_file(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The environment of the child: ours, with the given changes applied in order.
+std::vector<std::string> child_environment(const ChildSpec& child) {
+  std::vector<std::string> entries;
+  for (char** e = environ; e && *e; ++e) entries.emplace_back(*e);
+  for (const auto& [name, value] : child.env) {
+    const std::string prefix = name + "=";
+    std::erase_if(entries, [&](const std::string& entry) { return entry.starts_with(prefix); });
+    if (value) entries.push_back(prefix + *value);
+  }
+  return entries;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (auto& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+bool holds_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+// Resolves the program of a child: a name without '/' through the PATH search, anything else as a path.
+std::expected<std::string, RunFailure> resolve_program(const std::string& program) {
+  if (program.empty() || program.back() == '/')
+    return std::unexpected(RunFailure{RunFailureKind::other, "program path has no file name"});
+  if (program.find('/') != std::string::npos) return program;
+  if (auto found = find_program(program)) return *found;
+  return std::unexpected(RunFailure{RunFailureKind::not_found, "program not found"});
+}
+
+struct Started {
+  pid_t pid = -1;
+  Fd out;
+  Fd err;
+  Fd in;  // write end of the child's standard input, when it gets data
+};
+
+// posix_spawn file actions and attributes, released on every path.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions{};
+  posix_spawnattr_t attributes{};
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+};
+
+std::expected<Started, RunFailure> start_child(const ChildSpec& child) {
+  auto program = resolve_program(child.program);
+  if (!program) return std::unexpected(program.error());
+  if (holds_nul(*program) || std::ranges::any_of(child.args, holds_nul))
+    return std::unexpected(RunFailure{RunFailureKind::other, "an argument holds a NUL byte"});
+
+  auto out = make_pipe();
+  if (!out) return std::unexpected(RunFailure{RunFailureKind::other, out.error()});
+  auto err = make_pipe();
+  if (!err) return std::unexpected(RunFailure{RunFailureKind::other, err.error()});
+  std::optional<Pipe> in;
+  if (child.stdin_data) {
+    auto made = make_pipe();
+    if (!made) return std::unexpected(RunFailure{RunFailureKind::other, made.error()});
+    in = std::move(*made);
+  }
+
+  SpawnSetup setup;
+  if (in)
+    posix_spawn_file_actions_adddup2(&setup.actions, in->read.get(), STDIN_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&setup.actions, out->write.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, err->write.get(), STDERR_FILENO);
+  // Its own session and process group, so a time-out can end svn together with its children;
+  // the signal mask and SIGPIPE are reset because the calling thread blocks SIGPIPE.
+  sigset_t empty, pipe_only;
+  sigemptyset(&empty);
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  posix_spawnattr_setsigmask(&setup.attributes, &empty);
+  posix_spawnattr_setsigdefault(&setup.attributes, &pipe_only);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> argv_texts;
+  argv_texts.reserve(child.args.size() + 1);
+  argv_texts.push_back(*program);
+  argv_texts.insert(argv_texts.end(), child.args.begin(), child.args.end());
+  auto argv = c_strings(argv_texts);
+  auto env_texts = child_environment(child);
+  auto envp = c_strings(env_texts);
+
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, program->c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
+  if (rc != 0) {
+    const auto kind = rc == ENOENT ? RunFailureKind::not_found : RunFailureKind::other;
+    return std::unexpected(RunFailure{kind, os_error_text(rc)});
+  }
+  Started started;
+  started.pid = pid;
+  started.out = std::move(out->read);
+  started.err = std::move(err->read);
+  if (in) {
+    started.in = std::move(in->write);
+    ::fcntl(started.in.get(), F_SETFL, O_NONBLOCK);
+  }
+  return started;
+}
+
+uint32_t exit_code_of(int status) {
+  if (WIFEXITED(status)) return static_cast<uint32_t>(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return 128u + static_cast<uint32_t>(WTERMSIG(status));
+  return 1;
+}
+
+// Blocks SIGPIPE on this thread while standard input is fed, so a child that exits without reading
+// it yields EPIPE instead of ending the application; a SIGPIPE left pending is taken back out.
+class SigpipeBlock {
+ public:
+  SigpipeBlock() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+  }
+  ~SigpipeBlock() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) == 1) {
+      const timespec zero{0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &zero) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+ private:
+  sigset_t pipe_{};
+  sigset_t previous_{};
+};
+
+// Reads what is available on one pipe; closes it at end of stream or on a read error
+// (the bytes read until then stay).
+void read_available(Fd& fd, std::string& sink) {
+  char buffer[65536];
+  const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+  if (n > 0) {
+    sink.append(buffer, static_cast<size_t>(n));
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    fd.reset();
+  }
+}
+
+void write_available(Fd& fd, std::string_view data, size_t& written) {
+  const ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
+  if (n > 0) written += static_cast<size_t>(n);
+  else if (n < 0 && errno != EINTR && errno != EAGAIN) fd.reset();  // EPIPE: the child closed it
+  if (written == data.size()) fd.reset();
+}
+
+}  // namespace
+
+std::optional<std::string> find_program(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+  std::string path_list;
+  if (const char* path = std::getenv("PATH")) {
+    path_list = path;
+  } else {
+    path_list = "/usr/local/bin:/usr/bin:/bin";
+  }
+  size_t start = 0;
+  while (start <= path_list.size()) {
+    size_t end = path_list.find(':', start);
+    if (end == std::string::npos) end = path_list.size();
+    const std::string folder = path_list.substr(start, end - start);
+    // An empty or relative entry would mean the current folder: never searched.
+    if (!folder.empty() && folder.front() == '/') {
+      std::string candidate = folder.back() == '/' ? folder + name : folder + "/" + name;
+      if (is_executable_file(candidate)) return candidate;
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& child,
+                                                              std::optional<std::chrono::milliseconds> deadline) {
+  SigpipeBlock sigpipe_block;
+  auto started = start_child(child);
+  if (!started) return std::unexpected(started.error());
+  const bool has_deadline = deadline.has_value();
+  const auto until = Clock::now() + deadline.value_or(std::chrono::milliseconds(0));
+
+  CapturedOutput captured;
+  const std::string_view input = child.stdin_data ? std::string_view(*child.stdin_data) : std::string_view();
+  size_t input_written = 0;
+  if (started->in.open() && input.empty()) started->in.reset();
+
+  bool exited = false;
+  int status = 0;
+  auto next_status_poll = Clock::now();
+  for (;;) {
+    const auto now = Clock::now();
+    if (!exited && now >= next_status_poll) {
+      const pid_t r = ::waitpid(started->pid, &status, WNOHANG);
+      if (r == started->pid) {
+        exited = true;
+      } else if (r < 0 && errno != EINTR) {
+        // The child is lost: nothing more can be learned about it.
+        return std::unexpected(RunFailure{RunFailureKind::other, last_os_error_text()});
+      }
+      next_status_poll = now + poll_interval;
+    }
+    if (exited && !started->out.open() && !started->err.open()) break;
+    if (has_deadline && Clock::now() >= until) {
+      // End svn together with anything it started (ssh, helpers) so no one keeps the pipes.
+      ::kill(-started->pid, SIGKILL);
+      if (!exited) {
+        while (::waitpid(started->pid, &status, 0) < 0 && errno == EINTR) {
+        }
+      }
+      return std::unexpected(RunFailure{RunFailureKind::timed_out, "timed out"});
+    }
+
+    pollfd fds[3];
+    nfds_t count = 0;
+    Fd* owners[3];
+    auto add = [&](Fd& fd, short events) {
+      if (!fd.open()) return;
+      fds[count] = pollfd{fd.get(), events, 0};
+      owners[count++] = &fd;
+    };
+    add(started->out, POLLIN);
+    add(started->err, POLLIN);
+    add(started->in, POLLOUT);
+    int wait_ms = static_cast<int>(poll_interval.count());
+    if (!exited) {
+      const auto to_poll = std::chrono::duration_cast<std::chrono::milliseconds>(next_status_poll - Clock::now());
+      wait_ms = std::clamp(static_cast<int>(to_poll.count()) + 1, 0, wait_ms);
+    }
+    if (count == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+      continue;
+    }
+    const int ready = ::poll(fds, count, wait_ms);
+    if (ready <= 0) continue;
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      Fd& fd = *owners[i];
+      if (&fd == &started->in) {
+        if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) fd.reset();
+        else write_available(fd, input, input_written);
+      } else {
+        read_available(fd, &fd == &started->out ? captured.out : captured.err);
+      }
+    }
+  }
+  captured.exit_code = exit_code_of(status);
+  return captured;
+}
+
+std::expected<void, std::string> spawn_detached(const std::string& program, const std::vector<std::string>& args) {
+  auto resolved = resolve_program(program);
+  if (!resolved) return std::unexpected(resolved.error().text);
+  if (holds_nul(*resolved) || std::ranges::any_of(args, holds_nul))
+    return std::unexpected(std::string("an argument holds a NUL byte"));
+  std::vector<std::string> argv_texts;
+  argv_texts.push_back(*resolved);
+  argv_texts.insert(argv_texts.end(), args.begin(), args.end());
+  auto argv = c_strings(argv_texts);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, resolved->c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) return std::unexpected(os_error_text(rc));
+  // Nobody waits for the tool; a small thread reaps it when it ends so no zombie stays behind.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return {};
+}
+
+}  // namespace velmo::platform

@@ -1,0 +1,21 @@
+#pragma once
+// Building the operand part of an svn argument list.
+#include <string>
+#include <vector>
+
+#include "svn/result.hpp"
+
+namespace velmo::svn::detail {
+
+// svn takes an empty target as the process's current folder, which is never what was meant.
+EmptyResult refuse_empty_targets(const std::vector<std::string>& paths);
+
+// Appends "--" and then each path as a literal target (see literal_target).
+void append_literal_targets(std::vector<std::string>& args, std::vector<std::string> paths);
+
+// The log message as one "--message=TEXT" element, so that no option value can ever equal the
+// "--" marker the runner looks for. Callers add "--force-log": without it svn refuses a message
+// that happens to name an existing file.
+inline std::string message_option(std::string message) { return "--message=" + std::move(message); }
+
+}  // namespace velmo::svn::detail

@@ -1,0 +1,129 @@
+// The read-only queries. Every argument list is the subcommand and its options, "--", then the
+// operands; each path or URL that svn reads a peg revision from gets a trailing '@', so a name like
+// "logo@2x.png" is taken as written.
+#include "svn/queries.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "platform/os_error.hpp"
+#include "platform/text.hpp"
+#include "svn/arguments.hpp"
+#include "svn/queries_flatten.hpp"
+#include "svn/runner.hpp"
+#include "svn/xml_reader.hpp"
+
+namespace velmo::svn {
+namespace {
+
+// Runs svn, reads its output as Doc and flattens it; `kind` names the document in the error text.
+template <class Doc, class Flatten>
+auto xml_query(std::vector<std::string> args, std::string_view kind, Flatten&& flatten)
+    -> Result<decltype(flatten(std::declval<Doc&&>()))> {
+  auto out = run_svn(std::move(args));
+  if (!out) return std::unexpected(std::move(out.error()));
+  auto doc = xml::parse_svn_xml<Doc>(*out);
+  if (!doc) return std::unexpected(format_template("Error al parsear {} XML: {}", {kind, doc.error()}));
+  std::string().swap(*out);  // the output is no longer needed once read
+  return flatten(std::move(*doc));
+}
+
+// svn's own test: a scheme of letters, digits, '+', '-' or '.', then "://". "^/" names a URL
+// relative to the working copy's repository.
+bool is_url(std::string_view target) {
+  if (target.starts_with("^/")) return true;
+  std::size_t sep = target.find("://");
+  if (sep == std::string_view::npos || sep == 0) return false;
+  for (char c : target.substr(0, sep)) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+              c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::filesystem::path utf8_path(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// The working file as blame saw it: svn annotates a working-copy path with its local changes,
+// which the pristine text that "svn cat" prints does not have.
+TextResult read_working_file(const std::string& path) {
+  std::ifstream in(utf8_path(path), std::ios::binary);
+  if (!in) return std::unexpected(format_template("No se pudo leer {}: {}", {path, last_os_error_text()}));
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::unexpected(format_template("No se pudo leer {}: {}", {path, last_os_error_text()}));
+  return decode_utf8_lossy(std::move(bytes));
+}
+
+}  // namespace
+
+Result<std::vector<StatusItem>> svn_status(std::string path) {
+  return xml_query<xml::StatusXml>({"status", "--xml", "--", literal_target(std::move(path))}, "status",
+                                   flatten_status);
+}
+
+Result<WcInfo> svn_info(std::string path) {
+  return xml_query<xml::InfoXml>({"info", "--xml", "--", literal_target(std::move(path))}, "info", flatten_info);
+}
+
+Result<std::vector<ListEntry>> svn_list(std::string target) {
+  return xml_query<xml::ListsXml>({"list", "--xml", "--", literal_target(std::move(target))}, "list", flatten_list);
+}
+
+Result<std::vector<LogEntry>> svn_log(std::string path, uint32_t limit) {
+  return xml_query<xml::LogXml>(
+      {"log", "--xml", "-r", "HEAD:1", "-l", std::to_string(limit), "--", literal_target(std::move(path))}, "log",
+      flatten_log);
+}
+
+TextResult svn_cat(std::string target, std::optional<std::string> rev) {
+  std::vector<std::string> args = {"cat"};
+  if (rev && !rev->empty()) {
+    args.emplace_back("-r");
+    args.push_back(std::move(*rev));
+  }
+  args.emplace_back("--");
+  args.push_back(literal_target(std::move(target)));
+  return run_svn(std::move(args));
+}
+
+Result<std::vector<BlameLine>> svn_blame(std::string target) {
+  auto blame = run_svn({"blame", "--xml", "--", literal_target(target)});
+  if (!blame) return std::unexpected(std::move(blame.error()));
+  auto text = is_url(target) ? run_svn({"cat", "--", literal_target(target)}) : read_working_file(target);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto doc = xml::parse_svn_xml<xml::BlameXml>(*blame);
+  if (!doc) return std::unexpected(format_template("Error al parsear blame XML: {}", {doc.error()}));
+  std::string().swap(*blame);
+  return flatten_blame(std::move(*doc), *text);
+}
+
+Result<std::vector<PropEntry>> svn_proplist(std::string path) {
+  auto props = xml_query<xml::PropsXml>({"proplist", "--xml", "-v", "--", literal_target(std::move(path))}, "props",
+                                        flatten_props);
+  if (!props) return std::unexpected(std::move(props.error()));
+  if (!*props) return std::unexpected(format_template("Error al parsear props XML: {}", {props->error()}));
+  return std::move(**props);
+}
+
+TextResult svn_diff_revs(std::string target, std::string from, std::string to) {
+  return run_svn({"diff", "-r", from + ":" + to, "--", literal_target(std::move(target))});
+}
+
+TextResult svn_diff_change(std::string target, std::string rev) {
+  return run_svn({"diff", "-c", std::move(rev), "--", literal_target(std::move(target))});
+}
+
+TextResult svn_login(std::string url, std::string username, std::string password) {
+  // The pair the user typed, and only that pair: with the stored one added as well svn would check
+  // the account of whichever came last.
+  auto checked = run_svn_with_credentials({"info", "--xml", "--non-interactive", "--", literal_target(std::move(url))},
+                                          Credentials{std::move(username), std::move(password)});
+  if (!checked) return std::unexpected(std::move(checked.error()));
+  return std::string("ok");
+}
+
+}  // namespace velmo::svn

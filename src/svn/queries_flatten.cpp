@@ -1,0 +1,143 @@
+#include "svn/queries_flatten.hpp"
+
+#include <array>
+#include <utility>
+
+#include "platform/text.hpp"
+
+namespace velmo::svn {
+namespace {
+
+void append_entries(std::vector<xml::StatusTarget>& groups, std::vector<StatusItem>& out) {
+  for (auto& group : groups) {
+    for (auto& entry : group.entry) {
+      out.push_back({std::move(entry.path), std::move(entry.wc_status.item), std::move(entry.wc_status.revision)});
+    }
+  }
+}
+
+constexpr auto base64_values = [] {
+  std::array<signed char, 256> values{};
+  values.fill(-1);
+  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t i = 0; i < alphabet.size(); ++i) values[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+  return values;
+}();
+
+// svn breaks its base64 into lines; white space between the groups is passed over.
+std::optional<std::string> decode_base64(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() / 4 * 3);
+  uint32_t bits = 0;
+  int count = 0;
+  std::size_t padding = 0;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (c == '=') {
+      ++padding;
+      continue;
+    }
+    int v = base64_values[static_cast<unsigned char>(c)];
+    if (v < 0 || padding > 0) return std::nullopt;
+    bits = (bits << 6) | static_cast<uint32_t>(v);
+    if (++count == 4) {
+      bytes.push_back(static_cast<char>(bits >> 16));
+      bytes.push_back(static_cast<char>(bits >> 8));
+      bytes.push_back(static_cast<char>(bits));
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count == 1 || padding > 2 || (padding > 0 && (count + padding) % 4 != 0)) return std::nullopt;
+  if (count == 2) bytes.push_back(static_cast<char>(bits >> 4));
+  if (count == 3) {
+    bytes.push_back(static_cast<char>(bits >> 10));
+    bytes.push_back(static_cast<char>(bits >> 2));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<StatusItem> flatten_status(xml::StatusXml&& doc) {
+  std::vector<StatusItem> items;
+  append_entries(doc.target, items);
+  append_entries(doc.changelist, items);
+  return items;
+}
+
+WcInfo flatten_info(xml::InfoXml&& doc) {
+  auto& entry = doc.entry;
+  std::optional<std::string> root;
+  if (entry.repository) root = std::move(entry.repository->root);
+  return {std::move(entry.url), std::move(entry.revision), std::move(root)};
+}
+
+std::vector<ListEntry> flatten_list(xml::ListsXml&& doc) {
+  std::vector<ListEntry> entries;
+  for (auto& node : doc.list) {
+    for (auto& entry : node.entry) {
+      ListEntry out{std::move(entry.name), std::move(entry.kind), {}, {}, {}, std::move(entry.size)};
+      if (entry.commit) {
+        out.revision = std::move(entry.commit->revision);
+        out.author = std::move(entry.commit->author);
+        out.date = std::move(entry.commit->date);
+      }
+      entries.push_back(std::move(out));
+    }
+  }
+  return entries;
+}
+
+std::vector<LogEntry> flatten_log(xml::LogXml&& doc) {
+  std::vector<LogEntry> entries;
+  entries.reserve(doc.logentry.size());
+  for (auto& entry : doc.logentry) {
+    entries.push_back({std::move(entry.revision), std::move(entry.author), std::move(entry.date), std::move(entry.msg)});
+  }
+  return entries;
+}
+
+Result<std::vector<PropEntry>> flatten_props(xml::PropsXml&& doc) {
+  std::vector<PropEntry> entries;
+  for (auto& target : doc.target) {
+    for (auto& property : target.property) {
+      std::string value = property.text ? std::move(*property.text) : std::string();
+      if (property.encoding == "base64") {
+        auto bytes = decode_base64(value);
+        if (!bytes) return std::unexpected("invalid base64 in the value of property `" + property.name + "`");
+        value = decode_utf8_lossy(std::move(*bytes));
+      }
+      entries.push_back({std::move(property.name), std::move(value)});
+    }
+  }
+  return entries;
+}
+
+std::vector<BlameLine> flatten_blame(xml::BlameXml&& doc, std::string_view file_text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0;;) {
+    std::size_t end = file_text.find('\n', start);
+    if (end == std::string_view::npos) {
+      lines.push_back(file_text.substr(start));
+      break;
+    }
+    lines.push_back(file_text.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<BlameLine> out;
+  for (auto& target : doc.target) {
+    for (auto& entry : target.entry) {
+      uint64_t index = entry.line_number == 0 ? 0 : entry.line_number - 1;
+      BlameLine line{entry.line_number, {}, {}, index < lines.size() ? std::string(lines[index]) : std::string()};
+      if (entry.commit) {
+        line.revision = std::move(entry.commit->revision);
+        line.author = std::move(entry.commit->author);
+      }
+      out.push_back(std::move(line));
+    }
+  }
+  return out;
+}
+
+}  // namespace velmo::svn

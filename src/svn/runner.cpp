@@ -1,0 +1,216 @@
+#include "svn/runner.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/process.hpp"
+#include "platform/text.hpp"
+#include "svn/runner_internal.hpp"
+#include "svn/runner_testing.hpp"
+
+namespace velmo::svn {
+namespace {
+
+using platform::ChildSpec;
+using platform::RunFailureKind;
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+constexpr std::chrono::milliseconds query_deadline = std::chrono::seconds(300);
+
+// The two values the back end keeps between commands.
+std::mutex credentials_mutex;
+std::optional<Credentials> stored_credentials;
+std::mutex resource_svn_mutex;
+std::optional<std::string> resource_svn_path;
+
+std::mutex overrides_mutex;
+std::optional<testing::RunnerOverrides> overrides;
+
+std::optional<testing::RunnerOverrides> current_overrides() {
+  std::lock_guard lock(overrides_mutex);
+  return overrides;
+}
+
+// Read-only queries get a deadline; everything that changes something may take as long as it needs.
+std::optional<std::chrono::milliseconds> deadline_for(const std::vector<std::string>& args,
+                                                      const std::optional<testing::RunnerOverrides>& hooks) {
+  static constexpr std::string_view queries[] = {"log", "cat", "list", "info", "diff", "blame", "status", "propget"};
+  if (args.empty() || std::ranges::find(queries, std::string_view(args.front())) == std::end(queries))
+    return std::nullopt;
+  return hooks && hooks->deadline ? *hooks->deadline : query_deadline;
+}
+
+// Inserts the credential options just before "--" (after it svn would take them as targets) and
+// hands the password over on standard input, never on the command line.
+EmptyResult add_credentials(std::vector<std::string>& args, const Credentials& credentials,
+                            std::optional<std::string>& stdin_data) {
+  if (credentials.password && credentials.password->find('\n') != std::string::npos)
+    return std::unexpected(std::string(
+        "La contraseña contiene un salto de línea y no se puede pasar a svn. No se ha ejecutado nada."));
+  std::vector<std::string> options = {"--username", credentials.username};
+  if (credentials.password) {
+    options.emplace_back("--password-from-stdin");
+    stdin_data = *credentials.password + "\n";
+  }
+  const auto at = std::ranges::find(args, std::string_view("--"));
+  args.insert(at, std::make_move_iterator(options.begin()), std::make_move_iterator(options.end()));
+  return {};
+}
+
+std::string timeout_text(std::chrono::milliseconds deadline) {
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(deadline).count();
+  return format_template(
+      "svn no respondió en {} segundos y se ha cerrado. ¿Es un objetivo enorme, como la raíz de un repositorio "
+      "con miles de carpetas?",
+      {std::to_string(seconds)});
+}
+
+ChildSpec child_for(const std::string& program, const std::vector<std::string>& args, const EnvChanges& env,
+                    const std::optional<std::string>& stdin_data) {
+  ChildSpec child;
+  child.program = program;
+  child.args = args;
+  child.env = env;
+  child.stdin_data = stdin_data;
+  return child;
+}
+
+// The main runner. `typed` replaces the stored pair for this run; svn would take the last
+// "--username" given, so the two are never combined.
+Result<std::string> run_main(std::vector<std::string> args, std::optional<Credentials> typed) {
+  const auto hooks = current_overrides();
+  const auto deadline = deadline_for(args, hooks);
+  std::optional<std::string> stdin_data;
+  if (!args.empty() && !args.front().starts_with('-')) {
+    std::optional<Credentials> credentials = std::move(typed);
+    if (!credentials) {
+      std::lock_guard lock(credentials_mutex);
+      credentials = stored_credentials;
+    }
+    if (credentials) {
+      if (auto added = add_credentials(args, *credentials, stdin_data); !added) return std::unexpected(added.error());
+    }
+  }
+  const EnvChanges env = hooks ? hooks->env : EnvChanges{};
+  for (const auto& program : svn_candidates()) {
+    auto run = platform::output_with_timeout(child_for(program, args, env, stdin_data), deadline);
+    if (!run) {
+      if (run.error().kind == RunFailureKind::not_found) continue;
+      if (run.error().kind == RunFailureKind::timed_out) return std::unexpected(timeout_text(*deadline));
+      return std::unexpected(format_template("No se pudo ejecutar 'svn' ({}).", {run.error().text}));
+    }
+    if (run->exit_code == 0) return std::move(run->out);
+    std::string err = decode_utf8_lossy(std::move(run->err));
+    if (!is_blank(err)) return std::unexpected(std::move(err));
+    return std::unexpected(
+        format_template("svn falló (código {})", {std::to_string(static_cast<int32_t>(run->exit_code))}));
+  }
+  return std::unexpected(std::string("No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo)."));
+}
+
+std::string join_with_spaces(const std::vector<std::string>& args) {
+  std::string joined;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) joined += ' ';
+    joined += args[i];
+  }
+  return joined;
+}
+
+}  // namespace
+
+namespace detail {
+Result<std::string> run_svn_bytes(std::vector<std::string> args) { return run_main(std::move(args), std::nullopt); }
+}  // namespace detail
+
+TextResult run_svn(std::vector<std::string> args) {
+  auto out = run_main(std::move(args), std::nullopt);
+  if (!out) return out;
+  return decode_utf8_lossy(std::move(*out));
+}
+
+TextResult run_svn_with_credentials(std::vector<std::string> args, Credentials typed) {
+  auto out = run_main(std::move(args), std::move(typed));
+  if (!out) return out;
+  return decode_utf8_lossy(std::move(*out));
+}
+
+TextResult run_svn_c_locale(std::vector<std::string> args) {
+  const auto hooks = current_overrides();
+  EnvChanges env = hooks ? hooks->env : EnvChanges{};
+  // C.UTF-8 rather than plain C: under C svn mangles non-ASCII realms and user names. LANGUAGE would
+  // still translate the field names the listing parser looks for.
+  env.emplace_back("LC_ALL", "C.UTF-8");
+  env.emplace_back("LANG", "C.UTF-8");
+  env.emplace_back("LANGUAGE", std::nullopt);
+  for (const auto& program : svn_candidates()) {
+    auto run = platform::output_with_timeout(child_for(program, args, env, std::nullopt), std::nullopt);
+    if (!run) continue;
+    if (run->exit_code == 0) return decode_utf8_lossy(std::move(run->out));
+    const std::string err = decode_utf8_lossy(std::move(run->err));
+    const auto trimmed = trim_white_space(err);
+    if (!trimmed.empty()) return std::unexpected(std::string(trimmed));
+    return std::unexpected(format_template("svn {} falló", {join_with_spaces(args)}));
+  }
+  return std::unexpected(std::string("No se encontró el ejecutable 'svn'."));
+}
+
+std::vector<std::string> svn_candidates() {
+  if (auto hooks = current_overrides(); hooks && hooks->candidates) return *hooks->candidates;
+  std::vector<std::string> candidates;
+  {
+    std::lock_guard lock(resource_svn_mutex);
+    if (resource_svn_path) candidates.push_back(*resource_svn_path);
+  }
+  candidates.emplace_back("svn");
+  return candidates;
+}
+
+void register_resource_svn(const std::string& resource_folder) {
+#ifdef _WIN32
+  constexpr const char* program = "svn.exe";
+#else
+  constexpr const char* program = "svn";
+#endif
+  // Texts are UTF-8; a narrow path would be read in the Windows code page.
+  const std::u8string_view folder(reinterpret_cast<const char8_t*>(resource_folder.data()), resource_folder.size());
+  const auto path = std::filesystem::path(folder) / "resources" / "svn" / "bin" / program;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return;
+  const std::u8string utf8 = path.u8string();
+  std::lock_guard lock(resource_svn_mutex);
+  if (!resource_svn_path) resource_svn_path = std::string(utf8.begin(), utf8.end());
+}
+
+EmptyResult svn_set_credentials(std::string username, std::string password) {
+  std::lock_guard lock(credentials_mutex);
+  if (username.empty())
+    stored_credentials.reset();
+  else
+    stored_credentials = Credentials{std::move(username), std::move(password)};
+  return {};
+}
+
+TextResult svn_check() {
+  auto version = run_svn({"--version", "--quiet"});
+  if (!version) return version;
+  return std::string(trim_white_space(*version));
+}
+
+namespace testing {
+void set_runner_overrides(RunnerOverrides replacement) {
+  std::lock_guard lock(overrides_mutex);
+  overrides = std::move(replacement);
+}
+void clear_runner_overrides() {
+  std::lock_guard lock(overrides_mutex);
+  overrides.reset();
+}
+void forget_resource_svn() {
+  std::lock_guard lock(resource_svn_mutex);
+  resource_svn_path.reset();
+}
+}  // namespace testing
+
+}  // namespace velmo::svn

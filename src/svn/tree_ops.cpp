@@ -1,0 +1,113 @@
+#include "svn/tree_ops.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "platform/fs_files.hpp"
+#include "platform/text.hpp"
+#include "svn/arguments.hpp"
+#include "svn/operands.hpp"
+#include "svn/runner.hpp"
+#include "svn/runner_internal.hpp"
+
+namespace velmo::svn {
+namespace {
+
+using Args = std::vector<std::string>;
+
+bool is_supported_depth(std::string_view depth) {
+  static constexpr std::array<std::string_view, 4> depths = {"empty", "files", "immediates", "infinity"};
+  return std::ranges::find(depths, depth) != depths.end();
+}
+
+std::string unsupported_depth(std::string_view depth) {
+  return format_template("Profundidad no soportada: {}", {depth});
+}
+
+}  // namespace
+
+TextResult svn_checkout(std::string url, std::string dir, std::optional<std::string> username,
+                        std::optional<std::string> password, std::optional<std::string> depth) {
+  Args args = {"checkout", "--non-interactive"};
+  if (depth && !depth->empty()) {
+    if (!is_supported_depth(*depth)) return std::unexpected(unsupported_depth(*depth));
+    args.emplace_back("--depth");
+    args.push_back(std::move(*depth));
+  }
+  // The folder is taken literally by svn; only the URL is peg-parsed.
+  args.insert(args.end(), {"--", literal_target(std::move(url)), std::move(dir)});
+  // Typed credentials are the only ones of this run: the stored pair would silently replace them.
+  if (username && !username->empty())
+    return run_svn_with_credentials(std::move(args), Credentials{std::move(*username), std::move(password)});
+  return run_svn(std::move(args));
+}
+
+TextResult svn_export(std::string src, std::string dst) {
+  Args args = {"export", "--non-interactive"};
+  // svn refuses any existing destination; an empty folder (one just chosen for the export) is safe
+  // to fill, whereas forcing into anything else would overwrite files.
+  if (platform::is_empty_folder(dst)) args.emplace_back("--force");
+  args.insert(args.end(), {"--", literal_target(std::move(src)), literal_target(std::move(dst))});
+  return run_svn(std::move(args));
+}
+
+TextResult svn_switch(std::string url, std::string path) {
+  return run_svn({"switch", "--non-interactive", "--accept", "postpone", "--", literal_target(std::move(url)),
+                  std::move(path)});
+}
+
+TextResult svn_merge(std::string source, std::string path, std::optional<std::string> revisions, bool preview) {
+  Args args = {"merge", "--non-interactive"};
+  if (preview) {
+    args.emplace_back("--dry-run");
+  } else {
+    args.insert(args.end(), {"--accept", "postpone"});
+  }
+  if (revisions && !revisions->empty()) {
+    if (revisions->front() == '-')
+      return std::unexpected(format_template("Rango de revisiones no válido: {}", {*revisions}));
+    args.emplace_back(revisions->find(':') != std::string::npos ? "-r" : "-c");
+    args.push_back(std::move(*revisions));
+  }
+  args.insert(args.end(), {"--", literal_target(std::move(source)), std::move(path)});
+  return run_svn(std::move(args));
+}
+
+TextResult svn_set_depth(std::string path, std::string depth) {
+  if (!is_supported_depth(depth)) return std::unexpected(unsupported_depth(depth));
+  // An empty path would update the process's current folder.
+  if (auto refused = detail::refuse_empty_targets({path}); !refused) return std::unexpected(refused.error());
+  return run_svn({"update", "--set-depth", std::move(depth), "--non-interactive", "--",
+                  literal_target(std::move(path))});
+}
+
+TextResult svn_copy(std::string src, std::string dst, std::string message) {
+  return run_svn({"copy", detail::message_option(std::move(message)), "--force-log", "--non-interactive", "--",
+                  literal_target(std::move(src)), literal_target(std::move(dst))});
+}
+
+TextResult svn_propset(std::string path, std::string name, std::string value) {
+  return run_svn({"propset", "--", std::move(name), std::move(value), literal_target(std::move(path))});
+}
+
+TextResult svn_propdel(std::string path, std::string name) {
+  return run_svn({"propdel", "--", std::move(name), literal_target(std::move(path))});
+}
+
+TextResult svn_apply_patch(std::string patch_file, std::string wc) {
+  return run_svn({"patch", "--", literal_target(std::move(patch_file)), literal_target(std::move(wc))});
+}
+
+TextResult svn_create_patch(std::string target, std::string out_file) {
+  // The diff keeps svn's own bytes: a file in another encoding must reach the patch unchanged
+  // for "svn patch" to apply it. A plain diff takes its target literally.
+  auto diff = detail::run_svn_bytes({"diff", "--", std::move(target)});
+  if (!diff) return std::unexpected(std::move(diff.error()));
+  if (auto written = platform::replace_file_contents(out_file, *diff); !written)
+    return std::unexpected(format_template("No se pudo escribir {}: {}", {out_file, written.error()}));
+  return out_file;
+}
+
+}  // namespace velmo::svn

@@ -1,0 +1,169 @@
+#include "wp/file_set.hpp"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "platform/text.hpp"
+#include "wp/fs_text.hpp"
+
+namespace velmo::wp {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One folder met by the walk; `parent` leads back towards the root, so the chain of a folder is
+// exactly its current descent.
+struct Folder {
+  fs::path path;
+  std::string relative;
+  size_t parent;
+  std::optional<FileId> id;
+};
+
+constexpr size_t no_parent = static_cast<size_t>(-1);
+
+bool on_descent(const std::vector<Folder>& folders, size_t from, const FileId& id) {
+  for (size_t i = from; i != no_parent; i = folders[i].parent) {
+    if (folders[i].id && *folders[i].id == id) return true;
+  }
+  return false;
+}
+
+// Calls `each` for every '/'-separated component; stops early when it returns true.
+template <typename F>
+bool any_component(std::string_view path, F each) {
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find('/', start);
+    const std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (each(part)) return true;
+    if (slash == std::string_view::npos) return false;
+    start = slash + 1;
+  }
+}
+
+}  // namespace
+
+std::expected<std::vector<std::string>, std::string> walk_files(const std::string& root) {
+  std::vector<std::string> files;
+  std::vector<Folder> folders;
+  std::vector<size_t> stack;
+  const fs::path root_path = path_from_utf8(root);
+  folders.push_back({root_path, {}, no_parent, file_id(root_path)});
+  stack.push_back(0);
+  std::error_code ec;
+  while (!stack.empty()) {
+    const size_t current = stack.back();
+    stack.pop_back();
+    // Copied out: pushing below may move the vector.
+    const fs::path folder_path = folders[current].path;
+    const std::string folder_relative = folders[current].relative;
+    fs::directory_iterator it(folder_path, ec);
+    if (ec) return std::unexpected("No se pudo leer " + path_to_utf8(folder_path) + ": " + fs_error_text(ec));
+    for (const fs::directory_iterator end; it != end;) {
+      const fs::directory_entry& entry = *it;
+      std::string name = path_to_utf8(entry.path().filename());
+      if (name != ".svn") {
+        std::string relative = folder_relative.empty() ? std::move(name) : folder_relative + '/' + name;
+        std::error_code kind_error;
+        if (entry.is_directory(kind_error)) {
+          auto id = file_id(entry.path());
+          if (!id || !on_descent(folders, current, *id)) {
+            folders.push_back({entry.path(), std::move(relative), current, id});
+            stack.push_back(folders.size() - 1);
+          }
+        } else {
+          files.push_back(std::move(relative));
+        }
+      }
+      it.increment(ec);
+      if (ec) return std::unexpected(fs_error_text(ec));
+    }
+  }
+  std::sort(files.begin(), files.end());
+  // Two names that only differ in bytes that are not UTF-8 can read as the same text.
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  return files;
+}
+
+bool is_always_excluded(std::string_view relative_path) {
+  static constexpr std::array<std::string_view, 6> names = {".git", ".svn", ".github", ".DS_Store", ".distignore",
+                                                            ".wordpress-org"};
+  return any_component(relative_path, [](std::string_view part) {
+    return std::find(names.begin(), names.end(), part) != names.end();
+  });
+}
+
+std::vector<std::string> distignore_rules(std::string_view text) {
+  std::vector<std::string> rules;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = next;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = trim_white_space(line);
+    if (line.empty() || line.front() == '#') continue;
+    while (!line.empty() && line.front() == '/') line.remove_prefix(1);
+    while (!line.empty() && line.back() == '/') line.remove_suffix(1);
+    if (!line.empty()) rules.emplace_back(line);
+  }
+  return rules;
+}
+
+bool glob_match(std::string_view pattern, std::string_view text) {
+  // Two pointers with one remembered star: on a mismatch the last '*' takes one more character.
+  // Linear in practice and never exponential, with the same answers as trying every cut.
+  // Byte steps suffice: pattern and text are UTF-8, and a UTF-8 sequence can only match at the
+  // start of a character.
+  size_t p = 0, t = 0;
+  size_t star = std::string_view::npos, mark = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = t;
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
+      ++p;
+      ++t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool distignore_matches(const std::vector<std::string>& rules, std::string_view relative_path) {
+  for (const auto& rule : rules) {
+    if (relative_path == rule) return true;
+    if (relative_path.size() > rule.size() && relative_path.starts_with(rule) && relative_path[rule.size()] == '/') {
+      return true;
+    }
+    if (any_component(relative_path, [&](std::string_view part) { return glob_match(rule, part); })) return true;
+  }
+  return false;
+}
+
+void retain_shippable(std::vector<std::string>& files, const std::vector<std::string>& rules) {
+  std::erase_if(files, [&](const std::string& path) {
+    return is_always_excluded(path) || distignore_matches(rules, path);
+  });
+}
+
+std::expected<std::vector<std::string>, std::string> shippable_files(const std::string& plugin_dir,
+                                                                     const std::optional<std::string>& distignore) {
+  const std::vector<std::string> rules = distignore ? distignore_rules(*distignore) : std::vector<std::string>{};
+  auto files = walk_files(plugin_dir);
+  if (!files) return files;
+  retain_shippable(*files, rules);
+  return files;
+}
+
+}  // namespace velmo::wp

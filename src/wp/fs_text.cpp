@@ -1,0 +1,200 @@
+#include "wp/fs_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/os_error.hpp"
+#include "platform/text.hpp"
+
+#ifdef _WIN32
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace velmo::wp {
+
+namespace fs = std::filesystem;
+
+fs::path path_from_utf8(std::string_view text) {
+#ifdef _WIN32
+  return fs::path(std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+#else
+  return fs::path(std::string(text));
+#endif
+}
+
+std::string path_to_utf8(const fs::path& path) {
+#ifdef _WIN32
+  // Without WC_ERR_INVALID_CHARS a lone surrogate becomes U+FFFD.
+  const std::wstring& wide = path.native();
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  return out;
+#else
+  return decode_utf8_lossy(std::string_view(path.native()));
+#endif
+}
+
+std::string fs_error_text(const std::error_code& error) {
+#ifdef _WIN32
+  if (error.category() != std::system_category()) {
+    return std::string(trim_white_space(error.message())) + " (os error " + std::to_string(error.value()) + ")";
+  }
+#endif
+  return os_error_text(error.value());
+}
+
+namespace {
+
+#ifdef _WIN32
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File open_for_reading(const std::wstring& path) { return File(_wfopen(path.c_str(), L"rb")); }
+
+std::optional<uint64_t> open_file_size(const File& file) {
+  struct _stat64 st;
+  if (_fstat64(_fileno(file.get()), &st) != 0 || (st.st_mode & _S_IFDIR)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+// Reads up to `size` bytes; -1 on a read error.
+long long read_some(const File& file, char* buffer, size_t size) {
+  const size_t n = std::fread(buffer, 1, size, file.get());
+  if (n == 0 && std::ferror(file.get())) return -1;
+  return static_cast<long long>(n);
+}
+bool is_open(const File& file) { return file != nullptr; }
+#else
+struct File {
+  int fd = -1;
+  explicit File(int descriptor) : fd(descriptor) {}
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+File open_for_reading(const std::string& path) { return File(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+
+std::optional<uint64_t> open_file_size(const File& file) {
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+long long read_some(const File& file, char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+bool is_open(const File& file) { return file.fd >= 0; }
+#endif
+
+constexpr size_t chunk_size = 64 * 1024;
+
+// Reads exactly `size` bytes; false on a read error or an early end.
+bool read_exactly(const File& file, char* buffer, size_t size) {
+  while (size > 0) {
+    const long long n = read_some(file, buffer, size);
+    if (n <= 0) return false;
+    buffer += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> read_file_bytes(const fs::path& path) {
+  File file = open_for_reading(path.native());
+  if (!is_open(file)) return std::nullopt;
+  std::string content;
+  if (const auto size = open_file_size(file)) content.reserve(static_cast<size_t>(*size));
+  std::array<char, chunk_size> buffer;
+  for (;;) {
+    const long long n = read_some(file, buffer.data(), buffer.size());
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    content.append(buffer.data(), static_cast<size_t>(n));
+  }
+  return content;
+}
+
+std::optional<std::string> read_utf8_file(const fs::path& path) {
+  auto content = read_file_bytes(path);
+  if (!content || !is_valid_utf8(*content)) return std::nullopt;
+  return content;
+}
+
+fs::path::string_type native_join(const fs::path& base, std::string_view relative_path) {
+#ifdef _WIN32
+  return (base / path_from_utf8(relative_path)).native();
+#else
+  // Plain concatenation: no component splitting for each of thousands of files.
+  fs::path::string_type joined;
+  joined.reserve(base.native().size() + 1 + relative_path.size());
+  joined.append(base.native());
+  if (!joined.empty() && joined.back() != '/') joined.push_back('/');
+  joined.append(relative_path);
+  return joined;
+#endif
+}
+
+bool files_differ(const fs::path::string_type& a, const fs::path::string_type& b) {
+  // Opened first and sized through the handles, so each path is looked up once.
+  File fa = open_for_reading(a);
+  if (!is_open(fa)) return true;
+  File fb = open_for_reading(b);
+  if (!is_open(fb)) return true;
+  const auto size_a = open_file_size(fa);
+  const auto size_b = open_file_size(fb);
+  if (!size_a || !size_b || *size_a != *size_b) return true;
+  // One buffer pair per thread, reused: no allocation and no clearing per file.
+  thread_local std::array<char, 2 * chunk_size> buffers;
+  char* ba = buffers.data();
+  char* bb = ba + chunk_size;
+  // Both sizes are known and equal, so the comparison reads exactly that many bytes of each.
+  uint64_t left = *size_a;
+  while (left > 0) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(left, chunk_size));
+    if (!read_exactly(fa, ba, want) || !read_exactly(fb, bb, want)) return true;
+    if (std::memcmp(ba, bb, want) != 0) return true;
+    left -= want;
+  }
+  return false;
+}
+
+std::optional<FileId> file_id(const fs::path& path) {
+#ifdef _WIN32
+  HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL ok = GetFileInformationByHandle(handle, &info);
+  CloseHandle(handle);
+  if (!ok) return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber,
+                (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+#else
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+#endif
+}
+
+}  // namespace velmo::wp

@@ -1,0 +1,46 @@
+#pragma once
+// File-system helpers of the plugin workflow: UTF-8 texts to platform paths and back, the
+// operating-system text of a file-system error, whole-file reads, and file identities.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace velmo::wp {
+
+// The platform path named by a UTF-8 text.
+std::filesystem::path path_from_utf8(std::string_view text);
+
+// A platform path as UTF-8; what cannot be converted becomes U+FFFD.
+std::string path_to_utf8(const std::filesystem::path& path);
+
+// The operating system's own text for a file-system error, ending in " (os error N)".
+std::string fs_error_text(const std::error_code& error);
+
+// The whole content of a file, or nothing when it cannot be opened or read.
+std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
+
+// The whole content of a file when it can be read and is valid UTF-8.
+std::optional<std::string> read_utf8_file(const std::filesystem::path& path);
+
+// A '/'-separated relative path below a folder, in the platform's own notation.
+std::filesystem::path::string_type native_join(const std::filesystem::path& base, std::string_view relative_path);
+
+// Whether two files differ: in size, else in their bytes. A file whose size or content cannot be
+// read (missing, a folder, unreadable) counts as different.
+bool files_differ(const std::filesystem::path::string_type& a, const std::filesystem::path::string_type& b);
+
+// What tells one folder from another (device and inode, or volume and file index), links followed.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t index = 0;
+  bool operator==(const FileId&) const = default;
+};
+std::optional<FileId> file_id(const std::filesystem::path& path);
+
+// True when a text holds U+0000: C and C++ path calls would stop at it and name another place.
+inline bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+}  // namespace velmo::wp

@@ -1,0 +1,175 @@
+#include <algorithm>
+#include <vector>
+
+#include "platform/os_error.hpp"
+#include "wp/fs_text.hpp"
+#include "wp/sync.hpp"
+#include "wp/workflow.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <unistd.h>
+#endif
+
+namespace velmo::wp {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string refused(std::string_view relative_path) { return "Ruta rechazada: " + std::string(relative_path); }
+
+// The components of a plan path, or nothing when one of them could lead out of the base folder.
+std::optional<std::vector<std::string_view>> checked_components(std::string_view relative_path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = relative_path.find('/', start);
+    const std::string_view part =
+        relative_path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part.empty() || part == ".." || part.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos) {
+      return std::nullopt;
+    }
+    parts.push_back(part);
+    if (slash == std::string_view::npos) return parts;
+    start = slash + 1;
+  }
+}
+
+// The components that name a folder level: '.' stays where it is.
+std::vector<std::string_view> levels(const std::vector<std::string_view>& parts) {
+  std::vector<std::string_view> out;
+  out.reserve(parts.size());
+  for (const auto part : parts) {
+    if (part != ".") out.push_back(part);
+  }
+  return out;
+}
+
+// True when some existing place below the base on the way to the target is a link. Such a link
+// (or a target that is one) would carry a write or a removal out of the working copy.
+bool link_on_the_way(const fs::path& base, const std::vector<std::string_view>& steps) {
+  fs::path place = base;
+  for (const auto step : steps) {
+    place /= path_from_utf8(step);
+    std::error_code ec;
+    const auto status = fs::symlink_status(place, ec);
+    if (ec || !fs::exists(status)) return false;
+    if (fs::is_symlink(status)) return true;
+  }
+  return false;
+}
+
+// Whether `inner` is `outer` or lies below it, compared component by component.
+bool is_same_or_inside(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+bool inside_working_copy(const fs::path& folder) {
+  for (fs::path place = folder;; place = place.parent_path()) {
+    std::error_code ec;
+    if (fs::is_directory(place / ".svn", ec)) return true;
+    if (place == place.parent_path() || place.empty()) return false;
+  }
+}
+
+// Removes one file or link; a folder is never removed here.
+std::optional<std::string> remove_file_only(const fs::path& target) {
+#ifdef _WIN32
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(target, ec))) return os_error_text(ERROR_ACCESS_DENIED);
+  if (!DeleteFileW(target.c_str())) return last_os_error_text();
+#else
+  // unlink never removes a folder (EISDIR), unlike remove().
+  if (::unlink(target.c_str()) != 0) return os_error_text(errno);
+#endif
+  return std::nullopt;
+}
+
+// Removes the folders that a removal left empty, from the target's parent up to (not including)
+// the trunk folder; stops at ".svn", at a folder that holds anything and at any failure.
+void prune_empty_folders(const fs::path& trunk, const std::vector<std::string_view>& steps) {
+  for (size_t depth = steps.size(); depth-- > 1;) {
+    if (steps[depth - 1] == ".svn") return;
+    fs::path folder = trunk;
+    for (size_t k = 0; k < depth; ++k) folder /= path_from_utf8(steps[k]);
+    std::error_code ec;
+    const bool empty = fs::is_empty(folder, ec);
+    if (ec || !empty) return;
+    if (!fs::remove(folder, ec) || ec) return;
+  }
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> safe_join(const fs::path& base, std::string_view relative_path) {
+  const auto parts = checked_components(relative_path);
+  if (!parts) return std::unexpected(refused(relative_path));
+  fs::path joined = base;
+  for (const auto part : *parts) joined /= path_from_utf8(part);
+  return joined;
+}
+
+std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string plugin_dir, std::string trunk_dir,
+                                                                   SyncPlan plan) {
+  if (holds_nul(plugin_dir)) return std::unexpected(refused(plugin_dir));
+  if (holds_nul(trunk_dir)) return std::unexpected(refused(trunk_dir));
+  const fs::path plugin = path_from_utf8(plugin_dir);
+  const fs::path trunk = path_from_utf8(trunk_dir);
+
+  std::error_code ec;
+  const fs::path canonical_plugin = fs::canonical(plugin, ec);
+  if (ec) return std::unexpected(fs_error_text(ec));
+  const fs::path canonical_trunk = fs::canonical(trunk, ec);
+  if (ec) return std::unexpected(fs_error_text(ec));
+  if (!inside_working_copy(canonical_trunk)) {
+    return std::unexpected(path_to_utf8(canonical_trunk) +
+                           " no está dentro de una working copy de SVN. Velmo no escribe fuera de una.");
+  }
+  if (is_same_or_inside(canonical_plugin, canonical_trunk) || is_same_or_inside(canonical_trunk, canonical_plugin)) {
+    return std::unexpected("El origen y trunk no pueden solaparse.");
+  }
+  // A path cut short at U+0000 could name trunk itself: such a plan is refused before any change.
+  for (const auto* group : {&plan.added, &plan.modified, &plan.deleted}) {
+    for (const auto& path : *group) {
+      if (holds_nul(path)) return std::unexpected(refused(path));
+    }
+  }
+
+  std::vector<std::string> handled;
+  handled.reserve(plan.added.size() + plan.modified.size() + plan.deleted.size());
+  for (const auto* group : {&plan.added, &plan.modified}) {
+    for (const auto& path : *group) {
+      const auto parts = checked_components(path);
+      if (!parts) return std::unexpected(refused(path));
+      const auto source = safe_join(plugin, path);
+      const auto target = safe_join(trunk, path);
+      if (link_on_the_way(trunk, levels(*parts))) return std::unexpected(refused(path));
+      const fs::path parent = target->parent_path();
+      fs::create_directories(parent, ec);
+      if (ec) return std::unexpected("No se pudo crear " + path_to_utf8(parent) + ": " + fs_error_text(ec));
+      fs::copy_file(*source, *target, fs::copy_options::overwrite_existing, ec);
+      if (ec) return std::unexpected("No se pudo copiar " + path + ": " + fs_error_text(ec));
+      handled.push_back(path);
+    }
+  }
+  for (const auto& path : plan.deleted) {
+    const auto parts = checked_components(path);
+    if (!parts) return std::unexpected(refused(path));
+    const auto target = safe_join(trunk, path);
+    const auto steps = levels(*parts);
+    if (link_on_the_way(trunk, steps)) return std::unexpected(refused(path));
+    if (auto failure = remove_file_only(*target)) return std::unexpected("No se pudo borrar " + path + ": " + *failure);
+    prune_empty_folders(trunk, steps);
+    handled.push_back(path);
+  }
+  return handled;
+}
+
+}  // namespace velmo::wp

@@ -1,0 +1,52 @@
+// Credentials reach a real svnserve through standard input, also together with --non-interactive.
+#include <gtest/gtest.h>
+
+#include "support/repositories.hpp"
+#include "support/scoped_home.hpp"
+#include "support/svnserve.hpp"
+#include "svn/runner.hpp"
+#include "svn/runner_testing.hpp"
+
+namespace velmo::test {
+namespace {
+
+class RealCredentials : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    svn::testing::clear_runner_overrides();
+    make_repository(temp / "repos" / "project");
+  }
+  void TearDown() override { (void)svn::svn_set_credentials("", ""); }
+
+  ScopedHome home{false};
+  TempFolder temp;
+  Svnserve server{temp / "repos", {{"ana", "pa ss:w@rd"}, {"-dash", "x"}}, "Velmo Test"};
+};
+
+TEST_F(RealCredentials, TheStoredPairAuthenticatesAQuery) {
+  const std::string url = server.url("project");
+  auto refused = svn::run_svn({"info", "--non-interactive", "--", url + "@"});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("E170013"), std::string::npos) << refused.error();
+
+  ASSERT_TRUE(svn::svn_set_credentials("ana", "pa ss:w@rd"));
+  auto info = svn::run_svn({"info", "--non-interactive", "--", url + "@"});
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_NE(info->find("Revision: 0"), std::string::npos);
+
+  ASSERT_TRUE(svn::svn_set_credentials("ana", "wrong"));
+  EXPECT_FALSE(svn::run_svn({"info", "--non-interactive", "--", url + "@"}));
+}
+
+TEST_F(RealCredentials, TypedCredentialsWinOverTheStoredPair) {
+  const std::string url = server.url("project");
+  ASSERT_TRUE(svn::svn_set_credentials("ana", "wrong"));
+  auto info = svn::run_svn_with_credentials({"info", "--non-interactive", "--", url + "@"}, {"ana", "pa ss:w@rd"});
+  ASSERT_TRUE(info) << info.error();
+  // A user name that starts with a dash is a value, not an option.
+  auto dash = svn::run_svn_with_credentials({"info", "--non-interactive", "--", url + "@"}, {"-dash", "x"});
+  ASSERT_TRUE(dash) << dash.error();
+}
+
+}  // namespace
+}  // namespace velmo::test

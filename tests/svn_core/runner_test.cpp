@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <regex>
+
+#include "fake_runner_fixture.hpp"
+#include "support/commands.hpp"
+
+namespace velmo::test {
+namespace {
+
+using Args = std::vector<std::string>;
+using svn::run_svn;
+using svn::run_svn_c_locale;
+using svn::svn_set_credentials;
+
+class Runner : public FakeRunnerTest {};
+
+TEST_F(Runner, StoredCredentialsGoBeforeTheOperandsAndThePasswordOnStandardInput) {
+  ASSERT_TRUE(svn_set_credentials("ana", "s3cret pw"));
+  ASSERT_TRUE(run_svn({"status", "--xml", "--", "-weird"}));
+  const auto call = fake.last_call();
+  EXPECT_EQ(call.args, (Args{"status", "--xml", "--username", "ana", "--password-from-stdin", "--", "-weird"}));
+  EXPECT_EQ(call.stdin_data, "s3cret pw\n");
+}
+
+TEST_F(Runner, CredentialsAreAppendedWhenTheListHasNoOperandMarker) {
+  ASSERT_TRUE(svn_set_credentials("ana", ""));
+  ASSERT_TRUE(run_svn({"auth"}));
+  EXPECT_EQ(fake.last_call().args, (Args{"auth", "--username", "ana", "--password-from-stdin"}));
+  EXPECT_EQ(fake.last_call().stdin_data, "\n");  // an empty password is still one line
+}
+
+TEST_F(Runner, ListsThatAreEmptyOrStartWithAnOptionNeverCarryCredentials) {
+  ASSERT_TRUE(svn_set_credentials("ana", "pw"));
+  ASSERT_TRUE(run_svn({"--version", "--quiet"}));
+  EXPECT_EQ(fake.last_call().args, (Args{"--version", "--quiet"}));
+  EXPECT_EQ(fake.last_call().stdin_data, "");
+  ASSERT_TRUE(run_svn({}));
+  EXPECT_EQ(fake.last_call().args, Args{});
+}
+
+TEST_F(Runner, WithoutCredentialsStandardInputIsEmpty) {
+  ASSERT_TRUE(run_svn({"update", "--", "x"}));
+  EXPECT_EQ(fake.last_call().args, (Args{"update", "--", "x"}));
+  EXPECT_EQ(fake.last_call().stdin_data, "");
+}
+
+TEST_F(Runner, APasswordWithALineFeedIsRefusedWithoutRunningSvn) {
+  ASSERT_TRUE(svn_set_credentials("ana", "one\ntwo"));
+  auto result = run_svn({"update", "--", "x"});
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find("salto de línea"), std::string::npos);
+  EXPECT_FALSE(ran());
+  auto typed = svn::run_svn_with_credentials({"info", "--", "u"}, {"ana", "a\nb"});
+  ASSERT_FALSE(typed);
+  EXPECT_FALSE(ran());
+}
+
+TEST_F(Runner, TypedCredentialsReplaceTheStoredPair) {
+  ASSERT_TRUE(svn_set_credentials("stored", "stored-pw"));
+  ASSERT_TRUE(svn::run_svn_with_credentials({"info", "--non-interactive", "--", "url@"}, {"typed", "typed-pw"}));
+  EXPECT_EQ(fake.last_call().args,
+            (Args{"info", "--non-interactive", "--username", "typed", "--password-from-stdin", "--", "url@"}));
+  EXPECT_EQ(fake.last_call().stdin_data, "typed-pw\n");
+
+  ASSERT_TRUE(svn::run_svn_with_credentials({"checkout", "--", "u@", "d"}, {"typed", std::nullopt}));
+  EXPECT_EQ(fake.last_call().args, (Args{"checkout", "--username", "typed", "--", "u@", "d"}));
+  EXPECT_EQ(fake.last_call().stdin_data, "");
+}
+
+TEST_F(Runner, SettingAnEmptyUserNameClearsThePair) {
+  ASSERT_TRUE(svn_set_credentials(" ", "pw"));
+  ASSERT_TRUE(run_svn({"update"}));
+  EXPECT_EQ(fake.last_call().args, (Args{"update", "--username", " ", "--password-from-stdin"}));
+  ASSERT_TRUE(svn_set_credentials("", "ignored"));
+  ASSERT_TRUE(run_svn({"update"}));
+  EXPECT_EQ(fake.last_call().args, (Args{"update"}));
+}
+
+TEST_F(Runner, OnlyTheReadOnlyQueriesGetADeadline) {
+  use_candidates({fake.program()}, std::chrono::milliseconds(100));
+  fake.set(fake_run().sleeps(1));
+  const std::pair<std::string, bool> cases[] = {
+      {"log", true},       {"cat", true},     {"list", true},      {"info", true},   {"diff", true},
+      {"blame", true},     {"status", true},  {"propget", true},   {"proplist", false},
+      {"Log", false},      {"log ", false},   {"commit", false},   {"checkout", false},
+  };
+  for (const auto& [first, times_out] : cases) {
+    auto result = run_svn({first, "--", "x"});
+    EXPECT_EQ(!result.has_value(), times_out) << first;
+    if (times_out && !result) {
+      EXPECT_TRUE(result.error().starts_with("svn no respondió en 1 segundos y se ha cerrado.")) << result.error();
+    }
+  }
+}
+
+TEST_F(Runner, ATimedOutQueryEndsSvnAndEverythingItStarted) {
+  use_candidates({fake.program()}, std::chrono::seconds(1));
+  fake.set(fake_run().prints("partial").sleeps(30).leaves_child());
+  const auto start = std::chrono::steady_clock::now();
+  auto result = run_svn({"log", "--xml", "--", "url@"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(),
+            "svn no respondió en 1 segundos y se ha cerrado. ¿Es un objetivo enorme, como la raíz de un repositorio "
+            "con miles de carpetas?");
+  EXPECT_LT(took, std::chrono::seconds(5));
+  const auto child = fake.left_child();
+  ASSERT_TRUE(child);
+  for (int i = 0; i < 100 && process_alive(*child); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(process_alive(*child));
+}
+
+TEST_F(Runner, ExitCodesAndStandardErrorDecideTheOutcome) {
+  struct Case {
+    FakeSvnBehaviour behaviour;
+    svn::TextResult expected;
+  };
+  const Case cases[] = {
+      {fake_run().prints("out\n").complains("svn: warning: W123\n").exits_with(0), "out\n"},
+      {fake_run().prints("ignored").complains("svn: E170000: bad\n").exits_with(1), std::unexpected("svn: E170000: bad\n")},
+      {fake_run().complains("  \n").exits_with(1), std::unexpected("svn falló (código 1)")},
+      {fake_run().complains("").exits_with(255), std::unexpected("svn falló (código 255)")},
+      {fake_run().prints("a\xFF" "b\xC3").exits_with(0), "a\uFFFDb\uFFFD"},
+      {fake_run().complains("\xFE\n").exits_with(2), std::unexpected("\uFFFD\n")},
+  };
+  for (const auto& c : cases) {
+    fake.set(c.behaviour);
+    EXPECT_EQ(run_svn({"update"}), c.expected) << c.behaviour.err;
+  }
+}
+
+TEST_F(Runner, BigOutputOnBothStreamsIsDrainedWithAndWithoutADeadline) {
+  const std::string big_out(3 << 20, 'o');
+  const std::string big_err(2 << 20, 'e');
+  fake.set(fake_run().prints(big_out).complains(big_err).exits_with(0));
+  for (const char* first : {"update", "status"}) {
+    auto result = run_svn({first});
+    ASSERT_TRUE(result) << first;
+    EXPECT_EQ(result->size(), big_out.size());
+  }
+}
+
+TEST_F(Runner, CandidatesAreTriedInOrderUntilOneExists) {
+  use_candidates({(temp / "missing" / "svn").string(), fake.program()});
+  fake.set(fake_run().prints("second"));
+  EXPECT_EQ(run_svn({"info"}), "second");
+
+  use_candidates({(temp / "missing" / "svn").string()});
+  EXPECT_EQ(run_svn({"info"}),
+            std::unexpected(std::string("No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo).")));
+  EXPECT_EQ(run_svn_c_locale({"auth"}), std::unexpected(std::string("No se encontró el ejecutable 'svn'.")));
+}
+
+TEST_F(Runner, ACandidateThatCannotBeStartedEndsTheMainRunButNotTheCLocaleRun) {
+  const auto locked = temp / "locked-svn";
+  write_file(locked, "#!/bin/sh\necho never\n");
+  ::chmod(locked.c_str(), 0600);
+  use_candidates({locked.string(), fake.program()});
+  fake.set(fake_run().prints("fake"));
+  EXPECT_EQ(run_svn({"info"}),
+            std::unexpected(std::string("No se pudo ejecutar 'svn' (Permission denied (os error 13)).")));
+  EXPECT_FALSE(ran());
+  EXPECT_EQ(run_svn_c_locale({"auth"}), "fake");
+}
+
+TEST_F(Runner, AnArgumentWithANulByteCannotBePassed) {
+  const Args args = {"info", std::string("a\0b", 3)};
+  auto main_run = run_svn(args);
+  ASSERT_FALSE(main_run);
+  EXPECT_TRUE(main_run.error().starts_with("No se pudo ejecutar 'svn' (")) << main_run.error();
+  EXPECT_EQ(run_svn_c_locale(args), std::unexpected(std::string("No se encontró el ejecutable 'svn'.")));
+  EXPECT_FALSE(ran());
+}
+
+TEST_F(Runner, TheCLocaleRunnerFixesTheLocaleAndNeverAddsCredentials) {
+  use_candidates({fake.program()}, std::chrono::milliseconds(300), {{"LANGUAGE", "es"}, {"LC_ALL", "es_ES.UTF-8"}});
+  ASSERT_TRUE(svn_set_credentials("ana", "pw"));
+  ASSERT_TRUE(run_svn_c_locale({"auth", "--show-passwords"}));
+  auto call = fake.last_call();
+  EXPECT_EQ(call.args, (Args{"auth", "--show-passwords"}));
+  EXPECT_EQ(call.env["LC_ALL"], "C.UTF-8");
+  EXPECT_EQ(call.env["LANG"], "C.UTF-8");
+  EXPECT_FALSE(call.env.contains("LANGUAGE"));
+  EXPECT_EQ(call.stdin_data, "");
+
+  // The main runner leaves the locale as it is.
+  ASSERT_TRUE(run_svn({"--version"}));
+  call = fake.last_call();
+  EXPECT_EQ(call.env["LANGUAGE"], "es");
+  EXPECT_EQ(call.env["LC_ALL"], "es_ES.UTF-8");
+}
+
+TEST_F(Runner, TheCLocaleRunnerTrimsStandardErrorOrNamesTheArguments) {
+  fake.set(fake_run().complains(" \n svn: E1: no\r\n ").exits_with(1));
+  EXPECT_EQ(run_svn_c_locale({"auth"}), std::unexpected(std::string("svn: E1: no")));
+  fake.set(fake_run().complains("\n").exits_with(1));
+  EXPECT_EQ(run_svn_c_locale({"auth", "--show-passwords"}),
+            std::unexpected(std::string("svn auth --show-passwords falló")));
+  fake.set(fake_run().prints(" listing \n").exits_with(0));
+  EXPECT_EQ(run_svn_c_locale({"auth"}), " listing \n");
+}
+
+TEST_F(Runner, VersionCheckTrimsTheOutput) {
+  fake.set(fake_run().prints("1.14.2\n"));
+  EXPECT_EQ(svn::svn_check(), "1.14.2");
+  fake.set(fake_run().complains("svn: broken\n").exits_with(1));
+  EXPECT_EQ(svn::svn_check(), std::unexpected(std::string("svn: broken\n")));
+}
+
+TEST(RealSvn, VersionCheckNamesTheInstalledVersion) {
+  svn::testing::clear_runner_overrides();
+  auto version = svn::svn_check();
+  ASSERT_TRUE(version) << version.error();
+  EXPECT_TRUE(std::regex_match(*version, std::regex(R"(\d+\.\d+\.\d+.*)"))) << *version;
+  EXPECT_EQ(version->find('\n'), std::string::npos);
+}
+
+class ResourceSvn : public ::testing::Test {
+ protected:
+  void TearDown() override { svn::testing::forget_resource_svn(); }
+  TempFolder temp;
+};
+
+TEST_F(ResourceSvn, TheShippedSvnComesFirstAndTheFirstRegistrationStays) {
+  const auto first = temp / "one" / "resources" / "svn" / "bin" / "svn";
+  const auto second = temp / "two" / "resources" / "svn" / "bin" / "svn";
+  write_file(first, "");
+  write_file(second, "");
+  svn::register_resource_svn((temp / "one").string());
+  svn::register_resource_svn((temp / "two").string());
+  EXPECT_EQ(svn::svn_candidates(), (Args{first.string(), "svn"}));
+}
+
+TEST_F(ResourceSvn, AFolderInPlaceOfTheShippedSvnRegistersNothing) {
+  std::filesystem::create_directories(temp / "resources" / "svn" / "bin" / "svn");
+  svn::register_resource_svn(temp.path().string());
+  EXPECT_EQ(svn::svn_candidates(), Args{"svn"});
+}
+
+TEST_F(ResourceSvn, ADeletedShippedSvnIsSkippedForTheOneOnThePath) {
+  const auto shipped = temp / "resources" / "svn" / "bin" / "svn";
+  write_file(shipped, "");
+  svn::register_resource_svn(temp.path().string());
+  std::filesystem::remove(shipped);
+  auto version = svn::svn_check();
+  ASSERT_TRUE(version) << version.error();
+}
+
+}  // namespace
+}  // namespace velmo::test

@@ -1,0 +1,155 @@
+// Tree and repository operations against real repositories.
+#include <gtest/gtest.h>
+
+#include "support/commands.hpp"
+#include "support/repositories.hpp"
+#include "support/scoped_home.hpp"
+#include "support/svnserve.hpp"
+#include "svn/changes.hpp"
+#include "svn/runner.hpp"
+#include "svn/runner_testing.hpp"
+#include "svn/tree_ops.hpp"
+
+namespace velmo::test {
+namespace {
+
+using namespace svn;
+
+class RealTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    svn::testing::clear_runner_overrides();
+    repo = make_repository_with_checkout(temp.path());
+    // trunk with an odd name in it, and a branch.
+    write_file(repo.wc / "trunk" / "logo@2x.png", "png\n");
+    write_file(repo.wc / "trunk" / "sub" / "deep.txt", "deep\n");
+    svn({"add", "--", wc("trunk") + "@"});
+    svn({"commit", "-m", "trunk", "--", repo.wc.string() + "@"});
+    svn({"copy", "-m", "branch", "--", repo.url + "/trunk@", repo.url + "/branch@"});
+    svn({"update", "--", repo.wc.string() + "@"});
+  }
+  void TearDown() override { (void)svn_set_credentials("", ""); }
+  std::string wc(const std::string& name) const { return (repo.wc / name).string(); }
+
+  ScopedHome home;
+  TempFolder temp;
+  RepositoryWithCheckout repo;
+};
+
+TEST_F(RealTree, CheckoutHonoursTheDepthAndAnAtInTheUrl) {
+  const auto dir = temp / "co@2";
+  auto out = svn_checkout(repo.url + "/trunk", dir.string(), std::nullopt, std::nullopt, "files");
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_TRUE(std::filesystem::exists(dir / "logo@2x.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "sub"));
+  EXPECT_EQ(svn({"info", "--show-item", "depth", "--", dir.string() + "@"}), "files\n");
+
+  auto set = svn_set_depth(dir.string(), "infinity");
+  ASSERT_TRUE(set) << set.error();
+  EXPECT_TRUE(std::filesystem::exists(dir / "sub" / "deep.txt"));
+}
+
+TEST_F(RealTree, ExportFillsANewOrEmptyFolderButNeverOverwrites) {
+  const auto fresh = temp / "fresh";
+  ASSERT_TRUE(svn_export(repo.url + "/trunk", fresh.string()));
+  EXPECT_EQ(read_file_bytes(fresh / "logo@2x.png"), "png\n");
+
+  const auto empty = temp / "empty@1";
+  std::filesystem::create_directories(empty);
+  auto into_empty = svn_export(repo.url + "/trunk", empty.string());
+  ASSERT_TRUE(into_empty) << into_empty.error();
+  EXPECT_EQ(read_file_bytes(empty / "sub" / "deep.txt"), "deep\n");
+
+  const auto full = temp / "full";
+  write_file(full / "logo@2x.png", "mine\n");
+  auto refused = svn_export(repo.url + "/trunk", full.string());
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("E155000"), std::string::npos) << refused.error();
+  EXPECT_EQ(read_file_bytes(full / "logo@2x.png"), "mine\n");
+
+  // A working-copy path with an '@' is a source too.
+  const auto from_wc = temp / "from-wc";
+  ASSERT_TRUE(svn_export(wc("trunk/logo@2x.png"), from_wc.string()));
+  EXPECT_EQ(read_file_bytes(from_wc), "png\n");
+}
+
+TEST_F(RealTree, SwitchCopyAndMergeBetweenBranches) {
+  // A message that names a file of the current folder is still a message.
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(repo.wc / "trunk");
+  auto copied = svn_copy(wc("trunk/logo@2x.png"), repo.url + "/branch/copy@2x.png", "logo@2x.png");
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(copied) << copied.error();
+  EXPECT_EQ(svn({"cat", "--", repo.url + "/branch/copy@2x.png@"}), "png\n");
+
+  write_file(repo.wc / "trunk" / "logo@2x.png", "png v2\n");
+  svn({"commit", "-m", "v2", "--", repo.wc.string() + "@"});
+  const std::string revision = svn({"info", "--show-item", "last-changed-revision", "--", repo.url + "/trunk@"});
+  svn({"update", "--", repo.wc.string() + "@"});
+
+  auto preview = svn_merge(repo.url + "/trunk", wc("branch"), revision.substr(0, revision.size() - 1), true);
+  ASSERT_TRUE(preview) << preview.error();
+  EXPECT_NE(preview->find("logo@2x.png"), std::string::npos) << *preview;
+  EXPECT_EQ(read_file_bytes(repo.wc / "branch" / "logo@2x.png"), "png\n");
+  auto merged = svn_merge(repo.url + "/trunk", wc("branch"), revision.substr(0, revision.size() - 1), false);
+  ASSERT_TRUE(merged) << merged.error();
+  EXPECT_EQ(read_file_bytes(repo.wc / "branch" / "logo@2x.png"), "png v2\n");
+
+  auto switched = svn_switch(repo.url + "/branch", wc("trunk"));
+  ASSERT_TRUE(switched) << switched.error();
+  EXPECT_NE(svn({"info", "--show-item", "url", "--", wc("trunk") + "@"}).find("/branch"), std::string::npos);
+}
+
+TEST_F(RealTree, PropertiesTakeValuesThatLookLikeOptionsOrSpanLines) {
+  const std::string file = wc("trunk/logo@2x.png");
+  const std::pair<std::string, std::string> values[] = {{"velmo:dash", "-1"}, {"velmo:lines", "one\ntwo\n"}};
+  for (const auto& [name, value] : values) {
+    auto set = svn_propset(file, name, value);
+    ASSERT_TRUE(set) << set.error();
+    EXPECT_EQ(svn({"propget", "--strict", "--", name, file + "@"}), value) << name;
+  }
+  auto deleted = svn_propdel(file, "velmo:dash");
+  ASSERT_TRUE(deleted) << deleted.error();
+  EXPECT_EQ(svn({"proplist", "--", file + "@"}).find("velmo:dash"), std::string::npos);
+}
+
+TEST_F(RealTree, APatchKeepsLatin1BytesAndAppliesBack) {
+  const std::string latin1 = "caf\xE9 cr\xE8me\r\n";
+  write_file(repo.wc / "trunk" / "menu.txt", "menu\n");
+  svn({"add", "--", wc("trunk/menu.txt") + "@"});
+  svn({"commit", "-m", "menu", "--", repo.wc.string() + "@"});
+  write_file(repo.wc / "trunk" / "menu.txt", "menu\n" + latin1);
+
+  const auto patch = temp / "fix@1.patch";
+  auto written = svn_create_patch(wc("trunk"), patch.string());
+  ASSERT_EQ(written, patch.string());
+  EXPECT_NE(read_file_bytes(patch).find("+" + latin1), std::string::npos);
+
+  svn({"revert", "--", wc("trunk/menu.txt") + "@"});
+  auto applied = svn_apply_patch(patch.string(), wc("trunk"));
+  ASSERT_TRUE(applied) << applied.error();
+  EXPECT_EQ(read_file_bytes(repo.wc / "trunk" / "menu.txt"), "menu\n" + latin1);
+
+  // No local changes: an empty patch file.
+  svn({"revert", "--", wc("trunk/menu.txt") + "@"});
+  const auto empty = temp / "empty.patch";
+  ASSERT_EQ(svn_create_patch(wc("trunk"), empty.string()), empty.string());
+  EXPECT_EQ(read_file_bytes(empty), "");
+}
+
+TEST_F(RealTree, TypedCheckoutCredentialsAreCheckedNotTheStoredPair) {
+  TempFolder served;
+  make_repository(served / "repos" / "plugin");
+  Svnserve server(served / "repos", {{"ana", "right"}, {"bo", "bo-pw"}}, "Plugins");
+  ASSERT_TRUE(svn_set_credentials("bo", "bo-pw"));
+  auto wrong = svn_checkout(server.url("plugin"), (temp / "a").string(), "ana", "wrong", std::nullopt);
+  ASSERT_FALSE(wrong);
+  EXPECT_NE(wrong.error().find("E170001"), std::string::npos) << wrong.error();
+  auto right = svn_checkout(server.url("plugin"), (temp / "b").string(), "ana", "right", std::nullopt);
+  ASSERT_TRUE(right) << right.error();
+  // The stored pair is still what later runs carry.
+  EXPECT_TRUE(svn_update((temp / "b").string()));
+}
+
+}  // namespace
+}  // namespace velmo::test

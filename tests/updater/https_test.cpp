@@ -1,0 +1,275 @@
+// The updater against a local HTTPS server (tests/updater/https_server.py) whose throwaway CA
+// is trusted only through the test settings.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "local_server.hpp"
+#include "platform/updater/updater.hpp"
+
+using namespace velmo::updater;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string fixture(const std::string& name) { return read_file(fs::path(VELMO_UPDATER_FIXTURES) / name); }
+
+fs::path make_temp_dir() {
+  std::string pattern = (fs::temp_directory_path() / "velmo-updater-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  EXPECT_NE(made, nullptr);
+  return fs::path(pattern);
+}
+
+std::vector<std::string> folder_entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Recorded {
+  std::vector<std::string> events;
+  uint64_t progress_total = 0;
+};
+
+class UpdaterServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new velmo::updater_test::LocalUpdateServer;
+    ASSERT_TRUE(server_->start()) << "the test server did not start";
+  }
+
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    app_dir_ = make_temp_dir();
+    exe_ = app_dir_ / "velmo";
+    std::ofstream(exe_) << "old build";
+    fs::permissions(exe_, fs::perms(0755));
+  }
+
+  void TearDown() override {
+    fs::permissions(app_dir_, fs::perms(0755));
+    fs::remove_all(app_dir_);
+  }
+
+  static std::string base() { return server_->base(); }
+
+  static std::string manifest_url(const std::string& version, const std::string& package = "package.bin",
+                                  const std::string& sig = "package.bin.minisig", const std::string& extra = "") {
+    return base() + "/manifest.json?version=" + version + "&package=" + package + "&sig=" + sig + extra;
+  }
+
+  UpdaterSettings settings(const std::string& endpoint) const {
+    UpdaterSettings s;
+    s.endpoints = {endpoint};
+    s.pubkey = fixture("test.pub");
+    s.current_version = "0.5.4";
+    s.platform = "linux-x86_64";
+    s.executable = exe_;
+    s.https.ca_file = server_->ca_file();
+    return s;
+  }
+
+  static std::function<void(const DownloadEvent&)> recorder(Recorded& r) {
+    return [&r](const DownloadEvent& e) {
+      if (e.kind == DownloadEvent::Kind::progress) {
+        r.progress_total += *e.value;
+        if (r.events.empty() || r.events.back() != "Progress") r.events.push_back("Progress");
+      } else {
+        r.events.push_back(download_event_json(e));
+      }
+    };
+  }
+
+  // The app folder still holds exactly the old executable, unchanged.
+  void expect_nothing_installed() const {
+    EXPECT_EQ(read_file(exe_), "old build");
+    EXPECT_EQ(folder_entries(app_dir_), std::vector<std::string>{"velmo"});
+  }
+
+  static inline velmo::updater_test::LocalUpdateServer* server_ = nullptr;
+  fs::path app_dir_;
+  fs::path exe_;
+};
+
+TEST_F(UpdaterServer, CheckOffersOnlyANewerRelease) {
+  struct Case {
+    std::string endpoint;
+    std::optional<std::string> offered;  // nullopt: no update
+  };
+  const Case cases[] = {
+      {manifest_url("0.6.0"), "0.6.0"},
+      {manifest_url("0.5.5-rc.1"), "0.5.5-rc.1"},
+      {manifest_url("0.5.4"), std::nullopt},
+      {manifest_url("0.5.3"), std::nullopt},
+      {manifest_url("0.6.0", "package.bin", "package.bin.minisig", "&platform=windows-x86_64"), std::nullopt},
+      {base() + "/none", std::nullopt},
+      // A redirect that stays on HTTPS is followed.
+      {base() + "/redirect?to=%2Fmanifest.json%3Fversion%3D0.7.0%26package%3Dpackage.bin%26sig%3Dpackage.bin.minisig",
+       "0.7.0"},
+  };
+  for (const auto& c : cases) {
+    Updater updater(settings(c.endpoint));
+    auto offer = updater.check();
+    ASSERT_TRUE(offer.has_value()) << c.endpoint << ": " << offer.error();
+    ASSERT_EQ(offer->has_value(), c.offered.has_value()) << c.endpoint;
+    if (c.offered) {
+      EXPECT_EQ((*offer)->version, *c.offered);
+      EXPECT_EQ((*offer)->current_version, "0.5.4");
+      EXPECT_EQ((*offer)->body, "Notas de la versión");
+      EXPECT_EQ((*offer)->date, "2026-12-01T10:00:00Z");
+    }
+  }
+}
+
+TEST_F(UpdaterServer, CheckFailsOnWhatItCannotTrust) {
+  struct Case {
+    std::string endpoint;
+    std::string error_start;
+  };
+  const Case cases[] = {
+      {base() + "/bad.json", "El manifiesto de actualización no es válido: no es JSON"},
+      {manifest_url("0.6.0", "package.bin", "package.bin.minisig", "&scheme=http"),
+       "La dirección del paquete no es HTTPS: http://127.0.0.1:"},
+      {base() + "/redirect?scheme=http&to=%2Fnone", "No se pudo descargar " + base() + "/redirect"},
+      {"http://127.0.0.1:" + std::to_string(server_->http_port()) + "/none", "La dirección no es HTTPS: http://127.0.0.1:"},
+      {base() + "/missing", "No se pudo descargar " + base() + "/missing: "},
+  };
+  for (const auto& c : cases) {
+    Updater updater(settings(c.endpoint));
+    auto offer = updater.check();
+    ASSERT_FALSE(offer.has_value()) << c.endpoint;
+    EXPECT_EQ(offer.error().rfind(c.error_start, 0), 0u) << offer.error();
+  }
+}
+
+TEST_F(UpdaterServer, CertificateIsAlwaysVerified) {
+  auto s = settings(manifest_url("0.6.0"));
+  s.https.ca_file.reset();  // only the system's CAs: the test CA is unknown to them
+  Updater updater(s);
+  auto offer = updater.check();
+  ASSERT_FALSE(offer.has_value());
+  EXPECT_EQ(offer.error().rfind("No se pudo descargar " + base(), 0), 0u) << offer.error();
+}
+
+TEST_F(UpdaterServer, InstallReplacesTheExecutableAfterVerifying) {
+  Updater updater(settings(manifest_url("0.6.0")));
+  auto offer = updater.check();
+  ASSERT_TRUE(offer && *offer);
+  Recorded r;
+  auto installed = updater.download_and_install((*offer)->rid, recorder(r));
+  ASSERT_TRUE(installed.has_value()) << installed.error();
+  EXPECT_EQ(r.events, (std::vector<std::string>{R"({"event":"Started","data":{"contentLength":3000}})", "Progress",
+                                                 R"({"event":"Finished"})"}));
+  EXPECT_EQ(r.progress_total, 3000u);
+  EXPECT_EQ(read_file(exe_), fixture("package.bin"));
+  EXPECT_EQ(fs::status(exe_).permissions() & fs::perms::all, fs::perms(0755));
+  EXPECT_EQ(folder_entries(app_dir_), std::vector<std::string>{"velmo"});
+}
+
+TEST_F(UpdaterServer, LegacySignatureAndUnannouncedLengthInstallToo) {
+  Updater updater(settings(base() + "/manifest.json?version=0.6.0&package=x&package_path=%2Fstream%2Fpackage.bin"
+                                    "&sig=package.bin.legacy.minisig"));
+  auto offer = updater.check();
+  ASSERT_TRUE(offer && *offer);
+  Recorded r;
+  auto installed = updater.download_and_install((*offer)->rid, recorder(r));
+  ASSERT_TRUE(installed.has_value()) << installed.error();
+  EXPECT_EQ(r.events.front(), R"({"event":"Started","data":{"contentLength":null}})");
+  EXPECT_EQ(r.progress_total, 3000u);
+  EXPECT_EQ(read_file(exe_), fixture("package.bin"));
+}
+
+TEST_F(UpdaterServer, AFailedDownloadOrCheckInstallsNothing) {
+  struct Case {
+    std::string endpoint;
+    std::string error_start;
+    uint64_t max_bytes = uint64_t(512) << 20;
+  };
+  const Case cases[] = {
+      {manifest_url("0.6.0", "package.tampered.bin"), "La firma del paquete no es válida."},
+      {manifest_url("0.6.0", "package.truncated.bin"), "La firma del paquete no es válida."},
+      {manifest_url("0.6.0", "package.bin", "package.bin.other-key.minisig"), "El paquete está firmado con otra clave."},
+      {manifest_url("0.6.0", "package.bin", "tampered-comment.minisig"),
+       "La firma del comentario de confianza no es válida."},
+      {manifest_url("0.6.0", "x", "package.bin.minisig",
+                    "&package_path=%2Fredirect%3Fscheme%3Dhttp%26to%3D%252Ffiles%252Fpackage.bin"),
+       "No se pudo descargar " + base() + "/redirect"},
+      {manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Ffiles%2Fmissing.bin"),
+       "No se pudo descargar " + base() + "/files/missing.bin"},
+      {manifest_url("0.6.0"), "La respuesta de " + base() + "/files/package.bin supera el tamaño máximo de 100 bytes.",
+       100},
+  };
+  for (const auto& c : cases) {
+    auto s = settings(c.endpoint);
+    s.package_limits.max_bytes = c.max_bytes;
+    Updater updater(s);
+    auto offer = updater.check();
+    ASSERT_TRUE(offer && *offer) << c.endpoint;
+    Recorded r;
+    auto installed = updater.download_and_install((*offer)->rid, recorder(r));
+    ASSERT_FALSE(installed.has_value()) << c.endpoint;
+    EXPECT_EQ(installed.error().rfind(c.error_start, 0), 0u) << installed.error();
+    expect_nothing_installed();
+  }
+}
+
+TEST_F(UpdaterServer, AFailedInstallCanBeRetriedWithTheSameUpdate) {
+  Updater updater(settings(manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Fflaky%2Fpackage.bin")));
+  auto offer = updater.check();
+  ASSERT_TRUE(offer && *offer);
+  Recorded first;
+  ASSERT_FALSE(updater.download_and_install((*offer)->rid, recorder(first)).has_value());
+  expect_nothing_installed();
+  Recorded second;
+  auto installed = updater.download_and_install((*offer)->rid, recorder(second));
+  ASSERT_TRUE(installed.has_value()) << installed.error();
+  EXPECT_EQ(read_file(exe_), fixture("package.bin"));
+}
+
+TEST_F(UpdaterServer, UnknownUpdateNumberIsRefused) {
+  Updater updater(settings(manifest_url("0.6.0")));
+  Recorded r;
+  auto installed = updater.download_and_install(42, recorder(r));
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_EQ(installed.error(), "No hay ninguna actualización con el número 42.");
+  EXPECT_TRUE(r.events.empty());
+}
+
+TEST_F(UpdaterServer, UnwritableFolderFailsBeforeDownloading) {
+  auto s = settings(manifest_url("0.6.0"));
+  fs::permissions(app_dir_, fs::perms(0555));
+  bool still_writable = access(app_dir_.c_str(), W_OK) == 0;  // root ignores the mode bits
+  if (still_writable) s.executable = "/proc/self/velmo";      // a folder that no one can write
+  Updater updater(s);
+  auto offer = updater.check();
+  ASSERT_TRUE(offer && *offer);
+  Recorded r;
+  auto installed = updater.download_and_install((*offer)->rid, recorder(r));
+  ASSERT_FALSE(installed.has_value());
+  std::string folder = s.executable.parent_path().string();
+  EXPECT_EQ(installed.error().rfind("No se puede escribir en la carpeta de la aplicación " + folder + ": ", 0), 0u)
+      << installed.error();
+  EXPECT_TRUE(r.events.empty());
+  expect_nothing_installed();
+}
+
+}  // namespace

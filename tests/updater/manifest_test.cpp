@@ -1,0 +1,139 @@
+#include "platform/updater/manifest.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+using namespace velmo::updater;
+
+namespace {
+
+std::string signature_text() {
+  std::ifstream in(std::string(VELMO_UPDATER_FIXTURES) + "/package.bin.minisig", std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string manifest(const std::string& version, const std::string& url = "https://example.test/velmo-0.6.0",
+                     const std::string& platform = "linux-x86_64") {
+  nlohmann::json doc = {{"version", version},
+                        {"notes", "Arreglos"},
+                        {"pub_date", "2026-12-01T10:00:00Z"},
+                        {"platforms", {{platform, {{"url", url}, {"signature", signature_text()}}}}}};
+  return doc.dump();
+}
+
+TEST(Manifest, ReadsTheReleaseFields) {
+  auto m = parse_manifest(manifest("0.6.0"));
+  ASSERT_TRUE(m.has_value()) << m.error();
+  EXPECT_EQ(m->version, "0.6.0");
+  EXPECT_EQ(m->notes, "Arreglos");
+  EXPECT_EQ(m->pub_date, "2026-12-01T10:00:00Z");
+  ASSERT_EQ(m->platforms.count("linux-x86_64"), 1u);
+  EXPECT_EQ(m->platforms.at("linux-x86_64").url, "https://example.test/velmo-0.6.0");
+  EXPECT_EQ(m->raw.at("version"), "0.6.0");
+}
+
+TEST(Manifest, OptionalFieldsMayBeMissingOrNull) {
+  auto m = parse_manifest(R"({"version":"1.0.0","notes":null,"platforms":{}})");
+  ASSERT_TRUE(m.has_value()) << m.error();
+  EXPECT_EQ(m->notes, "");
+  EXPECT_FALSE(m->pub_date.has_value());
+  EXPECT_TRUE(m->platforms.empty());
+}
+
+TEST(Manifest, RefusesMalformedDocuments) {
+  const std::string prefix = "El manifiesto de actualización no es válido: ";
+  struct Case {
+    const char* body;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "no es JSON"},
+      {"{\"version\": \"0.6.0\",", "no es JSON"},
+      {"<html>", "no es JSON"},
+      {"[1, 2]", "no es un objeto JSON"},
+      {R"({"platforms":{}})", "falta \"version\""},
+      {R"({"version":6,"platforms":{}})", "falta \"version\""},
+      {R"({"version":"0.6.0"})", "falta \"platforms\""},
+      {R"({"version":"0.6.0","platforms":[]})", "falta \"platforms\""},
+      {R"({"version":"0.6.0","notes":5,"platforms":{}})", "\"notes\" no es un texto"},
+      {R"({"version":"0.6.0","pub_date":{},"platforms":{}})", "\"pub_date\" no es un texto"},
+      {R"({"version":"0.6.0","platforms":{"linux-x86_64":"x"}})", "una plataforma no es un objeto"},
+      {R"({"version":"0.6.0","platforms":{"linux-x86_64":{"url":"https://a/b"}}})",
+       "una plataforma no tiene \"url\" y \"signature\""},
+  };
+  for (const auto& c : cases) {
+    auto m = parse_manifest(c.body);
+    ASSERT_FALSE(m.has_value()) << c.body;
+    EXPECT_EQ(m.error(), prefix + c.why) << c.body;
+  }
+}
+
+TEST(Manifest, OffersOnlyAStrictlyNewerReleaseForThisPlatform) {
+  struct Case {
+    std::string body;
+    bool offered;
+  };
+  const Case cases[] = {
+      {manifest("0.6.0"), true},
+      {manifest("0.5.5"), true},
+      {manifest("0.5.5-beta.1"), true},
+      {manifest("v0.5.10"), true},
+      {manifest("0.5.4"), false},
+      {manifest("0.5.4+rebuild"), false},
+      {manifest("0.5.4-rc.1"), false},
+      {manifest("0.5.3"), false},
+      {manifest("0.4.99"), false},
+      {manifest("0.6.0", "https://example.test/x", "windows-x86_64"), false},
+  };
+  for (const auto& c : cases) {
+    auto m = parse_manifest(c.body);
+    ASSERT_TRUE(m.has_value());
+    auto release = select_release(*m, "0.5.4", "linux-x86_64");
+    ASSERT_TRUE(release.has_value()) << release.error();
+    EXPECT_EQ(release->has_value(), c.offered) << m->version;
+    if (c.offered) {
+      EXPECT_EQ((*release)->version, m->version);
+      EXPECT_EQ((*release)->notes, "Arreglos");
+      EXPECT_TRUE((*release)->signature.prehashed);
+    }
+  }
+}
+
+TEST(Manifest, RefusesAnOfferItCannotUseSafely) {
+  struct Case {
+    std::string body;
+    std::string error;
+  };
+  const Case cases[] = {
+      {manifest("0.6.0", "http://example.test/velmo"), "La dirección del paquete no es HTTPS: http://example.test/velmo"},
+      {manifest("0.6.0", "ftp://example.test/velmo"), "La dirección del paquete no es HTTPS: ftp://example.test/velmo"},
+      {manifest("0.6.0", "file:///tmp/velmo"), "La dirección del paquete no es HTTPS: file:///tmp/velmo"},
+      {manifest("seis"), "El manifiesto de actualización no es válido: Versión no válida: seis"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse_manifest(c.body);
+    ASSERT_TRUE(m.has_value());
+    auto release = select_release(*m, "0.5.4", "linux-x86_64");
+    ASSERT_FALSE(release.has_value()) << c.body;
+    EXPECT_EQ(release.error(), c.error);
+  }
+  auto m = parse_manifest(R"({"version":"0.6.0","platforms":{"linux-x86_64":{"url":"https://a/b","signature":"x"}}})");
+  ASSERT_TRUE(m.has_value());
+  auto release = select_release(*m, "0.5.4", "linux-x86_64");
+  ASSERT_FALSE(release.has_value());
+  EXPECT_EQ(release.error(), "La firma del paquete no tiene el formato de minisign.");
+}
+
+TEST(Manifest, HttpsSchemeIsRecognisedWithoutRegardToCase) {
+  EXPECT_TRUE(is_https_url("https://example.test/a"));
+  EXPECT_TRUE(is_https_url("HTTPS://example.test/a"));
+  EXPECT_FALSE(is_https_url("https://"));
+  EXPECT_FALSE(is_https_url("http://example.test/a"));
+  EXPECT_FALSE(is_https_url(" https://example.test/a"));
+}
+
+}  // namespace

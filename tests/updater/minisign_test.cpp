@@ -1,0 +1,131 @@
+#include "platform/updater/minisign.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+using namespace velmo::updater;
+
+namespace {
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(VELMO_UPDATER_FIXTURES) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string base64(const std::string& bytes) {
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = uint8_t(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= uint8_t(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= uint8_t(bytes[i + 2]);
+    out += abc[(n >> 18) & 63];
+    out += abc[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? abc[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? abc[n & 63] : '=';
+  }
+  return out;
+}
+
+TEST(Minisign, ReadsThePublicKeyInEachForm) {
+  std::string file = fixture("test.pub");
+  std::string key_line = file.substr(file.find('\n') + 1);
+  key_line = key_line.substr(0, key_line.find('\n'));
+  std::string configured = base64(file);
+  EXPECT_EQ(configured.size(), 152u);
+  auto from_file = parse_public_key(file);
+  ASSERT_TRUE(from_file.has_value());
+  for (const std::string& text : {configured, key_line}) {
+    auto key = parse_public_key(text);
+    ASSERT_TRUE(key.has_value()) << text;
+    EXPECT_EQ(key->key, from_file->key);
+    EXPECT_EQ(key->key_id, from_file->key_id);
+  }
+}
+
+TEST(Minisign, RefusesABrokenPublicKey) {
+  std::string file = fixture("test.pub");
+  for (const std::string& text : {std::string(""), std::string("RWQ"), file.substr(0, 60), base64("hello"),
+                                  std::string("untrusted comment: x\nRWQUHNwNgKssAoruKWYUqmgjRhM9UIUa4l5FzmQrTqiu1pAd!")}) {
+    auto key = parse_public_key(text);
+    ASSERT_FALSE(key.has_value()) << text;
+    EXPECT_EQ(key.error(), "La clave pública de actualizaciones no es válida.");
+  }
+}
+
+TEST(Minisign, ChecksPackagesAgainstTheKey) {
+  auto key = parse_public_key(fixture("test.pub"));
+  ASSERT_TRUE(key.has_value());
+  struct Case {
+    const char* name;
+    const char* package;
+    const char* signature;
+    const char* error;  // nullptr: verifies
+  };
+  const Case cases[] = {
+      {"good prehashed ED", "package.bin", "package.bin.minisig", nullptr},
+      {"good legacy Ed", "package.bin", "package.bin.legacy.minisig", nullptr},
+      {"tampered file", "package.tampered.bin", "package.bin.minisig", "La firma del paquete no es válida."},
+      {"tampered file, legacy", "package.tampered.bin", "package.bin.legacy.minisig",
+       "La firma del paquete no es válida."},
+      {"truncated file", "package.truncated.bin", "package.bin.minisig", "La firma del paquete no es válida."},
+      {"tampered trusted comment", "package.bin", "tampered-comment.minisig",
+       "La firma del comentario de confianza no es válida."},
+      {"tampered global signature", "package.bin", "tampered-global.minisig",
+       "La firma del comentario de confianza no es válida."},
+      {"wrong key id", "package.bin", "package.bin.other-key.minisig", "El paquete está firmado con otra clave."},
+  };
+  for (const auto& c : cases) {
+    auto sig = parse_signature(fixture(c.signature));
+    ASSERT_TRUE(sig.has_value()) << c.name;
+    auto result = verify_bytes(*key, *sig, fixture(c.package));
+    if (c.error) {
+      ASSERT_FALSE(result.has_value()) << c.name;
+      EXPECT_EQ(result.error(), c.error) << c.name;
+    } else {
+      EXPECT_TRUE(result.has_value()) << c.name << ": " << result.error();
+    }
+  }
+}
+
+TEST(Minisign, StreamingCheckMatchesTheWholeFile) {
+  auto key = parse_public_key(fixture("test.pub"));
+  auto sig = parse_signature(base64(fixture("package.bin.minisig")));  // the manifest's form
+  ASSERT_TRUE(key && sig);
+  EXPECT_TRUE(sig->prehashed);
+  std::string data = fixture("package.bin");
+  SignatureCheck check(*key, *sig);
+  for (size_t i = 0; i < data.size(); i += 7) check.update(std::string_view(data).substr(i, 7));
+  EXPECT_TRUE(check.finish().has_value());
+}
+
+TEST(Minisign, RefusesUnreadableSignatures) {
+  std::string good = fixture("package.bin.minisig");
+  std::string legacy_as_unknown = good;
+  // "RUQ" is base64 of "ED"; "RXg" starts an unknown algorithm "Ex".
+  legacy_as_unknown.replace(good.find("\nRUQ") + 1, 3, "RXh");
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {fixture("bad-base64.minisig"), "La firma del paquete no está en base64 válido."},
+      {good.substr(0, good.size() / 2), "La firma del paquete no tiene el formato de minisign."},
+      {"", "La firma del paquete no tiene el formato de minisign."},
+      {"not a signature", "La firma del paquete no tiene el formato de minisign."},
+      {base64("hello world"), "La firma del paquete no tiene el formato de minisign."},
+      {legacy_as_unknown, "La firma del paquete usa un algoritmo no soportado."},
+  };
+  for (const auto& c : cases) {
+    auto sig = parse_signature(c.text);
+    ASSERT_FALSE(sig.has_value()) << c.text;
+    EXPECT_EQ(sig.error(), c.error) << c.text;
+  }
+}
+
+}  // namespace

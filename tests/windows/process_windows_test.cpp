@@ -1,0 +1,201 @@
+// The Windows child-process implementation, driven against the fake svn.exe.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "platform/process.hpp"
+#include "windows_test_support.hpp"
+
+namespace velmo::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using windows_test::fake_svn;
+using windows_test::fs::path;
+using windows_test::ScopedEnv;
+using windows_test::split_nul;
+using windows_test::TempFolder;
+using windows_test::utf8;
+
+ChildSpec fake_child(std::vector<std::string> args, std::vector<std::pair<std::string, std::optional<std::string>>> env) {
+  return ChildSpec{utf8(fake_svn()), std::move(args), std::move(env), std::nullopt};
+}
+
+std::string read_bytes(const path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(WindowsProcess, ChildReadsBackExactlyTheArguments) {
+  const std::vector<std::string> args{
+      "",          "a b",          "\t",         "say \"hi\"", "\"",          "\\",          "a\\\\",
+      "a\\\\\"b",  "trail\\",      "C:\\my dir\\", "x\ny",     "&|^%PATH%<>", "  ",         "--",
+      "café 日本 ñandú", "Ünïcode\\\\\"x", "\\\\server\\share\\", "-weird",   "logo@2x.png"};
+  auto run = output_with_timeout(fake_child(args, {{"FAKE_SVN_ECHO_ARGS", "1"}}), 10s);
+  ASSERT_TRUE(run.has_value()) << run.error().text;
+  EXPECT_EQ(run->exit_code, 0u);
+  EXPECT_EQ(split_nul(run->out), args);
+}
+
+TEST(WindowsProcess, EmptyArgumentListGivesNoArguments) {
+  auto run = output_with_timeout(fake_child({}, {{"FAKE_SVN_ECHO_ARGS", "1"}}), std::nullopt);
+  ASSERT_TRUE(run.has_value()) << run.error().text;
+  EXPECT_EQ(run->out, "");
+}
+
+TEST(WindowsProcess, StandardInputIsTheNullDevice) {
+  // The fake reads its standard input to the end: it must get end of input at once.
+  auto run = output_with_timeout(fake_child({"x"}, {{"FAKE_SVN_ECHO_STDIN", "1"}}), 10s);
+  ASSERT_TRUE(run.has_value()) << run.error().text;
+  EXPECT_EQ(run->err, "");
+}
+
+TEST(WindowsProcess, StdinDataReachesTheChildAndNotItsCommandLine) {
+  ChildSpec child = fake_child({"--password-from-stdin"}, {{"FAKE_SVN_ECHO_STDIN", "1"}, {"FAKE_SVN_ECHO_ARGS", "1"}});
+  child.stdin_data = "s3cr\xc3\xa9t \"&\n";
+  auto run = output_with_timeout(child, 10s);
+  ASSERT_TRUE(run.has_value()) << run.error().text;
+  EXPECT_EQ(run->err, *child.stdin_data);
+  EXPECT_EQ(split_nul(run->out), std::vector<std::string>{"--password-from-stdin"});
+}
+
+TEST(WindowsProcess, OutputBytesArriveUntranslated) {
+  // Invalid UTF-8, a NUL and CR LF pass unchanged.
+  auto run = output_with_timeout(fake_child({}, {{"FAKE_SVN_OUT_HEX", "ff00fe0d0a0a41"}, {"FAKE_SVN_ERR", "w\n"}}), 10s);
+  ASSERT_TRUE(run.has_value()) << run.error().text;
+  EXPECT_EQ(run->out, std::string("\xff\x00\xfe\r\n\nA", 7));
+  EXPECT_EQ(run->err, "w\n");
+}
+
+TEST(WindowsProcess, BothStreamsAreDrainedWhileTheChildRuns) {
+  // Far more than a pipe holds, interleaved on both streams: a child blocked on either would hang.
+  for (auto deadline : {std::optional<std::chrono::milliseconds>(), std::optional<std::chrono::milliseconds>(30s)}) {
+    auto run = output_with_timeout(fake_child({}, {{"FAKE_SVN_BULK", "3000000"}}), deadline);
+    ASSERT_TRUE(run.has_value()) << run.error().text;
+    EXPECT_EQ(run->out.size(), 3000000u);
+    EXPECT_EQ(run->err.size(), 3000000u);
+    EXPECT_EQ(run->out.find_first_not_of('o'), std::string::npos);
+  }
+}
+
+TEST(WindowsProcess, ExitCodesAreReadWhole) {
+  struct Case {
+    const char* code;
+    uint32_t expected;
+  };
+  for (Case c : {Case{"0", 0u}, Case{"1", 1u}, Case{"3221225477", 0xC0000005u}, Case{"4294967295", 0xFFFFFFFFu}}) {
+    auto run = output_with_timeout(fake_child({}, {{"FAKE_SVN_EXIT", c.code}}), 10s);
+    ASSERT_TRUE(run.has_value()) << run.error().text;
+    EXPECT_EQ(run->exit_code, c.expected) << c.code;
+  }
+  // A crash status shown as a signed number, as error texts write it.
+  EXPECT_EQ(static_cast<int32_t>(0xC0000005u), -1073741819);
+}
+
+TEST(WindowsProcess, EnvironmentChangesApplyWithoutLetterCase) {
+  ScopedEnv inherited(L"FAKE_SVN_OUT", L"inherited");
+  auto plain = output_with_timeout(fake_child({}, {}), 10s);
+  ASSERT_TRUE(plain.has_value()) << plain.error().text;
+  EXPECT_EQ(plain->out, "inherited");
+
+  auto removed = output_with_timeout(fake_child({}, {{"FAKE_SVN_OUT", std::nullopt}}), 10s);
+  ASSERT_TRUE(removed.has_value()) << removed.error().text;
+  EXPECT_EQ(removed->out, "");
+
+  auto replaced = output_with_timeout(fake_child({}, {{"fake_svn_out", "ñ replaced"}}), 10s);
+  ASSERT_TRUE(replaced.has_value()) << replaced.error().text;
+  EXPECT_EQ(replaced->out, "ñ replaced");
+
+  auto last_wins = output_with_timeout(fake_child({}, {{"FAKE_SVN_OUT", "first"}, {"FAKE_SVN_OUT", "second"}}), 10s);
+  ASSERT_TRUE(last_wins.has_value()) << last_wins.error().text;
+  EXPECT_EQ(last_wins->out, "second");
+}
+
+TEST(WindowsProcess, TimeOutEndsTheChildAndItsChildren) {
+  TempFolder temp;
+  path pid_file = temp.path() / L"grandchild.pid";
+  auto begin = std::chrono::steady_clock::now();
+  auto run = output_with_timeout(
+      fake_child({}, {{"FAKE_SVN_GRANDCHILD", utf8(pid_file)}, {"FAKE_SVN_OUT", "partial"}}), 1500ms);
+  auto took = std::chrono::steady_clock::now() - begin;
+  ASSERT_FALSE(run.has_value());
+  EXPECT_EQ(run.error().kind, RunFailureKind::timed_out);
+  EXPECT_GE(took, 1500ms);
+  EXPECT_LT(took, 6s);
+
+  ASSERT_TRUE(windows_test::fs::exists(pid_file));
+  DWORD pid = static_cast<DWORD>(std::stoul(read_bytes(pid_file)));
+  HANDLE grandchild = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (grandchild) {
+    // The job was terminated as a whole: the grandchild is gone or going.
+    EXPECT_EQ(WaitForSingleObject(grandchild, 5000), WAIT_OBJECT_0);
+    CloseHandle(grandchild);
+  }
+}
+
+TEST(WindowsProcess, ConcurrentRunsDoNotHoldEachOthersPipes) {
+  // A quick run that inherited the pipe of a slow concurrent run (or the reverse) would only
+  // finish when that other child exits.
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> slow;
+  for (int i = 0; i < 3; ++i) {
+    slow.emplace_back([&] {
+      while (!stop) (void)output_with_timeout(fake_child({}, {{"FAKE_SVN_SLEEP_MS", "2500"}}), 10s);
+    });
+  }
+  std::atomic<int> late{0};
+  std::vector<std::thread> quick;
+  for (int i = 0; i < 3; ++i) {
+    quick.emplace_back([&] {
+      for (int n = 0; n < 12; ++n) {
+        auto begin = std::chrono::steady_clock::now();
+        auto run = output_with_timeout(fake_child({}, {{"FAKE_SVN_OUT", "q"}}), 10s);
+        if (!run || run->out != "q" || std::chrono::steady_clock::now() - begin > 1500ms) ++late;
+      }
+    });
+  }
+  for (auto& t : quick) t.join();
+  stop = true;
+  for (auto& t : slow) t.join();
+  EXPECT_EQ(late.load(), 0);
+}
+
+TEST(WindowsProcess, ProgramErrors) {
+  auto empty = output_with_timeout(ChildSpec{"", {}, {}, std::nullopt}, 10s);
+  ASSERT_FALSE(empty.has_value());
+  EXPECT_EQ(empty.error().kind, RunFailureKind::other);
+  EXPECT_EQ(empty.error().text, "program path has no file name");
+
+  auto bare = output_with_timeout(ChildSpec{"velmo-no-such-program", {}, {}, std::nullopt}, 10s);
+  ASSERT_FALSE(bare.has_value());
+  EXPECT_EQ(bare.error().kind, RunFailureKind::not_found);
+  EXPECT_EQ(bare.error().text, "program not found");
+
+  auto missing = output_with_timeout(ChildSpec{"C:\\velmo-no-such-folder\\svn.exe", {}, {}, std::nullopt}, 10s);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().kind, RunFailureKind::not_found);
+  EXPECT_TRUE(missing.error().text.ends_with("(os error 3)") || missing.error().text.ends_with("(os error 2)"))
+      << missing.error().text;
+
+  auto nul = output_with_timeout(fake_child({std::string("a\0b", 3)}, {}), 10s);
+  ASSERT_FALSE(nul.has_value());
+  EXPECT_EQ(nul.error().kind, RunFailureKind::other);
+  EXPECT_EQ(nul.error().text, "an argument holds a NUL byte");
+}
+
+TEST(WindowsProcess, NotAProgramGivesTheSystemText) {
+  TempFolder temp;
+  path fake_exe = temp.path() / L"svn.exe";
+  std::ofstream(fake_exe) << "not a program";
+  auto run = output_with_timeout(ChildSpec{utf8(fake_exe), {}, {}, std::nullopt}, 10s);
+  ASSERT_FALSE(run.has_value());
+  EXPECT_EQ(run.error().kind, RunFailureKind::other);
+  EXPECT_NE(run.error().text.find(" (os error "), std::string::npos) << run.error().text;
+}
+
+}  // namespace
+}  // namespace velmo::platform

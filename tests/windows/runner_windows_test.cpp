@@ -1,0 +1,146 @@
+// The svn runner on Windows: the shipped svn.exe under the resource folder, the search for a bare
+// "svn", the password on standard input, crash exit codes and the deadline, against the fake svn.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "svn/runner.hpp"
+#include "svn/runner_testing.hpp"
+#include "windows_test_support.hpp"
+
+namespace velmo::svn {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = windows_test::fs;
+using windows_test::fake_svn;
+using windows_test::ScopedEnv;
+using windows_test::split_nul;
+using windows_test::TempFolder;
+using windows_test::utf8;
+
+std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class WindowsRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::forget_resource_svn();
+    svn_set_credentials("", "");
+  }
+  void TearDown() override {
+    testing::clear_runner_overrides();
+    testing::forget_resource_svn();
+    svn_set_credentials("", "");
+  }
+  // A resource folder holding resources\svn\bin\svn.exe (the fake), registered as the shipped svn.
+  fs::path ship_fake_svn(const wchar_t* app_folder = L"Velmo") {
+    fs::path root = resources_.path() / app_folder;
+    fs::path bin = root / L"resources" / L"svn" / L"bin";
+    fs::create_directories(bin);
+    fs::copy_file(fake_svn(), bin / L"svn.exe");
+    register_resource_svn(utf8(root));
+    return bin / L"svn.exe";
+  }
+  void fake_env(std::vector<std::pair<std::string, std::optional<std::string>>> env,
+                std::optional<std::chrono::milliseconds> deadline = std::nullopt) {
+    testing::set_runner_overrides({std::nullopt, deadline, std::move(env)});
+  }
+  TempFolder resources_;
+  ScopedEnv no_path_{L"PATH", L"C:\\velmo-no-such-folder"};
+};
+
+TEST_F(WindowsRunner, TheShippedSvnExeComesFirst) {
+  fs::path shipped = ship_fake_svn();
+  auto candidates = svn_candidates();
+  ASSERT_EQ(candidates.size(), 2u);
+  EXPECT_TRUE(fs::equivalent(windows_test::from_utf8(candidates[0]), shipped)) << candidates[0];
+  EXPECT_EQ(candidates[1], "svn");
+  fake_env({{"FAKE_SVN_OUT", "1.14.2\r\n"}});
+  EXPECT_EQ(svn_check().value_or("failed"), "1.14.2");
+}
+
+TEST_F(WindowsRunner, AShippedSvnUnderANonAsciiFolderIsFound) {
+  fs::path shipped = ship_fake_svn(L"Programas de Jos\u00e9 \u65e5\u672c");
+  auto candidates = svn_candidates();
+  ASSERT_EQ(candidates.size(), 2u);
+  EXPECT_TRUE(fs::equivalent(windows_test::from_utf8(candidates[0]), shipped));
+  fake_env({{"FAKE_SVN_OUT", "1.14.2\n"}});
+  EXPECT_EQ(svn_check().value_or("failed"), "1.14.2");
+}
+
+TEST_F(WindowsRunner, BareSvnIsFoundOnPathWhenTheShippedOneIsGone) {
+  fs::path shipped = ship_fake_svn();
+  fs::remove(shipped);
+  TempFolder on_path;
+  fs::copy_file(fake_svn(), on_path.path() / L"svn.exe");
+  ScopedEnv path(L"PATH", on_path.path().wstring());
+  fake_env({{"FAKE_SVN_OUT", "1.14.3\n"}});
+  EXPECT_EQ(svn_check().value_or("failed"), "1.14.3");
+}
+
+TEST_F(WindowsRunner, NoSvnAnywhere) {
+  EXPECT_EQ(run_svn({"--version"}).error(), "No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo).");
+  EXPECT_EQ(run_svn_c_locale({"auth"}).error(), "No se encontró el ejecutable 'svn'.");
+}
+
+TEST_F(WindowsRunner, CrashExitCodeIsWrittenAsANegativeNumber) {
+  ship_fake_svn();
+  fake_env({{"FAKE_SVN_EXIT", "3221225477"}, {"FAKE_SVN_ERR", "\n"}});
+  EXPECT_EQ(run_svn({"update", "--", "C:\\wc"}).error(), "svn falló (código -1073741819)");
+}
+
+TEST_F(WindowsRunner, StandardErrorOfAFailedRunIsPassedOn) {
+  ship_fake_svn();
+  fake_env({{"FAKE_SVN_EXIT", "1"}, {"FAKE_SVN_ERR", "svn: E155007: 'C:\\x' no es una copia de trabajo\r\n"}});
+  EXPECT_EQ(run_svn({"update", "--", "C:\\x"}).error(), "svn: E155007: 'C:\\x' no es una copia de trabajo\r\n");
+}
+
+TEST_F(WindowsRunner, PasswordTravelsOnStandardInputOnly) {
+  ship_fake_svn();
+  TempFolder temp;
+  fs::path record = temp.path() / L"record";
+  fake_env({{"FAKE_SVN_RECORD", utf8(record)}, {"FAKE_SVN_OUT", "<status/>"}});
+  ASSERT_TRUE(svn_set_credentials("ana maría", "p \"&% ñ\\").has_value());
+  auto out = run_svn({"status", "--xml", "--", "C:\\my wc\\logo@2x.png@"});
+  ASSERT_TRUE(out.has_value()) << out.error();
+  EXPECT_EQ(*out, "<status/>");
+  EXPECT_EQ(split_nul(read_bytes(record)),
+            (std::vector<std::string>{"status", "--xml", "--username", "ana maría", "--password-from-stdin", "--",
+                                      "C:\\my wc\\logo@2x.png@"}));
+  EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".stdin")), "p \"&% ñ\\\n");
+}
+
+TEST_F(WindowsRunner, WithoutPasswordStandardInputIsEmpty) {
+  ship_fake_svn();
+  TempFolder temp;
+  fs::path record = temp.path() / L"record";
+  fake_env({{"FAKE_SVN_RECORD", utf8(record)}});
+  ASSERT_TRUE(run_svn({"info", "--xml", "--", "C:\\wc@"}).has_value());
+  EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".stdin")), "");
+}
+
+TEST_F(WindowsRunner, AQueryPastItsDeadlineIsEnded) {
+  ship_fake_svn();
+  fake_env({{"FAKE_SVN_HANG", "1"}}, 1000ms);
+  auto begin = std::chrono::steady_clock::now();
+  auto out = run_svn({"log", "--xml", "--", "C:\\wc@"});
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 6s);
+  ASSERT_FALSE(out.has_value());
+  EXPECT_EQ(out.error(),
+            "svn no respondió en 1 segundos y se ha cerrado. ¿Es un objetivo enorme, como la raíz de un repositorio con "
+            "miles de carpetas?");
+}
+
+TEST_F(WindowsRunner, AnArgumentWithNulIsNotRun) {
+  ship_fake_svn();
+  EXPECT_EQ(run_svn({"cat", "--", std::string("a\0b", 3)}).error(), "No se pudo ejecutar 'svn' (an argument holds a NUL byte).");
+}
+
+}  // namespace
+}  // namespace velmo::svn

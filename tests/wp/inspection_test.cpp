@@ -1,0 +1,221 @@
+#include "wp/inspection.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tree.hpp"
+#include "wp/inspection_json.hpp"
+#include "wp/workflow.hpp"
+
+namespace {
+
+using namespace velmo::wp;
+using wp_test::TempDir;
+
+TEST(ReadHeaderField, FindsTheFirstKeyLineAmongTheFirst80) {
+  struct Case {
+    std::string text;
+    const char* key;
+    const char* value;
+  };
+  std::string late(80, '\n');
+  const Case cases[] = {
+      {"<?php\n/**\n * Plugin Name:  My Plugin \n */", "Plugin Name", "My Plugin"},
+      {"VERSION:1.2", "Version", "1.2"},
+      {"Plugin Name : X", "Plugin Name", ""},
+      {"**Stable tag:** 1.0", "Stable tag", "** 1.0"},
+      {"Version:\nVersion: 2.0", "Version", ""},
+      {"\t** Version: 3\r\n", "Version", "3"},
+      {"* * Version: 3", "Version", ""},
+      {"\u00A0 Tested up to: 6.5\u3000", "Tested up to", "6.5"},
+      {"Requires at least: 5.8\nRequires at least: 6.0", "Requires at least", "5.8"},
+      {"Version 1.0", "Version", ""},
+      {"# Version: 1.0", "Version", ""},
+      {"stable TAG: trunk", "Stable tag", "trunk"},
+      {std::string(79, '\n') + "Version: 9", "Version", "9"},
+      {late + "Version: 9", "Version", ""},
+      {"Plugin Name: Ünïcode Plügin", "Plugin Name", "Ünïcode Plügin"},
+      {"", "Version", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_header_field(c.text, c.key), c.value) << c.text;
+}
+
+TEST(KnownAssetName, BannersIconsAndScreenshots) {
+  const std::pair<const char*, bool> cases[] = {
+      {"icon.svg", true},
+      {"icon-128x128.PNG", true},
+      {"icon-256x256.png", true},
+      {"banner-772x250-rtl.jpg", true},
+      {"banner-1544x500.png", true},
+      {"banner-1544x500.jpeg", true},
+      {"screenshot-12.png", true},
+      {"screenshot-3-rtl.gif", true},
+      {"ICON-128x128.png", false},
+      {"icon-rtl.svg", false},
+      {"screenshot-.png", false},
+      {"screenshot-1a.png", false},
+      {"banner-772x250.webp", false},
+      {"sub/icon.svg", false},
+      {"icon", false},
+      {"banner-772x250-rtl-rtl.png", false},
+      {"icon-128x128", false},
+      {"screenshot-1.svg", false},
+  };
+  for (const auto& [name, known] : cases) EXPECT_EQ(is_known_asset_name(name), known) << name;
+}
+
+const std::string main_php = "<?php\n/**\n * Plugin Name: Hello Velmo\n * Version: 1.2.0\n */\n";
+const std::string good_readme =
+    "=== Hello Velmo ===\nRequires at least: 6.0\nTested up to: 6.5\nStable tag: 1.2.0\n";
+
+struct Fixture {
+  const char* name;
+  std::map<std::string, std::string> plugin;
+  std::map<std::string, std::string> assets;  // empty: no asset folder at all
+  std::string tag;
+  std::string json;  // the whole answer; {A} stands for the asset folder argument
+};
+
+TEST(WpInspect, FixturesGiveTheirFindingsInOrder) {
+  const Fixture fixtures[] = {
+      {"clean release",
+       {{"hello.php", main_php}, {"readme.txt", good_readme}, {".distignore", "tests\n"}, {"tests/t.php", ""},
+        {"vendor/autoload.php", ""}, {".github/workflows/x.yml", ""}},
+       {{"banner-1544x500.png", ""}, {"icon.svg", ""}, {"screenshot-3-rtl.gif", ""}},
+       "1.2.0",
+       R"({"main_file":"hello.php","plugin_name":"Hello Velmo","header_version":"1.2.0","stable_tag":"1.2.0",)"
+       R"("requires_at_least":"6.0","tested_up_to":"6.5","assets":["banner-1544x500.png","icon.svg",)"
+       R"("screenshot-3-rtl.gif"],"shipped_files":["hello.php","readme.txt","vendor/autoload.php"],"warnings":[]})"},
+      {"nothing at all",
+       {},
+       {},
+       "",
+       R"({"main_file":"","plugin_name":"","header_version":"","stable_tag":"","requires_at_least":"",)"
+       R"("tested_up_to":"","assets":[],"shipped_files":[],"warnings":[)"
+       R"({"code":"no_main_file","blocking":true,"detail":"Ningún .php en la raíz tiene la cabecera «Plugin Name»."},)"
+       R"({"code":"no_readme","blocking":true,"detail":"No hay readme.txt en la raíz."},)"
+       R"({"code":"no_assets","blocking":false,"detail":"{A} está vacía; el plugin saldrá sin banner ni icono."},)"
+       R"({"code":"no_distignore","blocking":false,"detail":"Sin .distignore viaja todo lo que haya en la carpeta."},)"
+       R"({"code":"no_files","blocking":true,"detail":"No queda ningún fichero que publicar."}]})"},
+      {"every readme field missing, bad assets, wrong tag",
+       {{"hello.php", main_php}, {"readme.txt", "=== Hello ===\n"}, {".distignore", ""}},
+       {{"banner-1544x500.webp", ""}, {"icon.svg", ""}, {"images/logo@2x.png", ""}},
+       "1.3.0",
+       R"({"main_file":"hello.php","plugin_name":"Hello Velmo","header_version":"1.2.0","stable_tag":"",)"
+       R"("requires_at_least":"","tested_up_to":"","assets":["banner-1544x500.webp","icon.svg","images/logo@2x.png"],)"
+       R"("shipped_files":["hello.php","readme.txt"],"warnings":[)"
+       R"({"code":"no_stable_tag","blocking":false,"detail":"readme.txt no declara «Stable tag»; WordPress.org servirá trunk."},)"
+       R"({"code":"tag_mismatch","blocking":true,"detail":"Vas a crear el tag 1.3.0 pero la cabecera dice 1.2.0."},)"
+       R"({"code":"no_requires_at_least","blocking":false,"detail":"readme.txt no declara «Requires at least»."},)"
+       R"({"code":"no_tested_up_to","blocking":false,"detail":"readme.txt no declara «Tested up to»."},)"
+       R"({"code":"invalid_asset","blocking":false,"detail":"banner-1544x500.webp no es un nombre de asset que WordPress.org reconozca."},)"
+       R"({"code":"invalid_asset","blocking":false,"detail":"images/logo@2x.png no es un nombre de asset que WordPress.org reconozca."}]})"},
+      {"stable tag and header disagree; distignore removes everything",
+       {{"hello.php", main_php}, {"readme.txt", "Stable tag: trunk\nRequires at least: 6.0\nTested up to: 6.5\n"},
+        {".distignore", "*\n"}},
+       {{".svn/entries", ""}},
+       "1.2.0",
+       R"({"main_file":"hello.php","plugin_name":"Hello Velmo","header_version":"1.2.0","stable_tag":"trunk",)"
+       R"("requires_at_least":"6.0","tested_up_to":"6.5","assets":[],"shipped_files":[],"warnings":[)"
+       R"({"code":"version_mismatch","blocking":true,"detail":"«Stable tag» dice trunk y la cabecera dice 1.2.0."},)"
+       R"({"code":"no_assets","blocking":false,"detail":"{A} está vacía; el plugin saldrá sin banner ni icono."},)"
+       R"({"code":"no_files","blocking":true,"detail":"No queda ningún fichero que publicar."}]})"},
+      {"no version in the header silences both mismatches",
+       {{"hello.php", "<?php\n/*\n * Plugin Name: Hello\n */\n"}, {"readme.txt", good_readme}, {".distignore", "\xFF\n"}},
+       {{"icon-128x128.png", ""}},
+       "1.0",
+       R"({"main_file":"hello.php","plugin_name":"Hello","header_version":"","stable_tag":"1.2.0",)"
+       R"("requires_at_least":"6.0","tested_up_to":"6.5","assets":["icon-128x128.png"],)"
+       R"("shipped_files":["hello.php","readme.txt"],"warnings":[)"
+       R"({"code":"no_header_version","blocking":true,"detail":"hello.php no declara «Version» en su cabecera."},)"
+       R"({"code":"no_distignore","blocking":false,"detail":"Sin .distignore viaja todo lo que haya en la carpeta."}]})"},
+  };
+  for (const auto& f : fixtures) {
+    TempDir dir;
+    wp_test::write_tree(dir / "plugin", f.plugin);
+    const std::string assets_dir = (dir / "assets").string();
+    if (!f.assets.empty()) wp_test::write_tree(dir / "assets", f.assets);
+    const auto result = wp_inspect((dir / "plugin").string(), assets_dir, f.tag);
+    ASSERT_TRUE(result.has_value()) << f.name << ": " << result.error();
+    std::string expected = f.json;
+    if (const auto at = expected.find("{A}"); at != std::string::npos) expected.replace(at, 3, assets_dir);
+    EXPECT_EQ(plugin_inspection_to_json(*result), expected) << f.name;
+  }
+}
+
+std::string inspect_main_file(const std::map<std::string, std::string>& plugin) {
+  TempDir dir;
+  wp_test::write_tree(dir / "plugin", plugin);
+  return wp_inspect((dir / "plugin").string(), (dir / "assets").string(), "").value().main_file;
+}
+
+TEST(WpInspect, MainFileIsTheFirstHeadedPhpFileByName) {
+  EXPECT_EQ(inspect_main_file({{"b.php", "Plugin Name: B"}, {"a.php", "<?php // no header"}}), "b.php");
+  EXPECT_EQ(inspect_main_file({{"b.php", "Plugin Name: B"}, {"a.php", "Plugin Name: A"}}), "a.php");
+  EXPECT_EQ(inspect_main_file({{"B.php", "Plugin Name: B"}, {"a.php", "Plugin Name: A"}}), "B.php");
+  EXPECT_EQ(inspect_main_file({{"a.php", "Plugin Name:"}, {"b.php", "Plugin Name: B"}}), "b.php");
+  EXPECT_EQ(inspect_main_file({{"a.php", "Plugin Name: \xFF"}, {"b.php", "Plugin Name: B"}}), "b.php");
+  EXPECT_EQ(inspect_main_file({{"main.PHP", "Plugin Name: A"}, {".php", "Plugin Name: A"}}), "");
+  EXPECT_EQ(inspect_main_file({{"a.php/x", ""}, {"sub/b.php", "Plugin Name: B"}, {"c.tar.php", "Plugin Name: C"}}),
+            "c.tar.php");
+}
+
+TEST(WpInspect, ReadmeIsTheFirstReadableOfFourNames) {
+  struct Case {
+    std::map<std::string, std::string> plugin;
+    const char* stable_tag;
+    bool no_readme;
+  };
+  const Case cases[] = {
+      {{{"readme.txt", "Stable tag: 1"}, {"README.md", "Stable tag: 2"}}, "1", false},
+      {{{"readme.txt", ""}, {"README.md", "Stable tag: 2"}}, "", true},
+      {{{"readme.txt", "\xFF"}, {"README.txt", "Stable tag: 3"}}, "3", false},
+      {{{"readme.txt/", ""}, {"readme.md", "Stable tag: 4"}}, "4", false},
+      {{{"README.md", "**Stable tag:** 5"}}, "** 5", false},
+      {{{"Readme.txt", "Stable tag: 6"}}, "", true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    wp_test::write_tree(dir / "plugin", c.plugin);
+    const auto result = wp_inspect((dir / "plugin").string(), (dir / "assets").string(), "").value();
+    EXPECT_EQ(result.stable_tag, c.stable_tag);
+    const bool has_no_readme = std::any_of(result.warnings.begin(), result.warnings.end(),
+                                           [](const auto& w) { return w.code == "no_readme"; });
+    EXPECT_EQ(has_no_readme, c.no_readme) << c.stable_tag;
+    if (c.no_readme) {
+      for (const auto& w : result.warnings) {
+        EXPECT_NE(w.code, "no_requires_at_least");
+        EXPECT_NE(w.code, "no_stable_tag");
+      }
+    }
+  }
+}
+
+TEST(WpInspect, FailuresEndTheCall) {
+  TempDir dir;
+  wp_test::write_file(dir.path(), "file.txt");
+  const std::string missing = (dir / "missing").string();
+  EXPECT_EQ(wp_inspect(missing, "", "").error(), missing + " no es una carpeta.");
+  EXPECT_EQ(wp_inspect((dir / "file.txt").string(), "", "").error(), (dir / "file.txt").string() + " no es una carpeta.");
+  const std::string with_nul = dir.str() + std::string("\0x", 2);
+  EXPECT_EQ(wp_inspect(with_nul, "", "").error(), "Ruta rechazada: " + with_nul);
+}
+
+TEST(WpInspect, ALinkLoopInTheAssetFolderEnds) {
+  TempDir dir;
+  wp_test::write_tree(dir / "plugin", {{"a.php", main_php}});
+  wp_test::write_tree(dir / "assets", {{"icon.svg", ""}});
+  wp_test::make_link(dir / "assets", dir / "assets/again");
+  const auto result = wp_inspect((dir / "plugin").string(), (dir / "assets").string(), "");
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->assets, std::vector<std::string>{"icon.svg"});
+}
+
+TEST(InspectionJson, WarningsAreCompactObjectsInFieldOrder) {
+  EXPECT_EQ(warning_to_json(new_warning("no_files", true, "No queda \"nada\".")),
+            R"({"code":"no_files","blocking":true,"detail":"No queda \"nada\"."})");
+  EXPECT_EQ(warnings_to_json({}), "[]");
+  EXPECT_EQ(warnings_to_json({new_warning("a", false, "x"), new_warning("b", true, "y")}),
+            R"([{"code":"a","blocking":false,"detail":"x"},{"code":"b","blocking":true,"detail":"y"}])");
+}
+
+}  // namespace

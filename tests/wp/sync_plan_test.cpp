@@ -1,0 +1,77 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "tree.hpp"
+#include "wp/plan_json.hpp"
+#include "wp/sync.hpp"
+#include "wp/workflow.hpp"
+
+namespace {
+
+using namespace velmo::wp;
+using wp_test::TempDir;
+namespace fs = std::filesystem;
+
+TEST(WpSyncPlan, SameFilesAndBytesGiveThreeEmptyLists) {
+  TempDir dir;
+  const std::map<std::string, std::string> files = {{"hello.php", "<?php"}, {"vendor/autoload.php", "<?php //"}};
+  wp_test::write_tree(dir / "plugin", files);
+  wp_test::write_tree(dir / "trunk", files);
+  wp_test::write_file(dir / "trunk", ".svn/wc.db", "metadata");
+  fs::last_write_time(dir / "trunk/hello.php", fs::file_time_type::clock::now() - std::chrono::hours(24));
+  EXPECT_EQ(wp_sync_plan((dir / "plugin").string(), (dir / "trunk").string()), SyncPlan{});
+}
+
+TEST(WpSyncPlan, SplitsIntoAddedModifiedAndDeleted) {
+  TempDir dir;
+  wp_test::write_tree(dir / "plugin", {{"hello.php", "<?php echo 1;"},
+                                       {"readme.txt", "same"},
+                                       {"B.txt", "new"},
+                                       {"images/logo@2x.png", "png"},
+                                       {"vendor/lib.php", "longer now"},
+                                       {".distignore", "tests\n"},
+                                       {"tests/a.php", "not shipped"},
+                                       {".github/workflows/x.yml", "ci"}});
+  wp_test::write_tree(dir / "trunk", {{"hello.php", "<?php echo 2;"},
+                                      {"readme.txt", "same"},
+                                      {"vendor/lib.php", "short"},
+                                      {".distignore", "tests\n"},
+                                      {"tests/a.php", "not shipped"},
+                                      {"old/gone.php", ""},
+                                      {".github/workflows/x.yml", "ci"}});
+  const auto plan = wp_sync_plan((dir / "plugin").string(), (dir / "trunk").string());
+  ASSERT_TRUE(plan.has_value()) << plan.error();
+  EXPECT_EQ(sync_plan_to_json(*plan),
+            R"({"added":["B.txt","images/logo@2x.png"],"modified":["hello.php","vendor/lib.php"],)"
+            R"("deleted":[".distignore",".github/workflows/x.yml","old/gone.php","tests/a.php"]})");
+}
+
+TEST(WpSyncPlan, FailsOnAMissingTrunkOrAnUnreadablePluginFolder) {
+  TempDir dir;
+  wp_test::write_tree(dir / "trunk", {{"a", ""}});
+  const std::string trunk = (dir / "trunk").string();
+  const std::string missing = (dir / "missing").string();
+  EXPECT_EQ(wp_sync_plan(dir.str(), missing).error(), missing + " no existe. ¿Se descargó trunk en el checkout?");
+  EXPECT_EQ(wp_sync_plan(missing, trunk).error(), "No se pudo leer " + missing + ": No such file or directory (os error 2)");
+  // A path cut short at U+0000 would name another folder.
+  const std::string cut = trunk + std::string("\0/x", 3);
+  EXPECT_EQ(wp_sync_plan(dir.str(), cut).error(), "Ruta rechazada: " + cut);
+  EXPECT_EQ(wp_sync_plan(cut, trunk).error(), "Ruta rechazada: " + cut);
+}
+
+TEST(IsModified, BySizeThenByteForByte) {
+  TempDir dir;
+  wp_test::write_tree(dir / "a", {{"same", "abcdef"}, {"byte", "abcdef"}, {"size", "abc"}, {"only-a", "x"}, {"empty", ""}});
+  wp_test::write_tree(dir / "b", {{"same", "abcdef"}, {"byte", "abcdeF"}, {"size", "abcd"}, {"empty", ""}});
+  const std::string big(300 * 1024, 'q');
+  wp_test::write_file(dir / "a", "big", big);
+  wp_test::write_file(dir / "b", "big", std::string(big).replace(200 * 1024, 1, "r"));
+  wp_test::write_file(dir / "a", "big-same", big);
+  wp_test::write_file(dir / "b", "big-same", big);
+  const std::pair<const char*, bool> cases[] = {{"same", false}, {"byte", true}, {"size", true}, {"only-a", true},
+                                                {"empty", false}, {"big", true},  {"big-same", false}};
+  for (const auto& [path, modified] : cases) EXPECT_EQ(is_modified(dir / "a", dir / "b", path), modified) << path;
+}
+
+}  // namespace

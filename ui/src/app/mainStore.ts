@@ -1,0 +1,632 @@
+// The main view's state and every operation on it, in plain TypeScript. React only draws it (through
+// useSyncExternalStore); keeping it here fixes the order of the first commands whatever React does
+// with effects, and lets the logic run in node against a fake transport.
+import * as svn from '../bridge/commands';
+import { errorText } from '../bridge/ipc';
+import { pickFile, pickFolder, pickSaveFile } from '../bridge/plugins';
+import type { LogEntry, ResolveChoice, StatusItem, WcInfo } from '../bridge/types';
+import { isAuthFailure } from './auth';
+import { rememberLastProject, saveProject, type Project } from './projects';
+import { loadSettings, saveSettings, type Settings } from './settings';
+import { STORAGE_KEYS, wpSourceKey, type KeyValueStore } from './storage';
+import { isWordPressOrgUrl } from './wordpress';
+
+export type TabKey = 'changes' | 'log' | 'repo' | 'branches' | 'wordpress';
+export const TAB_KEYS: readonly TabKey[] = ['changes', 'log', 'repo', 'branches', 'wordpress'];
+
+// A unit of work of the action runner: invokes one or more commands and finishes or fails.
+export type Action = () => Promise<unknown>;
+
+export interface CheckoutInitial {
+  url: string;
+  dir: string;
+  username: string;
+}
+
+export interface MainState {
+  svnVersion: string | null;
+  svnError: string | null;
+  installingSvn: boolean;
+  wcPath: string | null;
+  wcInfo: WcInfo | null;
+  statusItems: StatusItem[];
+  selection: string[]; // ordered set: paths in the order they were first ticked
+  activePath: string | null;
+  diffBase: string;
+  diffLocal: string;
+  diffLoading: boolean;
+  activeTab: TabKey;
+  logEntries: LogEntry[];
+  logLoading: boolean;
+  busy: boolean;
+  bannerText: string | null;
+  checkoutOpen: boolean;
+  checkoutInitial: CheckoutInitial;
+  pendingProject: Project | null;
+  currentProject: Project | null;
+  projectsOpen: boolean;
+  keychainOpen: boolean;
+  exportOpen: boolean;
+  settingsOpen: boolean;
+  aboutOpen: boolean;
+  updateOpen: boolean;
+  menuOpen: boolean;
+  credentialsPromptOpen: boolean;
+  credentialsBusy: boolean;
+  pendingRetry: Action | null;
+  diffWindowTitle: string | null;
+  diffWindowText: string;
+  diffWindowLoading: boolean;
+  propertiesPath: string | null;
+  settings: Settings;
+  rangeFrom: string;
+  rangeTo: string;
+  wpSource: string;
+  hasCredentials: boolean;
+  credentialsVersion: number;
+  wpBusy: boolean;
+  // Derived, recomputed on every change.
+  isWordPressRepo: boolean;
+  loading: boolean;
+}
+
+export interface MainDeps {
+  storage: KeyValueStore;
+  applyTheme(theme: unknown): void;
+  startUpdateCheck(): void;
+  reload(): void;
+  // Where the keyboard shortcuts listen (the window); absent in tests that do not need them.
+  keyTarget?: Pick<EventTarget, 'addEventListener' | 'removeEventListener'>;
+}
+
+export interface KeyPress {
+  key: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  preventDefault(): void;
+}
+
+const EMPTY_CHECKOUT: CheckoutInitial = { url: '', dir: '', username: '' };
+
+const isBlank = (text: string) => text.trim() === '';
+
+function derive(state: MainState): MainState {
+  const isWordPressRepo = isWordPressOrgUrl(state.wcInfo?.root ?? state.wcInfo?.url ?? null);
+  const loading =
+    state.busy ||
+    state.logLoading ||
+    state.diffLoading ||
+    state.diffWindowLoading ||
+    state.installingSvn ||
+    state.credentialsBusy ||
+    state.wpBusy;
+  const activeTab = !isWordPressRepo && state.activeTab === 'wordpress' ? 'changes' : state.activeTab;
+  return { ...state, isWordPressRepo, loading, activeTab };
+}
+
+export function initialState(storage: KeyValueStore): MainState {
+  return derive({
+    svnVersion: null,
+    svnError: null,
+    installingSvn: false,
+    wcPath: storage.getItem(STORAGE_KEYS.wc),
+    wcInfo: null,
+    statusItems: [],
+    selection: [],
+    activePath: null,
+    diffBase: '',
+    diffLocal: '',
+    diffLoading: false,
+    activeTab: 'changes',
+    logEntries: [],
+    logLoading: false,
+    busy: false,
+    bannerText: null,
+    checkoutOpen: false,
+    checkoutInitial: EMPTY_CHECKOUT,
+    pendingProject: null,
+    currentProject: null,
+    projectsOpen: false,
+    keychainOpen: false,
+    exportOpen: false,
+    settingsOpen: false,
+    aboutOpen: false,
+    updateOpen: false,
+    menuOpen: false,
+    credentialsPromptOpen: false,
+    credentialsBusy: false,
+    pendingRetry: null,
+    diffWindowTitle: null,
+    diffWindowText: '',
+    diffWindowLoading: false,
+    propertiesPath: null,
+    settings: loadSettings(storage),
+    rangeFrom: '',
+    rangeTo: '',
+    wpSource: '',
+    hasCredentials: false,
+    credentialsVersion: 0,
+    wpBusy: false,
+    isWordPressRepo: false,
+    loading: false,
+  });
+}
+
+export type MainStore = ReturnType<typeof createMainStore>;
+
+export function createMainStore(deps: MainDeps) {
+  const { storage } = deps;
+  let state = initialState(storage);
+  const listeners = new Set<() => void>();
+  let started = false;
+  // Latest request of the file diff and of the revision diff window; older answers are dropped.
+  let fileDiffRequest = 0;
+  let diffWindowRequest = 0;
+
+  const get = () => state;
+  function set(patch: Partial<MainState>): void {
+    state = derive({ ...state, ...patch });
+    listeners.forEach((listener) => listener());
+  }
+
+  const storedWpSource = (path: string | null) => (path === null ? '' : (storage.getItem(wpSourceKey(path)) ?? ''));
+
+  // A new open working copy is refreshed and gets its stored plugin source; the same one starts nothing.
+  function setWcPath(path: string): void {
+    if (path === state.wcPath) return;
+    set({ wcPath: path, wpSource: storedWpSource(path) });
+    void refreshWorkingCopy(path);
+  }
+
+  // Makes `folder` the open working copy, as opening a folder, a checkout or a project does.
+  function openFolder(folder: string): void {
+    storage.setItem(STORAGE_KEYS.wc, folder);
+    set({ activePath: null, diffBase: '', diffLocal: '' });
+    fileDiffRequest++;
+    if (state.diffLoading) set({ diffLoading: false });
+    setWcPath(folder);
+  }
+
+  async function refreshWorkingCopy(path: string): Promise<void> {
+    set({ bannerText: null });
+    const [status, info] = await Promise.allSettled([svn.svn_status(path), svn.svn_info(path)]);
+    // An answer for a working copy that is no longer the open one is dropped.
+    if (path !== state.wcPath) return;
+    if (status.status === 'fulfilled' && info.status === 'fulfilled') {
+      const listed = new Set(status.value.map((item) => item.path));
+      set({
+        statusItems: status.value,
+        wcInfo: info.value,
+        selection: state.selection.filter((p) => listed.has(p)),
+      });
+    } else {
+      const failure = status.status === 'rejected' ? status.reason : (info as PromiseRejectedResult).reason;
+      set({ bannerText: errorText(failure) });
+    }
+  }
+
+  async function runAction(action: Action, isRetry = false): Promise<void> {
+    if (state.wcPath === null) return;
+    set({ busy: true, bannerText: null });
+    try {
+      await action();
+      if (state.wcPath !== null) await refreshWorkingCopy(state.wcPath);
+    } catch (failure) {
+      const text = errorText(failure);
+      if (!isRetry && isAuthFailure(text)) set({ pendingRetry: action, credentialsPromptOpen: true });
+      else set({ bannerText: text });
+    } finally {
+      set({ busy: false });
+    }
+  }
+
+  async function loadHistory(): Promise<void> {
+    const path = state.wcPath;
+    if (path === null) return;
+    set({ logLoading: true });
+    try {
+      set({ logEntries: await svn.svn_log(path, 50) });
+    } catch (failure) {
+      const text = errorText(failure);
+      if (isAuthFailure(text)) set({ pendingRetry: loadHistory, credentialsPromptOpen: true });
+      else set({ bannerText: text });
+    } finally {
+      set({ logLoading: false });
+    }
+  }
+
+  async function submitCredentials(username: string, password: string): Promise<void> {
+    set({ credentialsBusy: true });
+    try {
+      try {
+        await svn.svn_set_credentials(username, password);
+      } catch (failure) {
+        set({ bannerText: errorText(failure) });
+        return;
+      }
+      set({ hasCredentials: username !== '', credentialsPromptOpen: false });
+      const retry = state.pendingRetry;
+      if (retry) {
+        set({ pendingRetry: null });
+        await runAction(retry, true);
+      }
+    } finally {
+      set({ credentialsBusy: false });
+    }
+  }
+
+  const selectedWithStatus = (status: string) => {
+    const chosen = new Set(state.selection);
+    return state.statusItems.filter((i) => i.status === status && chosen.has(i.path)).map((i) => i.path);
+  };
+
+  function withWc(run: (wc: string) => Action): Promise<void> {
+    const wc = state.wcPath;
+    if (wc === null) return Promise.resolve();
+    return runAction(run(wc));
+  }
+
+  const diffTarget = () => state.wcInfo?.root ?? state.wcPath;
+
+  async function fillDiffWindow(title: string, load: () => Promise<string>): Promise<void> {
+    const request = ++diffWindowRequest;
+    set({ diffWindowTitle: title, diffWindowText: '', diffWindowLoading: true });
+    try {
+      const text = await load();
+      if (request === diffWindowRequest) set({ diffWindowText: text });
+    } catch (failure) {
+      if (request === diffWindowRequest) set({ bannerText: errorText(failure) });
+    } finally {
+      if (request === diffWindowRequest) set({ diffWindowLoading: false });
+    }
+  }
+
+  function handleKey(event: KeyPress): void {
+    const mod = event.ctrlKey || event.metaKey;
+    if (event.key === 'F5' || (mod && event.key === 'r')) {
+      event.preventDefault();
+      if (state.wcPath !== null) void refreshWorkingCopy(state.wcPath);
+      return;
+    }
+    if (mod && ['1', '2', '3', '4', '5'].includes(event.key)) {
+      event.preventDefault();
+      const tab = TAB_KEYS[Number(event.key) - 1];
+      if (tab !== 'wordpress' || state.isWordPressRepo) selectTab(tab);
+    }
+  }
+
+  function selectTab(tab: TabKey): void {
+    set({ activeTab: tab });
+    if (tab === 'log') void loadHistory();
+  }
+
+  const onKeyDown = (event: Event) => handleKey(event as KeyboardEvent);
+
+  return {
+    getState: get,
+    subscribe(listener: () => void): () => void {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+
+    // Start-up: each step is started in order and none waits for another, so the first commands
+    // sent are svn_check, svn_status, svn_info and the update check. Runs once.
+    start(): void {
+      if (started) return;
+      started = true;
+      svn.svn_check().then(
+        (version) => set({ svnVersion: version }),
+        (failure) => set({ svnError: errorText(failure) }),
+      );
+      if (state.wcPath !== null) void refreshWorkingCopy(state.wcPath);
+      set({ wpSource: storedWpSource(state.wcPath) });
+      deps.applyTheme(state.settings.theme);
+      deps.startUpdateCheck();
+      deps.keyTarget?.addEventListener('keydown', onKeyDown, { capture: true });
+    },
+    stop(): void {
+      deps.keyTarget?.removeEventListener('keydown', onKeyDown, { capture: true });
+    },
+    handleKey,
+
+    refreshWorkingCopy,
+    runAction,
+    loadHistory,
+    selectTab,
+    // Toolbar refresh (the shortcuts call the same without looking at busy).
+    refresh(): void {
+      if (state.wcPath !== null) void refreshWorkingCopy(state.wcPath);
+    },
+
+    async openWorkingCopy(): Promise<void> {
+      let folder: string | null;
+      try {
+        folder = await pickFolder();
+      } catch (failure) {
+        set({ bannerText: errorText(failure) });
+        return;
+      }
+      if (folder === null) return;
+      set({ currentProject: null });
+      openFolder(folder);
+    },
+
+    // Toolbar, menu and Changes-tab actions.
+    update: () => withWc((wc) => () => svn.svn_update(wc)),
+    cleanup: () => withWc((wc) => () => svn.svn_cleanup(wc)),
+    revertSelected: () => withWc(() => {
+      const paths = [...state.selection];
+      return () => svn.svn_revert(paths, false);
+    }),
+    lockSelected: () => withWc(() => {
+      const paths = [...state.selection];
+      return () => svn.svn_lock(paths);
+    }),
+    unlockSelected: () => withWc(() => {
+      const paths = [...state.selection];
+      return () => svn.svn_unlock(paths);
+    }),
+    async addSelected(): Promise<void> {
+      if (state.wcPath === null) return;
+      const paths = selectedWithStatus('unversioned');
+      if (paths.length === 0) {
+        set({ bannerText: 'No hay archivos sin versionar seleccionados para añadir.' });
+        return;
+      }
+      await runAction(() => svn.svn_add(paths));
+    },
+    commit: (message: string) => withWc(() => {
+      const missing = selectedWithStatus('missing');
+      const paths = [...state.selection];
+      return async () => {
+        if (missing.length > 0) await svn.svn_delete(missing);
+        return svn.svn_commit(paths, message);
+      };
+    }),
+    resolve: (path: string, choice: ResolveChoice) => withWc(() => () => svn.svn_resolve([path], choice)),
+    createBranch: (source: string, destination: string, message: string) =>
+      withWc(() => () => svn.svn_copy(source, destination, message)),
+    switchTo: (url: string) => withWc((wc) => () => svn.svn_switch(url, wc)),
+    merge: (source: string, revisions: string) => withWc((wc) => () => svn.svn_merge(source, wc, revisions, false)),
+    async mergePreview(source: string, revisions: string): Promise<string> {
+      const wc = state.wcPath;
+      if (wc === null) return '';
+      try {
+        return await svn.svn_merge(source, wc, revisions, true);
+      } catch (failure) {
+        return errorText(failure);
+      }
+    },
+    async applyPatch(): Promise<void> {
+      if (state.wcPath === null) return;
+      let file: string | null;
+      try {
+        file = await pickFile();
+      } catch (failure) {
+        set({ bannerText: errorText(failure) });
+        return;
+      }
+      if (file === null) return;
+      const chosen = file;
+      await withWc((wc) => () => svn.svn_apply_patch(chosen, wc));
+    },
+    async createPatch(): Promise<void> {
+      const wc = state.wcPath;
+      if (wc === null) return;
+      let file: string | null;
+      try {
+        file = await pickSaveFile('cambios.patch');
+      } catch (failure) {
+        set({ bannerText: errorText(failure) });
+        return;
+      }
+      if (file === null) return;
+      set({ busy: true, bannerText: null });
+      try {
+        await svn.svn_create_patch(wc, file);
+        set({ bannerText: `Patch guardado en ${file}` });
+      } catch (failure) {
+        set({ bannerText: errorText(failure) });
+      } finally {
+        set({ busy: false });
+      }
+    },
+
+    // Status list.
+    toggleSelection(path: string): void {
+      const on = state.selection.includes(path);
+      set({ selection: on ? state.selection.filter((p) => p !== path) : [...state.selection, path] });
+    },
+    toggleMany(paths: string[], on: boolean): void {
+      if (on) {
+        const next = [...state.selection];
+        for (const p of paths) if (!next.includes(p)) next.push(p);
+        set({ selection: next });
+      } else {
+        const off = new Set(paths);
+        set({ selection: state.selection.filter((p) => !off.has(p)) });
+      }
+    },
+    // File diff of a clicked row: base text and text on disk, a failure giving an empty side.
+    async selectActive(path: string): Promise<void> {
+      const request = ++fileDiffRequest;
+      set({ activePath: path, diffLoading: true, diffBase: '', diffLocal: '' });
+      const [base, local] = await Promise.allSettled([svn.svn_cat(path), svn.read_file(path)]);
+      if (request !== fileDiffRequest) return;
+      set({
+        diffBase: base.status === 'fulfilled' ? base.value : '',
+        diffLocal: local.status === 'fulfilled' ? local.value : '',
+        diffLoading: false,
+      });
+    },
+    async openExternal(): Promise<void> {
+      const path = state.activePath;
+      if (path === null || !state.settings.externalTool) return;
+      try {
+        await svn.open_in_tool(state.settings.externalTool, path);
+      } catch (failure) {
+        set({ bannerText: errorText(failure) });
+      }
+    },
+
+    // History tab and the revision diff window.
+    setRangeFrom: (text: string) => set({ rangeFrom: text }),
+    setRangeTo: (text: string) => set({ rangeTo: text }),
+    canCompare: () => !isBlank(state.rangeFrom) && !isBlank(state.rangeTo),
+    async showRevision(revision: string): Promise<void> {
+      const target = diffTarget();
+      if (target === null) return;
+      await fillDiffWindow(`Cambios de r${revision}`, () => svn.svn_diff_change(target, revision));
+    },
+    async compareRange(): Promise<void> {
+      const target = diffTarget();
+      const { rangeFrom, rangeTo } = state;
+      if (target === null || isBlank(rangeFrom) || isBlank(rangeTo)) return;
+      await fillDiffWindow(`Diff r${rangeFrom} → r${rangeTo}`, () =>
+        svn.svn_diff_revs(target, rangeFrom.trim(), rangeTo.trim()),
+      );
+    },
+    closeDiffWindow(): void {
+      diffWindowRequest++;
+      set({ diffWindowTitle: null, diffWindowLoading: false });
+    },
+
+    // Credentials prompt.
+    submitCredentials,
+    closeCredentialsPrompt: () => set({ credentialsPromptOpen: false, pendingRetry: null }),
+    credentialsPromptUrl: () => state.wcInfo?.root ?? state.wcInfo?.url ?? state.wcPath ?? '',
+    credentialsPromptUser: () => state.currentProject?.username ?? '',
+
+    // Checkout dialog and projects.
+    openCheckout: () => set({ checkoutOpen: true, checkoutInitial: EMPTY_CHECKOUT, pendingProject: null }),
+    closeCheckout: () => set({ checkoutOpen: false, pendingProject: null }),
+    async checkout(
+      url: string,
+      dir: string,
+      username: string | null | undefined,
+      password: string | null | undefined,
+      wordpressLayout: boolean,
+    ): Promise<void> {
+      set({ busy: true, bannerText: null });
+      try {
+        const hasUser = username !== undefined && username !== null;
+        if (hasUser) {
+          await svn.svn_set_credentials(username, password ?? '');
+          set({ hasCredentials: true });
+        }
+        if (wordpressLayout) {
+          await svn.svn_checkout(url, dir, undefined, undefined, 'immediates');
+          for (const sub of ['trunk', 'assets']) {
+            await svn.svn_set_depth(`${dir}/${sub}`, 'infinity').catch(() => undefined);
+          }
+        } else {
+          await svn.svn_checkout(url, dir);
+        }
+        const project = state.pendingProject;
+        if (project) {
+          saveProject(storage, { ...project, url, wc: dir, username: hasUser ? username : '' });
+          set({ pendingProject: null });
+        }
+        set({ checkoutOpen: false });
+        openFolder(dir);
+      } catch (failure) {
+        set({ bannerText: errorText(failure) });
+      } finally {
+        set({ busy: false });
+      }
+    },
+    openProjects: () => set({ projectsOpen: true }),
+    closeProjects: () => set({ projectsOpen: false }),
+    async openProject(project: Project): Promise<void> {
+      set({ projectsOpen: false });
+      rememberLastProject(storage, project.id);
+      set({ currentProject: project });
+      if (project.wc) {
+        try {
+          await svn.svn_info(project.wc);
+          openFolder(project.wc);
+          return;
+        } catch {
+          // Not (or no longer) a working copy: offer the checkout instead.
+        }
+      }
+      set({
+        checkoutInitial: { url: project.url ?? '', dir: project.wc ?? '', username: project.username ?? '' },
+        pendingProject: project,
+        checkoutOpen: true,
+      });
+    },
+
+    // Export dialog.
+    openExport: () => set({ exportOpen: true }),
+    closeExport: () => set({ exportOpen: false }),
+    async exportTo(source: string, destination: string): Promise<void> {
+      set({ busy: true, bannerText: null });
+      try {
+        await svn.svn_export(source, destination);
+        set({ exportOpen: false });
+      } catch (failure) {
+        set({ bannerText: errorText(failure) });
+      } finally {
+        set({ busy: false });
+      }
+    },
+
+    // Properties dialog.
+    openProperties: (path: string) => set({ propertiesPath: path }),
+    openRootProperties(): void {
+      if (state.wcPath !== null) set({ propertiesPath: state.wcPath });
+    },
+    propertiesChanged(): void {
+      if (state.wcPath !== null) void refreshWorkingCopy(state.wcPath);
+    },
+    closeProperties: () => set({ propertiesPath: null }),
+
+    // Settings, About, update dialog, keychain, menu, banner.
+    openSettings: () => set({ settingsOpen: true }),
+    closeSettings: () => set({ settingsOpen: false }),
+    saveSettings(record: Settings, languageChanged: boolean): void {
+      saveSettings(storage, record);
+      set({ settings: record });
+      deps.applyTheme(record.theme);
+      set({ settingsOpen: false });
+      if (languageChanged) deps.reload();
+    },
+    openAbout: () => set({ aboutOpen: true }),
+    closeAbout: () => set({ aboutOpen: false }),
+    openUpdate: () => set({ updateOpen: true }),
+    closeUpdate: () => set({ updateOpen: false }),
+    openKeychain: () => set({ keychainOpen: true }),
+    closeKeychain: () => set({ keychainOpen: false, credentialsVersion: state.credentialsVersion + 1 }),
+    toggleMenu: () => set({ menuOpen: !state.menuOpen }),
+    closeMenu: () => set({ menuOpen: false }),
+    clearBanner: () => set({ bannerText: null }),
+
+    // WordPress panel.
+    setWpSource(folder: string): void {
+      set({ wpSource: folder });
+      if (state.wcPath !== null) storage.setItem(wpSourceKey(state.wcPath), folder);
+    },
+    setWpBusy: (flag: boolean) => set({ wpBusy: flag }),
+
+    // The page about the missing svn.
+    async installSvn(): Promise<void> {
+      set({ installingSvn: true, svnError: null });
+      try {
+        try {
+          await svn.svn_install();
+        } catch (failure) {
+          set({ svnError: errorText(failure) });
+          return;
+        }
+        try {
+          set({ svnVersion: await svn.svn_check() });
+        } catch {
+          set({ svnError: 'svn instalado. Reinicia Velmo para que lo detecte.' });
+        }
+      } finally {
+        set({ installingSvn: false });
+      }
+    },
+  };
+}

@@ -1,0 +1,75 @@
+// Records the back end answers with, as the page reads them.
+
+export interface StatusItem {
+  path: string;
+  status: string;
+  revision: string | null;
+}
+
+export interface WcInfo {
+  url: string | null;
+  revision: string | null;
+  root: string | null;
+}
+
+export interface LogEntry {
+  revision: string;
+  author: string | null;
+  date: string | null;
+  msg: string | null;
+}
+
+export interface ListEntry {
+  name: string;
+  kind: string;
+  revision: string | null;
+  author: string | null;
+  date: string | null;
+  size: string | null;
+}
+
+export interface BlameLine {
+  line: number;
+  revision: string | null;
+  author: string | null;
+  content: string;
+}
+
+export interface PropEntry {
+  name: string;
+  value: string;
+}
+
+export interface AuthEntry {
+  kind: string;
+  realm: string;
+  cache: string;
+  username: string;
+}
+
+export interface SyncPlan {
+  added: string[];
+  modified: string[];
+  deleted: string[];
+}
+
+export interface InspectionWarning {
+  code: string;
+  blocking: boolean;
+  detail: string;
+}
+
+export interface PluginInspection {
+  main_file: string;
+  plugin_name: string;
+  header_version: string;
+  stable_tag: string;
+  requires_at_least: string;
+  tested_up_to: string;
+  assets: string[];
+  shipped_files: string[];
+  warnings: InspectionWarning[];
+}
+
+export type Depth = 'empty' | 'files' | 'immediates' | 'infinity';
+export type ResolveChoice = 'mine-full' | 'theirs-full' | 'working';

@@ -1,0 +1,77 @@
+// The header's update button and the Update dialog. Both only draw the shared update state;
+// release notes come from the network and are shown as text (line breaks kept), never as HTML.
+import { Fragment, useSyncExternalStore } from 'react';
+import { texts, updateButtonLabel, updateDialogModel } from './dialogModel';
+import { installUpdate, updateStore, type UpdateState } from './updateStore';
+
+export function useUpdateState(): UpdateState {
+  return useSyncExternalStore(updateStore.subscribe, updateStore.getState, updateStore.getState);
+}
+
+export function UpdateButton({ onOpen }: { onOpen: () => void }) {
+  const label = updateButtonLabel(useUpdateState());
+  if (label === null) return null;
+  return (
+    <button className="update-btn" onClick={onOpen}>
+      {label}
+    </button>
+  );
+}
+
+function NotesText({ notes }: { notes: string }) {
+  const lines = notes.split(/\r\n|\r|\n/);
+  return (
+    <p className="update-notes">
+      {lines.map((line, i) => (
+        <Fragment key={i}>
+          {i > 0 && <br />}
+          {line}
+        </Fragment>
+      ))}
+    </p>
+  );
+}
+
+export function UpdateDialogView({
+  state,
+  onClose,
+  onInstall,
+}: {
+  state: UpdateState;
+  onClose: () => void;
+  onInstall: () => void;
+}) {
+  const model = updateDialogModel(state);
+  if (model === null) return null;
+  return (
+    <div
+      className="modal-overlay"
+      onClick={(e) => {
+        if (e.target === e.currentTarget && model.overlayCloses) onClose();
+      }}
+    >
+      <div className="modal about" role="dialog" onClick={(e) => e.stopPropagation()}>
+        <h2>{model.heading}</h2>
+        <p className="muted">{texts.available}</p>
+        {model.notes !== null ? <NotesText notes={model.notes} /> : <p className="muted">{texts.noNotes}</p>}
+        {model.progressText !== null && <p className="muted">{model.progressText}</p>}
+        {model.errorText !== null && <p className="update-error">{model.errorText}</p>}
+        <p className="muted">{texts.warning}</p>
+        <div className="modal-actions">
+          <button disabled={model.buttonsDisabled} onClick={onClose}>
+            {texts.notNow}
+          </button>
+          <button className="primary" disabled={model.buttonsDisabled} onClick={onInstall}>
+            {model.primaryLabel}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
+
+// Mounted by the main view while its update-dialog flag is set.
+export function UpdateDialog({ onClose }: { onClose: () => void }) {
+  const state = useUpdateState();
+  return <UpdateDialogView state={state} onClose={onClose} onInstall={() => void installUpdate()} />;
+}

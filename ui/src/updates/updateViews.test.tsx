@@ -1,0 +1,84 @@
+import { renderToStaticMarkup } from 'react-dom/server';
+import { describe, expect, it } from 'vitest';
+import { texts, updateButtonLabel, updateDialogModel } from './dialogModel';
+import { UpdateDialogView } from './UpdateViews';
+import { initialUpdateState, type UpdateState } from './updateStore';
+
+const pending = { version: '0.6.0', notes: 'Arreglos', handle: { rid: 1 } };
+const withUpdate: UpdateState = { ...initialUpdateState, checked: true, pending };
+
+describe('header button', () => {
+  it.each([
+    [initialUpdateState, null],
+    [{ ...initialUpdateState, checked: true }, null],
+    [{ ...initialUpdateState, pending }, null],
+    [withUpdate, 'Actualizar 0.6.0'],
+    [{ ...withUpdate, installing: true, progress: 40 }, 'Actualizar 0.6.0'],
+  ])('%j', (state, label) => {
+    expect(updateButtonLabel(state)).toBe(label);
+  });
+});
+
+describe('update dialog', () => {
+  it.each([
+    ['waiting', withUpdate, null, null, 'Actualizar y reiniciar', false],
+    ['just pressed', { ...withUpdate, installing: true, progress: 0 }, 'Descargando… 0%', null, 'Instalando…', true],
+    ['no size yet', { ...withUpdate, installing: true, progress: null }, 'Descargando…', null, 'Instalando…', true],
+    ['13 %', { ...withUpdate, installing: true, progress: 13 }, 'Descargando… 13%', null, 'Instalando…', true],
+    ['download failed', { ...withUpdate, error: 'download' }, null, texts.downloadError, 'Actualizar y reiniciar', false],
+    ['restart failed', { ...withUpdate, error: 'install' }, null, texts.installError, 'Actualizar y reiniciar', false],
+  ] as const)('%s', (_name, state, progressText, errorText, primaryLabel, disabled) => {
+    const model = updateDialogModel(state as UpdateState)!;
+    expect(model.heading).toBe('Velmo 0.6.0');
+    expect(model.progressText).toBe(progressText);
+    expect(model.errorText).toBe(errorText);
+    expect(model.primaryLabel).toBe(primaryLabel);
+    expect(model.buttonsDisabled).toBe(disabled);
+    expect(model.overlayCloses).toBe(!disabled);
+  });
+
+  it('draws nothing without a pending update', () => {
+    expect(updateDialogModel({ ...initialUpdateState, checked: true })).toBeNull();
+    const html = renderToStaticMarkup(
+      <UpdateDialogView state={{ ...initialUpdateState, checked: true }} onClose={() => {}} onInstall={() => {}} />,
+    );
+    expect(html).toBe('');
+  });
+
+  it('shows release notes as text with their line breaks, never as HTML', () => {
+    const notes = 'Línea uno\n<img src=x onerror=alert(1)><b>dos</b>';
+    const html = renderToStaticMarkup(
+      <UpdateDialogView state={{ ...withUpdate, pending: { ...pending, notes } }} onClose={() => {}} onInstall={() => {}} />,
+    );
+    expect(html).toContain(
+      '<p class="update-notes">Línea uno<br/>&lt;img src=x onerror=alert(1)&gt;&lt;b&gt;dos&lt;/b&gt;</p>',
+    );
+    expect(html).not.toContain('<img');
+  });
+
+  it('draws its parts in order, with "Sin notas" for empty notes', () => {
+    const html = renderToStaticMarkup(
+      <UpdateDialogView
+        state={{ ...withUpdate, pending: { ...pending, notes: '' }, installing: true, progress: 29 }}
+        onClose={() => {}}
+        onInstall={() => {}}
+      />,
+    );
+    const order = [
+      '<div class="modal-overlay">',
+      '<div class="modal about" role="dialog">',
+      '<h2>Velmo 0.6.0</h2>',
+      `<p class="muted">${texts.available}</p>`,
+      `<p class="muted">${texts.noNotes}</p>`,
+      '<p class="muted">Descargando… 29%</p>',
+      `<p class="muted">${texts.warning}</p>`,
+      '<div class="modal-actions"><button disabled="">Ahora no</button><button class="primary" disabled="">Instalando…</button></div>',
+    ];
+    let at = 0;
+    for (const part of order) {
+      const found = html.indexOf(part, at);
+      expect(found, part).toBeGreaterThanOrEqual(at);
+      at = found + part.length;
+    }
+  });
+});
