@@ -158,8 +158,8 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
       {"svn_set_depth", R"({"path":"{wc}","depth":""})", false, "Profundidad no soportada: "},
       {"svn_checkout", R"({"url":"{url}","dir":"{tmp}/co","depth":"mucho"})", false, "Profundidad no soportada: mucho"},
       {"svn_resolve", R"({"paths":[],"accept":"todo"})", false, "Opción de resolución no válida: todo"},
-      {"svn_merge", R"({"source":"{url}","path":"{wc}","revisions":"x-y","preview":true})", false,
-       "Rango de revisiones no válido: x-y"},
+      {"svn_merge", R"({"source":"{url}","path":"{wc}","revisions":"-5","preview":true})", false,
+       "Rango de revisiones no válido: -5"},
       // Answers.
       {"svn_info", R"({"path":"{wc}","ignored":[1]})", true, R"({"url":"{url}","revision":"1","root":"{url}"})"},
       {"svn_status", R"({"path":"{wc}"})", true, "[]"},
@@ -227,8 +227,18 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
   }
 }
 
+// The frame accepts every u32 limit, 0 and 4294967295 included; svn itself then judges them.
+TEST_F(DispatchTable, EveryU32LimitReachesSvn) {
+  for (uint32_t limit : {0u, 4294967295u}) {
+    Outcome log = call(pool_, "svn_log", json{{"path", wc_}, {"limit", limit}});
+    EXPECT_EQ(log.answers, 1);
+    ASSERT_FALSE(log.ok) << log.json;
+    EXPECT_EQ(json::parse(log.json).get<std::string>().rfind("svn: ", 0), 0u) << log.json;
+  }
+}
+
 TEST_F(DispatchTable, ListQueriesAnswerArraysOfRecords) {
-  Outcome log = call(pool_, "svn_log", json{{"path", wc_}, {"limit", 4294967295u}});
+  Outcome log = call(pool_, "svn_log", json{{"path", wc_}, {"limit", 2147483647}});
   ASSERT_TRUE(log.ok) << log.json;
   auto entries = json::parse(log.json);
   ASSERT_EQ(entries.size(), 1u);

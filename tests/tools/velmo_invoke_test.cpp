@@ -2,6 +2,7 @@
 // many calls at once, and a slow call beside fast ones.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,10 +237,18 @@ class SilentServer {
     getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
   }
-  ~SilentServer() { close_now(); }
-  // Closing the listener resets the connections waiting in its queue, so svn fails at once.
-  void close_now() {
+  ~SilentServer() {
     if (fd_ >= 0) close(fd_);
+  }
+  // Takes the waiting connection (svn's) and hangs up on it, so svn fails at once.
+  void hang_up() {
+    if (fd_ < 0) return;
+    pollfd pending{fd_, POLLIN, 0};
+    if (poll(&pending, 1, 10000) == 1) {
+      int client = accept(fd_, nullptr, nullptr);
+      if (client >= 0) close(client);
+    }
+    close(fd_);
     fd_ = -1;
   }
   int port() const { return port_; }
@@ -266,7 +275,7 @@ TEST(VelmoInvoke, ASlowCallDoesNotHoldBackFastOnes) {
   ASSERT_TRUE(second);
   EXPECT_EQ((std::set<int>{first->first.get<int>(), second->first.get<int>()}), (std::set<int>{fast, refused}));
   // Once the server goes away the slow call ends with svn's error.
-  silent.close_now();
+  silent.hang_up();
   auto last = session.wait_for(slow, 60s);
   EXPECT_FALSE(last.ok);
   EXPECT_EQ(session.finish(), 0);
