@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
@@ -138,6 +139,62 @@ class LocalStorageSurvivesARestart(unittest.TestCase):
         finally:
             xvfb.stop()
             shutil.rmtree(home, ignore_errors=True)
+
+
+class NativeDialogs(unittest.TestCase):
+    """The GTK dialogs behind "plugin:dialog|save" and "plugin:dialog|open", typed into with xdotool."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.app = Velmo().__enter__()
+        cls.env = dict(os.environ, DISPLAY=cls.app.display)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=20,
+                              check=True).stdout
+
+    def start(self, name, options):
+        self.app.session.run(
+            "window.__picked = {pending: true};"
+            "window.__VELMO_IPC__.invoke(arguments[0], {options: arguments[1]})"
+            "  .then((value) => { window.__picked = {value}; }, (error) => { window.__picked = {error}; });",
+            name, options)
+
+    def focus_dialog(self, title):
+        window = self.xdotool("search", "--sync", "--name", title).split()[-1]
+        self.xdotool("windowfocus", "--sync", window)
+        time.sleep(0.5)
+
+    def answer(self):
+        deadline = time.monotonic() + 10
+        while True:
+            picked = self.app.session.run("return window.__picked")
+            if not picked.get("pending") or time.monotonic() > deadline:
+                return picked
+            time.sleep(0.1)
+
+    def test_save_answers_the_chosen_path(self):
+        folder = tempfile.mkdtemp(prefix="velmo-e2e-save-")
+        try:
+            self.start("plugin:dialog|save", {"defaultPath": "cambios.patch"})
+            self.focus_dialog("Guardar")
+            self.xdotool("key", "ctrl+a")
+            self.xdotool("type", os.path.join(folder, "salida.patch"))
+            time.sleep(0.3)
+            self.xdotool("key", "Return")
+            self.assertEqual(self.answer(), {"value": os.path.join(folder, "salida.patch")})
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_cancelled_folder_dialog_answers_null(self):
+        self.start("plugin:dialog|open", {"directory": True, "multiple": False})
+        self.focus_dialog("Abrir")
+        self.xdotool("key", "Escape")
+        self.assertEqual(self.answer(), {"value": None})
 
 
 class ShippedSvn(unittest.TestCase):
