@@ -17,11 +17,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Velmo, Xvfb  # noqa: E402
 
 
-def commands_table_has(app, name):
-    # While the command table is being filled, a missing row is reported as a skip, not a pass.
-    return app.invoke(name) != {"ok": False, "error": f"Command {name} not found", "type": "string"}
-
-
 def installed_svn_version():
     out = subprocess.run(["svn", "--version", "--quiet"], capture_output=True, text=True, check=True)
     return out.stdout.strip()
@@ -54,8 +49,6 @@ class ShellEndToEnd(unittest.TestCase):
         self.assertTrue(s.find("#root"))
 
     def test_svn_check_answers_the_installed_version(self):
-        if not commands_table_has(self.app, "svn_check"):
-            self.skipTest("svn_check is not in the command table yet")
         answer = self.invoke("svn_check")
         self.assertEqual(answer, {"ok": True, "value": installed_svn_version()})
 
@@ -64,8 +57,6 @@ class ShellEndToEnd(unittest.TestCase):
         self.assertRejected(self.invoke("SVN_CHECK"), "Command SVN_CHECK not found")
 
     def test_bad_argument_is_refused_with_the_exact_text(self):
-        if not commands_table_has(self.app, "svn_status"):
-            self.skipTest("svn_status is not in the command table yet")
         self.assertRejected(self.invoke("svn_status", {}),
                             "invalid args `path` for command `svn_status`: command svn_status missing required key path")
 
@@ -211,8 +202,6 @@ class ShippedSvn(unittest.TestCase):
                 out.write("#!/bin/sh\necho 1.99.0-shipped\n")
             os.chmod(shipped, 0o755)
             with Velmo(app=app) as velmo:
-                if not commands_table_has(velmo, "svn_check"):
-                    self.skipTest("svn_check is not in the command table yet")
                 self.assertEqual(velmo.invoke("svn_check"), {"ok": True, "value": "1.99.0-shipped"})
         finally:
             shutil.rmtree(folder, ignore_errors=True)
