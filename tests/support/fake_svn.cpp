@@ -34,8 +34,8 @@ FakeSvn::FakeSvn(const std::filesystem::path& folder, FakeSvnBehaviour behaviour
   write_file(folder_ / "bin" / "svn",
              "#!/bin/sh\n"
              "d=" + d + "\n"
-             "n=$(ls \"$d/calls\" | wc -l)\n"
-             "c=\"$d/calls/$(printf %06d \"$n\")\"\n"
+             // Named by start time and pid, so overlapping runs never share a record.
+             "c=\"$d/calls/$(date +%s%N)-$$\"\n"
              "mkdir \"$c.tmp\"\n"
              "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$c.tmp/args\"\n"
              "env -0 > \"$c.tmp/env\"\n"

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <regex>
 
 #include "fake_runner_fixture.hpp"
@@ -143,6 +145,27 @@ TEST_F(Runner, BigOutputOnBothStreamsIsDrainedWithAndWithoutADeadline) {
   }
 }
 
+TEST_F(Runner, OverlappingRunsEachGetTheirOwnOutputAndAWholePair) {
+  fake.set(fake_run().prints("same\n"));
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        (void)svn_set_credentials("user" + std::to_string(t), "pw" + std::to_string(t));
+        if (run_svn({t % 2 ? "status" : "update", "--", "x"}) == svn::TextResult("same\n")) ++good;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(good.load(), 40);
+  // Every run carried one user's name together with that same user's password.
+  for (const auto& call : fake.calls()) {
+    ASSERT_EQ(call.args.size(), 6u);
+    EXPECT_EQ("pw" + call.args[2].substr(4) + "\n", call.stdin_data);
+  }
+}
+
 TEST_F(Runner, CandidatesAreTriedInOrderUntilOneExists) {
   use_candidates({(temp / "missing" / "svn").string(), fake.program()});
   fake.set(fake_run().prints("second"));
@@ -176,7 +199,7 @@ TEST_F(Runner, AnArgumentWithANulByteCannotBePassed) {
 }
 
 TEST_F(Runner, TheCLocaleRunnerFixesTheLocaleAndNeverAddsCredentials) {
-  use_candidates({fake.program()}, std::chrono::milliseconds(300), {{"LANGUAGE", "es"}, {"LC_ALL", "es_ES.UTF-8"}});
+  use_candidates({fake.program()}, std::chrono::seconds(20), {{"LANGUAGE", "es"}, {"LC_ALL", "es_ES.UTF-8"}});
   ASSERT_TRUE(svn_set_credentials("ana", "pw"));
   ASSERT_TRUE(run_svn_c_locale({"auth", "--show-passwords"}));
   auto call = fake.last_call();

@@ -14,6 +14,7 @@ Routes:
   /files/NAME           a fixture file, with Content-Length
   /stream/NAME          a fixture file without Content-Length
   /flaky/NAME           500 on the first request, then the fixture file
+  /slow/NAME            the fixture file in 20 parts, 0.15 s apart
 """
 import base64
 import http.server
@@ -23,6 +24,7 @@ import ssl
 import subprocess
 import sys
 import threading
+import time
 import urllib.parse
 
 workdir, fixtures = sys.argv[1], sys.argv[2]
@@ -99,6 +101,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send(200, fixture(url.path[len('/files/'):]))
             elif url.path.startswith('/stream/'):
                 self.send(200, fixture(url.path[len('/stream/'):]), length=False)
+            elif url.path.startswith('/slow/'):
+                body = fixture(url.path[len('/slow/'):])
+                self.send_response(200)
+                self.send_header('Content-Type', 'application/octet-stream')
+                self.send_header('Content-Length', str(len(body)))
+                self.end_headers()
+                step = max(1, len(body) // 20 + 1)
+                for start in range(0, len(body), step):
+                    self.wfile.write(body[start:start + step])
+                    self.wfile.flush()
+                    time.sleep(0.15)
             elif url.path.startswith('/flaky/'):
                 if url.path in flaky_seen:
                     self.send(200, fixture(url.path[len('/flaky/'):]))

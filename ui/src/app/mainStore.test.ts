@@ -637,3 +637,30 @@ describe('settings, keychain, WordPress source and the svn install', () => {
     expect(store.getState()).toMatchObject({ installingSvn: false, svnError: error, svnVersion: version });
   });
 });
+
+describe('shortcut listener', () => {
+  it('listens on the window in the capture phase and acts on the current state', async () => {
+    fake.respond('svn_check', () => '1.14');
+    fake.respond('plugin:updater|check', () => null);
+    const target = new EventTarget();
+    const added = vi.spyOn(target, 'addEventListener');
+    const store = createMainStore({
+      storage: memoryStore({ 'dorlemix.wc': '/wc' }),
+      applyTheme() {},
+      reload() {},
+      startUpdateCheck() {},
+      keyTarget: target,
+    });
+    store.start();
+    expect(added).toHaveBeenCalledWith('keydown', expect.any(Function), { capture: true });
+    fake.calls.length = 0;
+    const event = Object.assign(new Event('keydown', { cancelable: true }), { key: 'F5', ctrlKey: false, metaKey: false });
+    target.dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(true);
+    expect(fake.names()).toEqual(['svn_status', 'svn_info']);
+    store.stop();
+    target.dispatchEvent(Object.assign(new Event('keydown'), { key: 'F5' }));
+    expect(fake.names()).toHaveLength(2);
+    await settle();
+  });
+});

@@ -5,6 +5,7 @@ import { describe, expect, it } from 'vitest';
 import { MainScreen } from '../App';
 import { createMainStore, initialState, type MainState } from '../app/mainStore';
 import { memoryStore } from '../app/storage';
+import { CredentialsPrompt } from './CredentialsPrompt';
 import { MissingSvn } from './MissingSvn';
 
 const store = createMainStore({ storage: memoryStore(), applyTheme() {}, startUpdateCheck() {}, reload() {} });
@@ -89,5 +90,27 @@ describe('frame', () => {
   it('the loading bar runs while anything loads', () => {
     expect(draw({ loading: true })).toContain('class="loading-bar on" role="progressbar"');
     expect(draw({})).toContain('class="loading-bar" role="progressbar"');
+  });
+});
+
+describe('credentials prompt', () => {
+  const prompt = (initialUser: string, busy: boolean) =>
+    renderToStaticMarkup(
+      <CredentialsPrompt url="svn://127.0.0.1:3690" busy={busy} initialUser={initialUser} onClose={() => {}} onSubmit={() => {}} />,
+    );
+  const buttons = (html: string) => [...html.matchAll(/<button([^>]*)>([^<]*)<\/button>/g)].map((m) => [m[2], m[1].includes('disabled')]);
+
+  it.each([
+    ['', false, [['Cancelar', false], ['Entrar', true]]],
+    ['   ', false, [['Cancelar', false], ['Entrar', true]]],
+    [' ana ', false, [['Cancelar', false], ['Entrar', false]]],
+    ['ana', true, [['Cancelar', true], ['Verificando…', true]]],
+  ])('user %j, busy %s', (user, busy, expected) => {
+    const html = prompt(user, busy);
+    expect(buttons(html)).toEqual(expected);
+    expect(html).toContain('<h2>Autenticación</h2>');
+    expect(html).toContain('<div class="repo-line muted" title="svn://127.0.0.1:3690">svn://127.0.0.1:3690</div>');
+    expect(html).toContain(`value="${user}"`);
+    expect(html).toMatch(/type="password" value=""/);
   });
 });

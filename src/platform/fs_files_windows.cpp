@@ -1,0 +1,97 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+
+#include "platform/fs_files.hpp"
+#include "platform/os_error.hpp"
+
+namespace velmo::platform {
+namespace {
+
+std::wstring wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() { close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  bool close() {
+    if (!valid()) return true;
+    const BOOL ok = CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok != 0;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+}  // namespace
+
+std::expected<std::string, std::string> read_whole_file(const std::string& path) {
+  Handle file(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::unexpected(last_os_error_text());
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) return std::unexpected(last_os_error_text());
+    if (n == 0) break;
+    content.append(buffer, n);
+  }
+  return content;
+}
+
+std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view bytes) {
+  static std::atomic<unsigned> counter{0};
+  std::wstring temporary;
+  HANDLE created = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = wide(path + ".velmo-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) +
+                     ".tmp");
+    created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+      return std::unexpected(last_os_error_text());
+  }
+  if (created == INVALID_HANDLE_VALUE) return std::unexpected(os_error_text(ERROR_FILE_EXISTS));
+  Handle file(created);
+  auto fail = [&](DWORD code) -> std::expected<void, std::string> {
+    file.close();
+    DeleteFileW(temporary.c_str());
+    return std::unexpected(os_error_text(static_cast<int>(code)));
+  };
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 30));
+    DWORD n = 0;
+    if (!WriteFile(file.get(), bytes.data() + written, chunk, &n, nullptr)) return fail(GetLastError());
+    written += n;
+  }
+  if (!FlushFileBuffers(file.get())) return fail(GetLastError());
+  if (!file.close()) return fail(GetLastError());
+  if (!MoveFileExW(temporary.c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return fail(GetLastError());
+  return {};
+}
+
+bool is_empty_folder(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path folder(wide(path));
+  if (!std::filesystem::is_directory(folder, ec)) return false;
+  const bool empty = std::filesystem::is_empty(folder, ec);
+  return !ec && empty;
+}
+
+}  // namespace velmo::platform
