@@ -3,12 +3,9 @@
 // "logo@2x.png" is taken as written.
 #include "svn/queries.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
-#include "platform/os_error.hpp"
+#include "platform/fs_files.hpp"
 #include "platform/text.hpp"
 #include "svn/arguments.hpp"
 #include "svn/queries_flatten.hpp"
@@ -44,18 +41,12 @@ bool is_url(std::string_view target) {
   return true;
 }
 
-std::filesystem::path utf8_path(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 // The working file as blame saw it: svn annotates a working-copy path with its local changes,
 // which the pristine text that "svn cat" prints does not have.
 TextResult read_working_file(const std::string& path) {
-  std::ifstream in(utf8_path(path), std::ios::binary);
-  if (!in) return std::unexpected(format_template("No se pudo leer {}: {}", {path, last_os_error_text()}));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::unexpected(format_template("No se pudo leer {}: {}", {path, last_os_error_text()}));
-  return decode_utf8_lossy(std::move(bytes));
+  auto bytes = platform::read_whole_file(path);
+  if (!bytes) return std::unexpected(format_template("No se pudo leer {}: {}", {path, bytes.error()}));
+  return decode_utf8_lossy(std::move(*bytes));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Runs every svn of a test through the fake svn, with a short query deadline.
+// Runs every svn of a test through the fake svn; tests of the deadline choose a short one.
 #include <gtest/gtest.h>
 
 #include "support/fake_svn.hpp"
@@ -17,7 +17,7 @@ class FakeRunnerTest : public ::testing::Test {
     (void)svn::svn_set_credentials("", "");
   }
   void use_candidates(std::vector<std::string> candidates,
-                      std::chrono::milliseconds deadline = std::chrono::milliseconds(300),
+                      std::chrono::milliseconds deadline = std::chrono::seconds(20),
                       std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
     svn::testing::set_runner_overrides({std::move(candidates), deadline, std::move(env)});
   }

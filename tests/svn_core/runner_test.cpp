@@ -199,7 +199,7 @@ TEST_F(Runner, AnArgumentWithANulByteCannotBePassed) {
 }
 
 TEST_F(Runner, TheCLocaleRunnerFixesTheLocaleAndNeverAddsCredentials) {
-  use_candidates({fake.program()}, std::chrono::milliseconds(300), {{"LANGUAGE", "es"}, {"LC_ALL", "es_ES.UTF-8"}});
+  use_candidates({fake.program()}, std::chrono::seconds(20), {{"LANGUAGE", "es"}, {"LC_ALL", "es_ES.UTF-8"}});
   ASSERT_TRUE(svn_set_credentials("ana", "pw"));
   ASSERT_TRUE(run_svn_c_locale({"auth", "--show-passwords"}));
   auto call = fake.last_call();

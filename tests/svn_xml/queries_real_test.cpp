@@ -134,13 +134,9 @@ TEST_F(RealQueries, CatOfTheFileNamedAsWritten) {
 TEST_F(RealQueries, BlameShowsTheLocalChange) {
   auto lines = svn_blame(wc_ + "/a.txt");
   ASSERT_TRUE(lines) << lines.error();
-  std::vector<BlameLine> expected = {
-      {1, "1", "velmo-test", "line one"},
-      {2, std::nullopt, std::nullopt, "line TWO changed"},
-      {3, "1", "velmo-test", "line three"},
-  };
   ASSERT_EQ(lines->size(), 3u);
-  EXPECT_EQ((*lines)[1], expected[1]);
+  // The changed line has no commit and its text is the working file's, not the pristine one's.
+  EXPECT_EQ((*lines)[1], (BlameLine{2, std::nullopt, std::nullopt, "line TWO changed"}));
   EXPECT_EQ((*lines)[0].revision, "1");
   EXPECT_EQ((*lines)[0].content, "line one");
   EXPECT_EQ((*lines)[2].content, "line three");

@@ -1,0 +1,442 @@
+// The shell on Linux: GTK 3 windows with a WebKitGTK 4.1 web view each. The page is served from
+// the embedded assets under the custom scheme velmo://localhost, talks to the shell through one
+// script message handler with replies, and is kept on that origin.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/json_writer.hpp"
+#include "platform/shell/gtk/main_thread.hpp"
+#include "platform/shell/gtk/page_script.hpp"
+#include "platform/shell/gtk/process_linux.hpp"
+#include "platform/shell/ipc.hpp"
+#include "platform/shell/navigation.hpp"
+#include "platform/shell/shell.hpp"
+
+namespace velmo::shell {
+namespace {
+
+constexpr const char* kScheme = "velmo";
+const Origin kAppOrigin{"velmo", "localhost", std::nullopt};
+constexpr const char* kAutomationFlag = "--automation";
+
+// A page call waiting for its answer. Released on the main thread only, as WebKit requires.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* js)
+      : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    auto* reply = reply_;
+    auto* js = js_;
+    gtk::post_to_main([reply, js] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(js);
+    });
+  }
+  // Main thread only. The text reaches the page as a JavaScript string, never as source.
+  void answer(const std::string& text) {
+    JSCValue* value = jsc_value_new_string(js_, text.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* js_;
+};
+
+void answer_later(std::shared_ptr<PendingReply> pending, std::string text) {
+  gtk::post_to_main([pending = std::move(pending), text = std::move(text)] { pending->answer(text); });
+}
+
+std::string take_error(GError* error) {
+  std::string text = error ? error->message : "unknown error";
+  if (error) g_error_free(error);
+  return text;
+}
+
+}  // namespace
+
+class App::Impl final : public Host, public AppHandle {
+ public:
+  struct Window {
+    Impl* owner = nullptr;
+    const WindowConfig* config = nullptr;
+    GtkWidget* widget = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content = nullptr;
+  };
+
+  Impl(AppDescription description, AppContext context, bool automation)
+      : description_(std::move(description)),
+        context_(std::move(context)),
+        router_(context_, description_.services_, description_.dispatcher_, kAppOrigin),
+        automation_(automation) {}
+
+  std::expected<void, std::string> prepare() {
+    const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + context_.identifier;
+    const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + context_.identifier;
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+    web_context_ = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    if (!web_context_) return std::unexpected("the web view could not be started");
+
+    webkit_web_context_register_uri_scheme(web_context_, kScheme, &Impl::on_asset_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+    if (automation_) {
+      webkit_web_context_set_automation_allowed(web_context_, TRUE);
+      g_signal_connect(web_context_, "automation-started", G_CALLBACK(&Impl::on_automation_started), this);
+    }
+    return {};
+  }
+
+  [[noreturn]] void run() {
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer self) -> gboolean {
+          static_cast<Impl*>(self)->start_windows();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    gtk_main();
+    std::fflush(nullptr);
+    _exit(0);
+  }
+
+  // Host
+  const AppContext& context() const override { return context_; }
+
+  void show_file_dialog(DialogRequest request, std::function<void(std::vector<std::string>)> done) override {
+    const bool save = request.kind == DialogRequest::Kind::save;
+    GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                       : (request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                            : GTK_FILE_CHOOSER_ACTION_OPEN);
+    const char* title = request.title ? request.title->c_str() : (save ? "Guardar" : "Abrir");
+    GtkWindow* parent = windows_.empty() ? nullptr : GTK_WINDOW(windows_.front()->widget);
+    GtkFileChooserNative* dialog =
+        gtk_file_chooser_native_new(title, parent, action, save ? "_Guardar" : "_Abrir", "_Cancelar");
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    gtk_file_chooser_set_select_multiple(chooser, request.multiple && !save);
+    if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (request.default_path) {
+      std::filesystem::path path(*request.default_path);
+      if (save) {
+        if (path.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+        gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
+      } else if (std::filesystem::is_directory(path)) {
+        gtk_file_chooser_set_current_folder(chooser, path.c_str());
+      } else {
+        gtk_file_chooser_set_filename(chooser, path.c_str());
+      }
+    }
+    auto* callback = new std::function<void(std::vector<std::string>)>(std::move(done));
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer data) {
+                       std::unique_ptr<std::function<void(std::vector<std::string>)>> cb(
+                           static_cast<std::function<void(std::vector<std::string>)>*>(data));
+                       std::vector<std::string> chosen;
+                       if (response == GTK_RESPONSE_ACCEPT) {
+                         GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
+                         for (GSList* n = names; n; n = n->next) {
+                           chosen.emplace_back(static_cast<char*>(n->data));
+                           g_free(n->data);
+                         }
+                         g_slist_free(names);
+                       }
+                       (*cb)(std::move(chosen));
+                       g_object_unref(d);
+                     }),
+                     callback);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  }
+
+  std::expected<void, std::string> open_with_system(const std::string& url) override {
+    GtkWindow* parent = windows_.empty() ? nullptr : GTK_WINDOW(windows_.front()->widget);
+    GError* error = nullptr;
+    if (!gtk_show_uri_on_window(parent, url.c_str(), GDK_CURRENT_TIME, &error)) return std::unexpected(take_error(error));
+    return {};
+  }
+
+  std::expected<void, std::string> restart() override {
+    if (auto spawned = gtk::spawn_self_again(); !spawned) return spawned;
+    std::fflush(nullptr);
+    _exit(0);
+  }
+
+  std::optional<ProgressChannel> channel(const nlohmann::json& arg) override {
+    auto callback = parse_channel_ref(arg);
+    if (!callback) return std::nullopt;
+    return ProgressChannel(*callback, [this](uint32_t id, std::string json) {
+      gtk::post_to_main([this, id, json = std::move(json)]() mutable { queue_event(id, std::move(json)); });
+    });
+  }
+
+  std::expected<std::string, std::string> resource_folder() const override {
+    auto exe = gtk::own_executable();
+    if (!exe) return std::unexpected(exe.error());
+    return std::filesystem::path(*exe).parent_path().string();
+  }
+
+ private:
+  // Runs once when the loop is ready (or earlier, when an automation session asks for the view
+  // first): the configured windows, then the setup hook, before any call of the page is read.
+  void start_windows() {
+    if (started_) return;
+    started_ = true;
+    for (const auto& config : context_.windows)
+      if (config.create) windows_.push_back(create_window(config));
+    if (description_.setup_) {
+      if (auto ok = description_.setup_(*this); !ok) {
+        std::fprintf(stderr, "velmo: setting up the application failed: %s\n", ok.error().c_str());
+        std::fflush(stderr);
+        _exit(101);
+      }
+    }
+    for (auto& w : windows_) webkit_web_view_load_uri(w->view, page_uri(*w->config).c_str());
+  }
+
+  static std::string page_uri(const WindowConfig& config) {
+    std::string path = config.url;
+    if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
+    return std::string(kScheme) + "://localhost" + path;
+  }
+
+  std::unique_ptr<Window> create_window(const WindowConfig& config) {
+    auto w = std::make_unique<Window>();
+    w->owner = this;
+    w->config = &config;
+    w->content = webkit_user_content_manager_new();
+    WebKitUserScript* script = webkit_user_script_new(gtk::kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(w->content, script);
+    webkit_user_script_unref(script);
+    g_signal_connect(w->content, "script-message-with-reply-received::ipc", G_CALLBACK(&Impl::on_page_message),
+                     w.get());
+    webkit_user_content_manager_register_script_message_handler_with_reply(w->content, "ipc", nullptr);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_javascript(settings, config.javascript);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
+                                           w->content, "settings", settings, "is-controlled-by-automation",
+                                           automation_ ? TRUE : FALSE, nullptr));
+    g_object_unref(settings);
+    g_signal_connect(w->view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), w.get());
+
+    GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    w->widget = GTK_WIDGET(window);
+    gtk_window_set_title(window, config.title.c_str());
+    gtk_window_set_default_size(window, config.width, config.height);
+    GdkGeometry geometry{};
+    int hints = 0;
+    if (config.min_width || config.min_height) {
+      geometry.min_width = config.min_width.value_or(0);
+      geometry.min_height = config.min_height.value_or(0);
+      hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (config.max_width || config.max_height) {
+      geometry.max_width = config.max_width.value_or(G_MAXINT);
+      geometry.max_height = config.max_height.value_or(G_MAXINT);
+      hints |= GDK_HINT_MAX_SIZE;
+    }
+    if (hints) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+    gtk_window_set_resizable(window, config.resizable);
+    gtk_window_set_deletable(window, config.closable);
+    gtk_window_set_decorated(window, config.decorations);
+    gtk_window_set_keep_above(window, config.always_on_top);
+    gtk_window_set_keep_below(window, config.always_on_bottom);
+    gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+    gtk_window_set_accept_focus(window, config.focusable);
+    gtk_window_set_focus_on_map(window, config.focus);
+    if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    if (config.visible_on_all_workspaces) gtk_window_stick(window);
+    if (config.maximized) gtk_window_maximize(window);
+    if (config.fullscreen) gtk_window_fullscreen(window);
+    set_icon(window);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
+    if (config.visible) {
+      gtk_widget_show_all(GTK_WIDGET(window));
+      if (config.focus) gtk_widget_grab_focus(GTK_WIDGET(w->view));
+    }
+    return w;
+  }
+
+  void set_icon(GtkWindow* window) {
+    const auto& icon = context_.icon;
+    if (icon.width <= 0 || icon.height <= 0 ||
+        icon.rgba.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height) * 4)
+      return;
+    GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
+    gtk_window_set_icon(window, pixbuf);
+    g_object_unref(pixbuf);
+    g_bytes_unref(bytes);
+  }
+
+  // The asset protocol: only the app's own origin is served, always from the embedded table.
+  static void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    std::optional<ServedAsset> served;
+    if (same_origin(uri ? uri : "", kAppOrigin))
+      served = serve_asset(self->context_.assets, webkit_uri_scheme_request_get_path(request));
+    if (!served) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    auto* body = new std::string(std::move(served->bytes));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response, served->mime.c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+  }
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+      return FALSE;
+    auto* w = static_cast<Window*>(data);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string url = uri ? uri : "";
+    const Navigation navigation{
+        url, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+        (webkit_navigation_action_get_modifiers(action) & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0,
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED};
+    const auto decided = decide_navigation(navigation, kAppOrigin, w->owner->context_.opener_scope);
+    if (decided.follow) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+      if (decided.open_externally) (void)w->owner->open_with_system(url);
+    }
+    return TRUE;
+  }
+
+  static gboolean on_page_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  gpointer data) {
+    auto* w = static_cast<Window*>(data);
+    Impl* self = w->owner;
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    std::string text;
+    if (jsc_value_is_string(value)) {
+      char* raw = jsc_value_to_string(value);
+      text = raw;
+      g_free(raw);
+    }
+    const char* uri = webkit_web_view_get_uri(w->view);
+    const std::string page_url = uri ? uri : "";
+    auto message = parse_page_message(text);
+    if (!message) {
+      pending->answer(answer_text(false, json_string(message.error())));
+      return TRUE;
+    }
+    if (auto* call = std::get_if<InvokeMessage>(&*message)) {
+      auto answer = std::make_shared<AnswerChannel>(
+          [pending](bool ok, std::string json) { answer_later(pending, answer_text(ok, json)); });
+      self->router_.route(std::move(*call), std::move(answer), w->config->label, page_url, *self);
+      return TRUE;
+    }
+    if (!self->router_.caller_allowed(w->config->label, page_url)) {
+      pending->answer(answer_text(false, json_string("not allowed from this page")));
+      return TRUE;
+    }
+    if (std::holds_alternative<EventsMessage>(*message)) {
+      // One request waits at a time; a newer one (after a reload) takes its place.
+      if (self->events_waiting_) self->events_waiting_->answer("[]");
+      self->events_waiting_ = std::move(pending);
+      self->flush_events();
+    } else {
+      const uint32_t id = std::get<UnregisterMessage>(*message).callback;
+      std::erase_if(self->queued_events_, [id](const auto& e) { return e.first == id; });
+      pending->answer("null");
+    }
+    return TRUE;
+  }
+
+  void queue_event(uint32_t callback, std::string json) {
+    queued_events_.emplace_back(callback, std::move(json));
+    flush_events();
+  }
+
+  void flush_events() {
+    if (!events_waiting_ || queued_events_.empty()) return;
+    events_waiting_->answer(events_text(queued_events_));
+    queued_events_.clear();
+    events_waiting_.reset();
+  }
+
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    self->start_windows();
+    return self->windows_.empty() ? nullptr : self->windows_.front()->view;
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, self->context_.product_name.c_str());
+    webkit_application_info_set_version(info, static_cast<guint64>(self->context_.version.major),
+                                        static_cast<guint64>(self->context_.version.minor),
+                                        static_cast<guint64>(self->context_.version.patch));
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&Impl::on_create_web_view), self);
+  }
+
+  AppDescription description_;
+  AppContext context_;
+  CallRouter router_;
+  bool automation_;
+  bool started_ = false;
+  WebKitWebContext* web_context_ = nullptr;
+  std::vector<std::unique_ptr<Window>> windows_;
+  std::shared_ptr<PendingReply> events_waiting_;
+  std::vector<std::pair<uint32_t, std::string>> queued_events_;
+};
+
+App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+App::App(App&&) noexcept = default;
+App::~App() = default;
+
+void App::run() && { impl_->run(); }
+
+std::expected<App, std::string> build(AppDescription description, AppContext context) {
+  if (!gtk_init_check(nullptr, nullptr))
+    return std::unexpected("no display to open the window on (set DISPLAY or WAYLAND_DISPLAY)");
+  for (auto& service : description.services_) {
+    if (auto ok = service->configure(context); !ok)
+      return std::unexpected("the " + std::string(service->plugin()) + " service rejected its configuration: " + ok.error());
+  }
+  bool automation = false;
+  for (const auto& arg : gtk::own_command_line())
+    if (arg == kAutomationFlag) automation = true;
+  auto impl = std::make_unique<App::Impl>(std::move(description), std::move(context), automation);
+  if (auto ok = impl->prepare(); !ok) return std::unexpected(ok.error());
+  return App(std::move(impl));
+}
+
+}  // namespace velmo::shell

@@ -1,0 +1,72 @@
+#pragma once
+// The desktop shell as the rest of Velmo sees it: describe the application (setup hook, platform
+// services, command dispatcher), build it from the application context, run it. One
+// implementation per platform lives in a subfolder (gtk/ on Linux); nothing outside this folder
+// names a toolkit.
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/invocation.hpp"
+#include "platform/shell/context.hpp"
+#include "platform/shell/service.hpp"
+
+namespace velmo::shell {
+
+// What the setup hook is handed: the running application.
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+  virtual const AppContext& context() const = 0;
+  // The folder the application's resources ship in.
+  virtual std::expected<std::string, std::string> resource_folder() const = 0;
+};
+
+using SetupHook = std::function<std::expected<void, std::string>(AppHandle&)>;
+// Takes over every call of the page whose name is not a platform service's; false = not taken,
+// and the shell rejects the call with "Command {} not found".
+using Dispatcher = std::function<bool(Invocation)>;
+
+class AppDescription {
+ public:
+  AppDescription& setup(SetupHook hook) {
+    setup_ = std::move(hook);
+    return *this;
+  }
+  AppDescription& service(std::unique_ptr<Service> s) {
+    services_.push_back(std::move(s));
+    return *this;
+  }
+  AppDescription& dispatcher(Dispatcher d) {
+    dispatcher_ = std::move(d);
+    return *this;
+  }
+
+  SetupHook setup_;
+  std::vector<std::unique_ptr<Service>> services_;  // in registration order
+  Dispatcher dispatcher_;
+};
+
+class App {
+ public:
+  class Impl;
+  explicit App(std::unique_ptr<Impl> impl);
+  App(App&&) noexcept;
+  ~App();
+
+  // Opens the configured windows once the event loop is ready, then calls the setup hook, then
+  // serves the page. Never returns: the process ends when the loop ends.
+  [[noreturn]] void run() &&;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Builds the application: the toolkit is started (no display is an error), every service
+// configures itself from the context, the page's origin, asset protocol and command channel are
+// prepared. Nothing is shown yet.
+std::expected<App, std::string> build(AppDescription description, AppContext context);
+
+}  // namespace velmo::shell

@@ -1,0 +1,18 @@
+#pragma once
+// Compact JSON forms of an inspection and its warnings, keys in record order.
+#include <string>
+#include <vector>
+
+#include "platform/json_writer.hpp"
+#include "wp/records.hpp"
+
+namespace velmo::wp {
+
+void write_warning(JsonWriter& out, const InspectionWarning& warning);
+void write_plugin_inspection(JsonWriter& out, const PluginInspection& inspection);
+
+std::string warning_to_json(const InspectionWarning& warning);
+std::string warnings_to_json(const std::vector<InspectionWarning>& warnings);
+std::string plugin_inspection_to_json(const PluginInspection& inspection);
+
+}  // namespace velmo::wp

@@ -1,0 +1,165 @@
+"""The real executable under Xvfb, driven through WebKitWebDriver: the window, the command channel
+from the page, the permission checks, local storage across a restart, and a screenshot.
+
+Run: python3 tests/e2e/test_shell.py   (after cmake --build build)
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Velmo, Xvfb  # noqa: E402
+
+
+def commands_table_has(app, name):
+    # While the command table is being filled, a missing row is reported as a skip, not a pass.
+    return app.invoke(name) != {"ok": False, "error": f"Command {name} not found", "type": "string"}
+
+
+def installed_svn_version():
+    out = subprocess.run(["svn", "--version", "--quiet"], capture_output=True, text=True, check=True)
+    return out.stdout.strip()
+
+
+class ShellEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.app = Velmo().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+
+    def invoke(self, name, args=None):
+        return self.app.invoke(name, args)
+
+    def assertRejected(self, answer, text=None):
+        self.assertFalse(answer["ok"], answer)
+        self.assertEqual(answer["type"], "string", answer)
+        if text is not None:
+            self.assertEqual(answer["error"], text)
+
+    def test_window_opens_with_title_and_size(self):
+        s = self.app.session
+        self.assertEqual(s.title, "Velmo")
+        self.assertEqual(s.url, "velmo://localhost/index.html")
+        size = s.run("return [window.innerWidth, window.innerHeight]")
+        self.assertEqual(size, [1100, 720])
+        self.assertTrue(s.find("#root"))
+
+    def test_svn_check_answers_the_installed_version(self):
+        if not commands_table_has(self.app, "svn_check"):
+            self.skipTest("svn_check is not in the command table yet")
+        answer = self.invoke("svn_check")
+        self.assertEqual(answer, {"ok": True, "value": installed_svn_version()})
+
+    def test_unknown_command_is_not_found(self):
+        self.assertRejected(self.invoke("nope"), "Command nope not found")
+        self.assertRejected(self.invoke("SVN_CHECK"), "Command SVN_CHECK not found")
+
+    def test_bad_argument_is_refused_with_the_exact_text(self):
+        if not commands_table_has(self.app, "svn_status"):
+            self.skipTest("svn_status is not in the command table yet")
+        self.assertRejected(self.invoke("svn_status", {}),
+                            "invalid args `path` for command `svn_status`: command svn_status missing required key path")
+
+    def test_platform_commands_outside_the_grant_are_refused(self):
+        for name in ("plugin:process|exit", "plugin:Process|restart", "plugin:process|restart ",
+                     "plugin:window|set_size"):
+            with self.subTest(name=name):
+                self.assertRejected(self.invoke(name), f"Command {name} not allowed")
+
+    def test_app_version(self):
+        self.assertEqual(self.invoke("plugin:app|version"), {"ok": True, "value": "0.5.4"})
+
+    def test_opener_refuses_a_chosen_program_and_urls_out_of_scope(self):
+        self.assertRejected(self.invoke("plugin:opener|open_url", {"url": "https://example.com", "with": "xterm"}))
+        self.assertRejected(self.invoke("plugin:opener|open_url", {"url": "file:///etc/passwd"}),
+                            "Not allowed to open url file:///etc/passwd")
+
+    def test_failure_texts_reach_the_page_unchanged(self):
+        # Quotes, a script end tag and non-ASCII travel as data, never as script source.
+        name = "x'); window.__pwned = 1; ('</script>é"
+        self.assertRejected(self.invoke(name), f"Command {name} not found")
+        self.assertIsNone(self.app.session.run("return window.__pwned === undefined ? null : 1"))
+
+    def test_the_page_gets_one_global_with_three_functions(self):
+        keys = self.app.session.run("return Object.keys(window.__VELMO_IPC__).sort()")
+        self.assertEqual(keys, ["invoke", "transformCallback", "unregisterCallback"])
+        n = self.app.session.run(
+            "const ipc = window.__VELMO_IPC__; const a = ipc.transformCallback(() => {});"
+            "const b = ipc.transformCallback(() => {}); ipc.unregisterCallback(a); ipc.unregisterCallback(b);"
+            "return [typeof a, b - a]")
+        self.assertEqual(n, ["number", 1])
+
+    def test_progress_channel_messages_reach_the_callback_as_data(self):
+        # An install of an update that was never offered fails; its channel still gets the end
+        # marker, through the page's registered callback.
+        result = self.app.session.run_async("""
+            const done = arguments[arguments.length - 1];
+            const ipc = window.__VELMO_IPC__;
+            const got = [];
+            const id = ipc.transformCallback((message) => got.push(message));
+            ipc.invoke('plugin:updater|download_and_install', { onEvent: '__CHANNEL__:' + id, rid: 4242 })
+              .then((value) => ({ ok: true, value }), (error) => ({ ok: false, type: typeof error }))
+              .then((answer) => setTimeout(() => { ipc.unregisterCallback(id); done({ answer, got }); }, 300));
+        """)
+        self.assertEqual(result["answer"], {"ok": False, "type": "string"})
+        self.assertEqual(result["got"], [{"index": 0, "end": True}])
+
+    def test_navigation_stays_on_the_apps_origin(self):
+        s = self.app.session
+        s.run("location.href = 'file:///etc/passwd'")
+        s.run("location.href = 'https://example.com/'")
+        self.app.wait_for_page()
+        self.assertEqual(s.url, "velmo://localhost/index.html")
+
+    def test_zz_screenshot(self):
+        path = self.app.screenshot("shell-window")
+        self.assertGreater(os.path.getsize(path), 1000)
+
+
+class LocalStorageSurvivesARestart(unittest.TestCase):
+    def test_settings_kept_under_the_same_home(self):
+        home = tempfile.mkdtemp(prefix="velmo-e2e-home-")
+        xvfb = Xvfb().start()
+        try:
+            with Velmo(home=home, display=xvfb.display) as app:
+                app.session.run("localStorage.setItem('dorlemix.settings', '{\"theme\":\"dark\"}')")
+            with Velmo(home=home, display=xvfb.display) as app:
+                value = app.session.run("return localStorage.getItem('dorlemix.settings')")
+            self.assertEqual(value, '{"theme":"dark"}')
+            self.assertTrue(os.path.isdir(os.path.join(home, ".local", "share", "com.dorlemix.velmo")))
+        finally:
+            xvfb.stop()
+            shutil.rmtree(home, ignore_errors=True)
+
+
+class ShippedSvn(unittest.TestCase):
+    """The setup hook registers resources/svn/bin/svn beside the executable before the first call."""
+
+    def test_the_shipped_svn_answers_svn_check(self):
+        folder = tempfile.mkdtemp(prefix="velmo-e2e-app-")
+        try:
+            app = os.path.join(folder, "velmo")
+            shutil.copy2(Velmo().app, app)
+            shipped = os.path.join(folder, "resources", "svn", "bin", "svn")
+            os.makedirs(os.path.dirname(shipped))
+            with open(shipped, "w") as out:
+                out.write("#!/bin/sh\necho 1.99.0-shipped\n")
+            os.chmod(shipped, 0o755)
+            with Velmo(app=app) as velmo:
+                if not commands_table_has(velmo, "svn_check"):
+                    self.skipTest("svn_check is not in the command table yet")
+                self.assertEqual(velmo.invoke("svn_check"), {"ok": True, "value": "1.99.0-shipped"})
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

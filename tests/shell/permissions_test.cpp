@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "lib/app/build_context.hpp"
+#include "platform/shell/navigation.hpp"
+
+namespace velmo::app {
+namespace {
+
+TEST(PagePermissions, TheResolvedTableHoldsTheGrant) {
+  auto table = page_permissions();
+  EXPECT_EQ(table.entries.size(), 102u);
+  for (size_t i = 1; i < table.entries.size(); ++i) EXPECT_LT(table.entries[i - 1].command, table.entries[i].command);
+}
+
+struct Permission {
+  const char* command;
+  bool allowed;
+};
+
+std::ostream& operator<<(std::ostream& out, const Permission& c) { return out << '"' << c.command << '"'; }
+
+class PermissionTable : public ::testing::TestWithParam<Permission> {};
+
+TEST_P(PermissionTable, AllowsExactlyTheGrantForMain) {
+  auto table = page_permissions();
+  EXPECT_EQ(table.allows(GetParam().command, "main"), GetParam().allowed) << GetParam().command;
+  EXPECT_FALSE(table.allows(GetParam().command, "other")) << GetParam().command;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PermissionTable,
+    ::testing::Values(Permission{"plugin:process|restart", true}, Permission{"plugin:dialog|open", true},
+                      Permission{"plugin:dialog|save", true}, Permission{"plugin:app|version", true},
+                      Permission{"plugin:opener|open_url", true}, Permission{"plugin:updater|check", true},
+                      Permission{"plugin:updater|download_and_install", true},
+                      Permission{"plugin:window|inner_size", true},
+                      Permission{"plugin:window|internal_toggle_maximize", true},
+                      Permission{"plugin:process|exit", false}, Permission{"plugin:Process|restart", false},
+                      Permission{"plugin:process|restart ", false}, Permission{" plugin:process|restart", false},
+                      Permission{"plugin:window|set_size", false}, Permission{"plugin:window|close", false},
+                      Permission{"plugin:process", false}, Permission{"svn_check", false}, Permission{"", false}));
+
+struct Url {
+  const char* url;
+  bool opened;
+};
+
+std::ostream& operator<<(std::ostream& out, const Url& c) { return out << '"' << c.url << '"'; }
+
+class OpenerScope : public ::testing::TestWithParam<Url> {};
+
+TEST_P(OpenerScope, OpensOnlyTheFourPatterns) {
+  EXPECT_EQ(opener_url_scope().permits(GetParam().url), GetParam().opened) << GetParam().url;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, OpenerScope,
+    ::testing::Values(Url{"https://wordpress.org/plugins/velmo/", true}, Url{"http://example.com", true},
+                      Url{"mailto:someone@example.com", true}, Url{"tel:+34600000000", true},
+                      Url{"https://", true}, Url{"file:///etc/passwd", false}, Url{"javascript:alert(1)", false},
+                      Url{" https://x", false}, Url{"file:///a?https://b", false}, Url{"velmo://localhost/", false},
+                      Url{"ftp://example.com", false}, Url{"", false}));
+
+TEST(Glob, StarMatchesAnyRunAndMatchingIsAnchored) {
+  using shell::glob_matches;
+  EXPECT_TRUE(glob_matches("*", ""));
+  EXPECT_TRUE(glob_matches("a*c", "abbbc"));
+  EXPECT_TRUE(glob_matches("a*b*c", "aXbYc"));
+  EXPECT_FALSE(glob_matches("a*c", "abcd"));
+  EXPECT_FALSE(glob_matches("abc", "xabc"));
+  EXPECT_TRUE(glob_matches("https://*", "https://a*b"));
+}
+
+struct OriginCase {
+  const char* url;
+  bool same;
+};
+
+std::ostream& operator<<(std::ostream& out, const OriginCase& c) { return out << '"' << c.url << '"'; }
+
+class AppOrigin : public ::testing::TestWithParam<OriginCase> {};
+
+TEST_P(AppOrigin, ComparesSchemeHostAndPort) {
+  const shell::Origin app{"velmo", "localhost", std::nullopt};
+  EXPECT_EQ(shell::same_origin(GetParam().url, app), GetParam().same) << GetParam().url;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, AppOrigin,
+    ::testing::Values(OriginCase{"velmo://localhost/index.html", true}, OriginCase{"velmo://localhost", true},
+                      OriginCase{"VELMO://LocalHost/x?y#z", true}, OriginCase{"velmo://localhost:80/", false},
+                      OriginCase{"velmo://localhost.evil.example/", false},
+                      OriginCase{"velmo://evil.example/localhost", false}, OriginCase{"http://localhost/", false},
+                      OriginCase{"velmo:localhost", false}, OriginCase{"velmolocalhost", false},
+                      OriginCase{"about:blank", false}, OriginCase{"", false}));
+
+}  // namespace
+}  // namespace velmo::app
+
+namespace velmo::shell {
+namespace {
+
+TEST(Navigation, StaysOnTheAppsOriginAndSendsExternalLinksToTheSystem) {
+  const Origin app{"velmo", "localhost", std::nullopt};
+  const auto scope = app::opener_url_scope();
+  struct Row {
+    Navigation navigation;
+    bool follow, external;
+  };
+  const Row rows[] = {
+      {{"velmo://localhost/index.html"}, true, false},
+      {{"velmo://localhost/settings", false, false, true}, true, false},
+      {{"https://wordpress.org/", false, false, true}, false, false},  // a plain click never leaves
+      {{"https://wordpress.org/", true, false, true}, false, true},    // target=_blank
+      {{"https://wordpress.org/", false, true, true}, false, true},    // Ctrl or Shift click
+      {{"mailto:a@example.com", true, false, true}, false, true},
+      {{"file:///home/u/dropped.txt"}, false, false},                  // a dropped file
+      {{"file:///etc/passwd", true, false, true}, false, false},       // out of the opener's scope
+      {{"javascript:alert(1)", false, true, true}, false, false},
+      {{"velmo://localhost/index.html", true, false, true}, false, false},
+      {{"https://wordpress.org/", true, false, false}, false, false},  // window.open from a script
+  };
+  for (const auto& row : rows) {
+    auto decided = decide_navigation(row.navigation, app, scope);
+    EXPECT_EQ(decided.follow, row.follow) << row.navigation.url;
+    EXPECT_EQ(decided.open_externally, row.external) << row.navigation.url;
+  }
+}
+
+}  // namespace
+}  // namespace velmo::shell
