@@ -73,6 +73,7 @@ class DispatchTable : public testing::Test {
     test::svn({"add", "--", wc_ + "/esc.txt"});
     test::svn({"commit", "-m", "uno", "--", wc_});
     test::svn({"update", "--", wc_});
+    std::filesystem::create_directories(root_->path() / "src");
     version_ = std::string(trim_white_space(test::run_checked({"svn", "--version", "--quiet"})));
   }
   static void TearDownTestSuite() {
@@ -154,6 +155,12 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
       {"wp_inspect", R"({"sourceDir":"{tmp}","assetsDir":"{tmp}"})", false, ""},
       {"wp_sync_apply", R"({"sourceDir":"{tmp}","trunkDir":"{tmp}"})", false, ""},
       {"svn_create_patch", R"({"target":"{wc}"})", false, ""},
+      // The plan is read by its own reader, before any file is touched.
+      {"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":null})", false, ""},
+      {"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":"x"})", false, ""},
+      {"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":{"added":[],"modified":[]}})", false, ""},
+      {"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":[[],[]]})", false, ""},
+      {"wp_sync_apply", "BYTES", false, ""},
       // The operation's own refusal passes through unchanged.
       {"svn_set_depth", R"({"path":"{wc}","depth":""})", false, "Profundidad no soportada: "},
       {"svn_checkout", R"({"url":"{url}","dir":"{tmp}/co","depth":"mucho"})", false, "Profundidad no soportada: mucho"},
@@ -169,6 +176,7 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
       {"read_file", R"({"path":"{wc}/esc.txt"})", true, "\"q\\\"b\\\\s/\\u0001\\u001b\\t\\nñ€\x7f\""},
       {"svn_set_credentials", R"({"username":"","password":"x"})", true, "null"},
       {"svn_create_patch", R"({"target":"{wc}","outFile":"{tmp}/./p.diff"})", true, "\"{tmp}/./p.diff\""},
+      {"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":[[],[],[]]})", true, "[]"},
       {"open_in_tool", R"({"cmd":"true","path":"{wc}"})", true, "null"},
   };
   // Rejections whose text is left empty above are the frame's: spelled out here.
@@ -211,6 +219,17 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
       {{"wp_inspect", R"({"sourceDir":"{tmp}","assetsDir":"{tmp}"})"}, missing("tag", "wp_inspect")},
       {{"wp_sync_apply", R"({"sourceDir":"{tmp}","trunkDir":"{tmp}"})"}, missing("plan", "wp_sync_apply")},
       {{"svn_create_patch", R"({"target":"{wc}"})"}, missing("outFile", "svn_create_patch")},
+      {{"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":null})"},
+       bad("plan", "wp_sync_apply", "invalid type: null, expected struct SyncPlan")},
+      {{"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":"x"})"},
+       bad("plan", "wp_sync_apply", "invalid type: string \"x\", expected struct SyncPlan")},
+      {{"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":{"added":[],"modified":[]}})"},
+       bad("plan", "wp_sync_apply", "missing field `deleted`")},
+      {{"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":[[],[]]})"},
+       bad("plan", "wp_sync_apply", "invalid length 2, expected struct SyncPlan with 3 elements")},
+      {{"wp_sync_apply", "BYTES"},
+       bad("sourceDir", "wp_sync_apply",
+           "command wp_sync_apply expected a value for key sourceDir but the IPC call used a bytes payload")},
   };
 
   for (const auto& row : rows) {
