@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/os_error.hpp"
 #include "platform/text.hpp"
@@ -85,6 +86,14 @@ struct File {
   ~File() {
     if (fd >= 0) ::close(fd);
   }
+  File(File&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      if (fd >= 0) ::close(fd);
+      fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+  }
 };
 
 File open_for_reading(const std::string& path) { return File(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
@@ -155,12 +164,10 @@ fs::path::string_type native_join(const fs::path& base, std::string_view relativ
 #endif
 }
 
-bool files_differ(const fs::path::string_type& a, const fs::path::string_type& b) {
-  // Opened first and sized through the handles, so each path is looked up once.
-  File fa = open_for_reading(a);
-  if (!is_open(fa)) return true;
-  File fb = open_for_reading(b);
-  if (!is_open(fb)) return true;
+namespace {
+
+// Whether two open files differ in size or bytes; a failed size or read counts as different.
+bool open_files_differ(const File& fa, const File& fb) {
   const auto size_a = open_file_size(fa);
   const auto size_b = open_file_size(fb);
   if (!size_a || !size_b || *size_a != *size_b) return true;
@@ -178,6 +185,64 @@ bool files_differ(const fs::path::string_type& a, const fs::path::string_type& b
   }
   return false;
 }
+
+}  // namespace
+
+bool files_differ(const fs::path::string_type& a, const fs::path::string_type& b) {
+  // Opened first and sized through the handles, so each path is looked up once.
+  File fa = open_for_reading(a);
+  if (!is_open(fa)) return true;
+  File fb = open_for_reading(b);
+  if (!is_open(fb)) return true;
+  return open_files_differ(fa, fb);
+}
+
+#ifdef _WIN32
+struct FileComparer::Folders {};
+
+FileComparer::FileComparer(fs::path a_root, fs::path b_root) : a_root_(std::move(a_root)), b_root_(std::move(b_root)) {}
+FileComparer::~FileComparer() = default;
+
+bool FileComparer::differ(std::string_view relative_path) {
+  return files_differ(native_join(a_root_, relative_path), native_join(b_root_, relative_path));
+}
+#else
+// The two folders that hold the previous path, kept open: files are then opened by their name
+// alone instead of walking the whole path again for every file.
+struct FileComparer::Folders {
+  std::string relative;
+  bool opened = false;
+  File a{-1};
+  File b{-1};
+};
+
+FileComparer::FileComparer(fs::path a_root, fs::path b_root)
+    : a_root_(std::move(a_root)), b_root_(std::move(b_root)), folders_(std::make_unique<Folders>()) {}
+FileComparer::~FileComparer() = default;
+
+bool FileComparer::differ(std::string_view relative_path) {
+  const size_t slash = relative_path.rfind('/');
+  const std::string_view folder = slash == std::string_view::npos ? std::string_view{} : relative_path.substr(0, slash);
+  const std::string_view name = slash == std::string_view::npos ? relative_path : relative_path.substr(slash + 1);
+  if (!folders_->opened || folders_->relative != folder) {
+    auto open_folder = [&](const fs::path& root) {
+      const std::string path = folder.empty() ? root.native() : native_join(root, folder);
+      return File(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    };
+    folders_->a = open_folder(a_root_);
+    folders_->b = open_folder(b_root_);
+    folders_->relative.assign(folder);
+    folders_->opened = true;
+  }
+  if (!is_open(folders_->a) || !is_open(folders_->b)) return true;
+  const std::string leaf(name);
+  File fa(::openat(folders_->a.fd, leaf.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!is_open(fa)) return true;
+  File fb(::openat(folders_->b.fd, leaf.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!is_open(fb)) return true;
+  return open_files_differ(fa, fb);
+}
+#endif
 
 std::optional<FileId> file_id(const fs::path& path) {
 #ifdef _WIN32
