@@ -79,6 +79,16 @@ def rows(app):
 
 def wait_rows(app, expected, what):
     """Waits until the item rows are exactly {path: badge letter}."""
+    try:
+        _wait_rows(app, expected, what)
+    except AssertionError as err:
+        raise AssertionError(f"{err}; rows: {rows(app)}; banner: {app.session.run(BANNER)}") from None
+
+
+BANNER = "const b = document.querySelector('.banner'); return b && b.textContent;"
+
+
+def _wait_rows(app, expected, what):
     wait_until(app, """
         const want = arguments[0];
         const got = [...document.querySelectorAll('.status-list li:not(.status-group)')]
