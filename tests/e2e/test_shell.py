@@ -48,6 +48,19 @@ class ShellEndToEnd(unittest.TestCase):
         self.assertEqual(size, [1100, 720])
         self.assertTrue(s.find("#root"))
 
+    def test_window_cannot_be_made_smaller_than_its_minimum(self):
+        s = self.app.session
+        try:
+            s.set_window_rect(width=500, height=400)
+            time.sleep(0.3)
+            self.assertEqual(s.run("return [window.innerWidth, window.innerHeight]"), [860, 600])
+            s.set_window_rect(width=1300, height=790)
+            time.sleep(0.3)
+            self.assertEqual(s.run("return [window.innerWidth, window.innerHeight]"), [1300, 790])
+        finally:
+            s.set_window_rect(width=1100, height=720)
+            time.sleep(0.3)
+
     def test_svn_check_answers_the_installed_version(self):
         answer = self.invoke("svn_check")
         self.assertEqual(answer, {"ok": True, "value": installed_svn_version()})
@@ -104,6 +117,22 @@ class ShellEndToEnd(unittest.TestCase):
         self.assertEqual(result["answer"], {"ok": False, "type": "string"})
         self.assertEqual(result["got"], [{"index": 0, "end": True}])
 
+    def test_assets_are_served_with_their_types_and_no_policy(self):
+        result = self.app.session.run_async("""
+            const done = arguments[arguments.length - 1];
+            const script = document.querySelector('script[type=module]').getAttribute('src');
+            const paths = ['/', '/index.html', '/settings', script];
+            Promise.all(paths.map((p) => fetch(p).then(async (r) => [p, r.status, r.headers.get('content-type'),
+                r.headers.get('content-security-policy'), (await r.text()).includes('id="root"')])))
+              .then(done, (e) => done(String(e)));
+        """)
+        self.assertIsInstance(result, list, result)
+        host, index, route, script = result
+        for path, status, mime, policy, is_host_document in (host, index, route):
+            self.assertEqual((status, mime, policy, is_host_document), (200, "text/html", None, True), path)
+        self.assertEqual(script[1:4], [200, "text/javascript", None])
+        self.assertFalse(script[4])
+
     def test_navigation_stays_on_the_apps_origin(self):
         s = self.app.session
         s.run("location.href = 'file:///etc/passwd'")
@@ -132,8 +161,9 @@ class LocalStorageSurvivesARestart(unittest.TestCase):
             shutil.rmtree(home, ignore_errors=True)
 
 
-class NativeDialogs(unittest.TestCase):
-    """The GTK dialogs behind "plugin:dialog|save" and "plugin:dialog|open", typed into with xdotool."""
+class RealInput(unittest.TestCase):
+    """Keys typed with xdotool: the native dialogs behind "plugin:dialog|save" and
+    "plugin:dialog|open", and the keyboard zoom shortcuts."""
 
     @classmethod
     def setUpClass(cls):
@@ -155,8 +185,8 @@ class NativeDialogs(unittest.TestCase):
             "  .then((value) => { window.__picked = {value}; }, (error) => { window.__picked = {error}; });",
             name, options)
 
-    def focus_dialog(self, title):
-        window = self.xdotool("search", "--sync", "--name", title).split()[-1]
+    def focus_dialog(self, title):  # by window title
+        window = self.xdotool("search", "--sync", "--onlyvisible", "--name", f"^{title}$").split()[-1]
         self.xdotool("windowfocus", "--sync", window)
         time.sleep(0.5)
 
@@ -180,6 +210,15 @@ class NativeDialogs(unittest.TestCase):
             self.assertEqual(self.answer(), {"value": os.path.join(folder, "salida.patch")})
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+
+    def test_zoom_shortcuts_leave_the_page_as_it_is(self):
+        self.focus_dialog("Velmo")
+        before = self.app.session.run("return [window.innerWidth, window.devicePixelRatio]")
+        for key in ("ctrl+plus", "ctrl+equal", "ctrl+minus", "ctrl+0"):
+            self.xdotool("key", key)
+        time.sleep(0.3)
+        self.assertEqual(self.app.session.run("return [window.innerWidth, window.devicePixelRatio]"), before)
+        self.assertEqual(before[0], 1100)
 
     def test_a_cancelled_folder_dialog_answers_null(self):
         self.start("plugin:dialog|open", {"directory": True, "multiple": False})
