@@ -429,12 +429,12 @@ App::~App() = default;
 void App::run() && { impl_->run(); }
 
 std::expected<App, std::string> build(AppDescription description, AppContext context) {
-  if (!gtk_init_check(nullptr, nullptr))
-    return std::unexpected("no display to open the window on (set DISPLAY or WAYLAND_DISPLAY)");
   for (auto& service : description.services_) {
     if (auto ok = service->configure(context); !ok)
       return std::unexpected("the " + std::string(service->plugin()) + " service rejected its configuration: " + ok.error());
   }
+  if (!gtk_init_check(nullptr, nullptr))
+    return std::unexpected("no display to open the window on (set DISPLAY or WAYLAND_DISPLAY)");
   bool automation = false;
   for (const auto& arg : gtk::own_command_line())
     if (arg == kAutomationFlag) automation = true;
