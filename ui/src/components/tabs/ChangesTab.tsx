@@ -4,7 +4,8 @@ import type { MainState, MainStore } from '../../app/mainStore';
 // the diff of the active file on the right. The list, the commit box and the diff view are drawn
 // from the state and handlers below (onToggle = store.toggleSelection, onToggleMany =
 // store.toggleMany, onSelectActive = store.selectActive, onResolve = store.resolve, onProps =
-// store.openProperties, onCommit = store.commit, onOpenExternal = store.openExternal).
+// store.openProperties, onCommit = store.commit, onOpenExternal = store.openExternal, given only
+// while canOpenExternal(state)).
 export function ChangesTab({ state, store }: { state: MainState; store: MainStore }) {
   const count = state.selection.length;
   return (
