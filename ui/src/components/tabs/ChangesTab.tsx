@@ -1,7 +1,8 @@
-import type { MainState, MainStore } from '../../app/mainStore';
+import { canOpenExternal, type MainState, type MainStore } from '../../app/mainStore';
 import { ChangesView } from '../../views/changes/ChangesView';
 
-// Changes tab: the main view's state and handlers handed to the Changes view.
+// Changes tab: the main view's state and handlers handed to the Changes view; the external tool is
+// offered only while canOpenExternal(state).
 export function ChangesTab({ state, store }: { state: MainState; store: MainStore }) {
   return (
     <ChangesView
@@ -12,7 +13,6 @@ export function ChangesTab({ state, store }: { state: MainState; store: MainStor
       diffBase={state.diffBase}
       diffLocal={state.diffLocal}
       diffLoading={state.diffLoading}
-      externalTool={state.settings.externalTool ?? ''}
       onToggle={store.toggleSelection}
       onToggleMany={store.toggleMany}
       onSelectActive={(path) => void store.selectActive(path)}
@@ -23,7 +23,7 @@ export function ChangesTab({ state, store }: { state: MainState; store: MainStor
       onLock={() => void store.lockSelected()}
       onUnlock={() => void store.unlockSelected()}
       onCommit={(message) => void store.commit(message)}
-      onOpenExternal={() => void store.openExternal()}
+      onOpenExternal={canOpenExternal(state) ? () => void store.openExternal() : undefined}
     />
   );
 }

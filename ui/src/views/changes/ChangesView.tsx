@@ -13,7 +13,6 @@ export interface ChangesViewProps {
   diffBase: string;
   diffLocal: string;
   diffLoading: boolean;
-  externalTool: string;
   onToggle(path: string): void;
   onToggleMany(paths: string[], on: boolean): void;
   onSelectActive(path: string): void;
@@ -24,13 +23,13 @@ export interface ChangesViewProps {
   onLock(): void;
   onUnlock(): void;
   onCommit(message: string): void;
-  onOpenExternal(): void;
+  // Given only while an external tool is set and a path is active.
+  onOpenExternal?: () => void;
 }
 
 export function ChangesView(props: ChangesViewProps) {
   const { items, selected, active, busy } = props;
   const count = selected.length;
-  const external = props.externalTool !== '' && active !== null ? props.onOpenExternal : undefined;
   return (
     <div className="split">
       <div className="left">
@@ -72,7 +71,7 @@ export function ChangesView(props: ChangesViewProps) {
           oldText={props.diffBase}
           newText={props.diffLocal}
           loading={props.diffLoading}
-          onOpenExternal={external}
+          onOpenExternal={props.onOpenExternal}
         />
       </div>
     </div>

@@ -92,7 +92,6 @@ const props = (patch: Partial<ChangesViewProps>): ChangesViewProps => ({
   diffBase: '',
   diffLocal: '',
   diffLoading: false,
-  externalTool: '',
   onToggle: noop,
   onToggleMany: noop,
   onSelectActive: noop,
@@ -103,7 +102,6 @@ const props = (patch: Partial<ChangesViewProps>): ChangesViewProps => ({
   onLock: noop,
   onUnlock: noop,
   onCommit: noop,
-  onOpenExternal: noop,
   ...patch,
 });
 const draw = (patch: Partial<ChangesViewProps>) => renderToStaticMarkup(<ChangesView {...props(patch)} />);
@@ -143,11 +141,11 @@ describe('Changes view', () => {
     expect(html).toContain('<input type="checkbox" checked=""/><span class="badge s-cfl" title="conflicted">C</span>');
   });
 
-  it('offers the external tool only with a tool set and an active path', () => {
+  it('offers the external tool only when given it, and never without texts', () => {
     const base = { active: '/wc/a.php', diffBase: 'a', diffLocal: 'b' };
-    expect(draw({ ...base, externalTool: 'meld' })).toContain('Abrir en herramienta externa');
-    expect(draw({ ...base, externalTool: '' })).not.toContain('Abrir en herramienta externa');
-    expect(draw({ ...base, externalTool: 'meld', diffBase: '', diffLocal: '' })).not.toContain('diff-toolbar');
+    expect(draw({ ...base, onOpenExternal: noop })).toContain('Abrir en herramienta externa');
+    expect(draw(base)).not.toContain('Abrir en herramienta externa');
+    expect(draw({ ...base, onOpenExternal: noop, diffBase: '', diffLocal: '' })).not.toContain('diff-toolbar');
   });
 
   it('draws file names as text', () => {
