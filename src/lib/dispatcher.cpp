@@ -20,8 +20,47 @@ struct Command {
 
 // Ordered by name length so a name is compared only with the names of its own length.
 constexpr std::array commands_by_length = std::to_array<Command>({
-    // The rows join as the operations behind them become available.
+    {"svn_log", invoke_svn_log},
+    {"svn_add", invoke_svn_add},
+    {"svn_cat", invoke_svn_cat},
+    {"svn_info", invoke_svn_info},
+    {"svn_list", invoke_svn_list},
+    {"svn_copy", invoke_svn_copy},
+    {"svn_lock", invoke_svn_lock},
+    {"svn_check", invoke_svn_check},
+    {"svn_login", invoke_svn_login},
+    {"svn_blame", invoke_svn_blame},
+    {"svn_merge", invoke_svn_merge},
+    {"read_file", invoke_read_file},
+    {"svn_status", invoke_svn_status},
+    {"svn_update", invoke_svn_update},
+    {"svn_commit", invoke_svn_commit},
+    {"svn_revert", invoke_svn_revert},
+    {"svn_delete", invoke_svn_delete},
+    {"svn_switch", invoke_svn_switch},
+    {"svn_unlock", invoke_svn_unlock},
+    {"svn_export", invoke_svn_export},
+    {"wp_inspect", invoke_wp_inspect},
+    {"svn_resolve", invoke_svn_resolve},
+    {"svn_cleanup", invoke_svn_cleanup},
+    {"svn_propset", invoke_svn_propset},
+    {"svn_propdel", invoke_svn_propdel},
     {"svn_install", invoke_svn_install},
+    {"svn_checkout", invoke_svn_checkout},
+    {"svn_proplist", invoke_svn_proplist},
+    {"open_in_tool", invoke_open_in_tool},
+    {"wp_sync_plan", invoke_wp_sync_plan},
+    {"svn_set_depth", invoke_svn_set_depth},
+    {"svn_auth_list", invoke_svn_auth_list},
+    {"svn_auth_show", invoke_svn_auth_show},
+    {"svn_diff_revs", invoke_svn_diff_revs},
+    {"wp_sync_apply", invoke_wp_sync_apply},
+    {"svn_auth_remove", invoke_svn_auth_remove},
+    {"svn_diff_change", invoke_svn_diff_change},
+    {"svn_apply_patch", invoke_svn_apply_patch},
+    {"svn_create_patch", invoke_svn_create_patch},
+    {"wp_drop_local_tag", invoke_wp_drop_local_tag},
+    {"svn_set_credentials", invoke_svn_set_credentials},
 });
 
 constexpr std::size_t longest_name = 19;
@@ -42,11 +81,12 @@ constexpr std::array<Range, longest_name + 1> ranges_by_length = [] {
   return ranges;
 }();
 
+static_assert(commands_by_length.size() == 41);
 static_assert([] {
   for (std::size_t i = 1; i < commands_by_length.size(); ++i) {
     if (commands_by_length[i - 1].name.size() > commands_by_length[i].name.size()) return false;
   }
-  return commands_by_length.back().name.size() <= longest_name;
+  return commands_by_length.back().name.size() == longest_name;
 }());
 
 const Command* find_command(std::string_view name) {

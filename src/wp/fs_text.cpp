@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/os_error.hpp"
 #include "platform/text.hpp"
@@ -85,6 +86,14 @@ struct File {
   ~File() {
     if (fd >= 0) ::close(fd);
   }
+  File(File&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      if (fd >= 0) ::close(fd);
+      fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+  }
 };
 
 File open_for_reading(const std::string& path) { return File(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
@@ -123,16 +132,25 @@ bool read_exactly(const File& file, char* buffer, size_t size) {
 std::optional<std::string> read_file_bytes(const fs::path& path) {
   File file = open_for_reading(path.native());
   if (!is_open(file)) return std::nullopt;
-  std::string content;
-  if (const auto size = open_file_size(file)) content.reserve(static_cast<size_t>(*size));
-  std::array<char, chunk_size> buffer;
-  for (;;) {
-    const long long n = read_some(file, buffer.data(), buffer.size());
+  const auto size = open_file_size(file);
+  if (!size) return std::nullopt;
+  // Read straight into the text at the size the file had when opened, then whatever it gained.
+  std::string content(static_cast<size_t>(*size), '\0');
+  size_t got = 0;
+  while (got < content.size()) {
+    const long long n = read_some(file, content.data() + got, content.size() - got);
     if (n < 0) return std::nullopt;
     if (n == 0) break;
-    content.append(buffer.data(), static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
-  return content;
+  content.resize(got);
+  std::array<char, 4096> more;
+  for (;;) {
+    const long long n = read_some(file, more.data(), more.size());
+    if (n < 0) return std::nullopt;
+    if (n == 0) return content;
+    content.append(more.data(), static_cast<size_t>(n));
+  }
 }
 
 std::optional<std::string> read_utf8_file(const fs::path& path) {
@@ -155,18 +173,19 @@ fs::path::string_type native_join(const fs::path& base, std::string_view relativ
 #endif
 }
 
-bool files_differ(const fs::path::string_type& a, const fs::path::string_type& b) {
-  // Opened first and sized through the handles, so each path is looked up once.
-  File fa = open_for_reading(a);
-  if (!is_open(fa)) return true;
-  File fb = open_for_reading(b);
-  if (!is_open(fb)) return true;
+namespace {
+
+using Buffers = std::unique_ptr<char[]>;
+
+// Room for one chunk of each file; left uninitialised, since every byte compared is read first.
+Buffers make_buffers() { return std::make_unique_for_overwrite<char[]>(2 * chunk_size); }
+
+// Whether two open files differ in size or bytes; a failed size or read counts as different.
+bool open_files_differ(const File& fa, const File& fb, const Buffers& buffers) {
   const auto size_a = open_file_size(fa);
   const auto size_b = open_file_size(fb);
   if (!size_a || !size_b || *size_a != *size_b) return true;
-  // One buffer pair per thread, reused: no allocation and no clearing per file.
-  thread_local std::array<char, 2 * chunk_size> buffers;
-  char* ba = buffers.data();
+  char* ba = buffers.get();
   char* bb = ba + chunk_size;
   // Both sizes are known and equal, so the comparison reads exactly that many bytes of each.
   uint64_t left = *size_a;
@@ -178,6 +197,72 @@ bool files_differ(const fs::path::string_type& a, const fs::path::string_type& b
   }
   return false;
 }
+
+}  // namespace
+
+bool files_differ(const fs::path::string_type& a, const fs::path::string_type& b) {
+  // Opened first and sized through the handles, so each path is looked up once.
+  File fa = open_for_reading(a);
+  if (!is_open(fa)) return true;
+  File fb = open_for_reading(b);
+  if (!is_open(fb)) return true;
+  return open_files_differ(fa, fb, make_buffers());
+}
+
+#ifdef _WIN32
+struct FileComparer::Folders {
+  Buffers buffers = make_buffers();
+};
+
+FileComparer::FileComparer(fs::path a_root, fs::path b_root)
+    : a_root_(std::move(a_root)), b_root_(std::move(b_root)), folders_(std::make_unique<Folders>()) {}
+FileComparer::~FileComparer() = default;
+
+bool FileComparer::differ(std::string_view relative_path) {
+  File fa = open_for_reading(native_join(a_root_, relative_path));
+  if (!is_open(fa)) return true;
+  File fb = open_for_reading(native_join(b_root_, relative_path));
+  if (!is_open(fb)) return true;
+  return open_files_differ(fa, fb, folders_->buffers);
+}
+#else
+// The two folders that hold the previous path, kept open: files are then opened by their name
+// alone instead of walking the whole path again for every file.
+struct FileComparer::Folders {
+  std::string relative;
+  bool opened = false;
+  File a{-1};
+  File b{-1};
+  Buffers buffers = make_buffers();
+};
+
+FileComparer::FileComparer(fs::path a_root, fs::path b_root)
+    : a_root_(std::move(a_root)), b_root_(std::move(b_root)), folders_(std::make_unique<Folders>()) {}
+FileComparer::~FileComparer() = default;
+
+bool FileComparer::differ(std::string_view relative_path) {
+  const size_t slash = relative_path.rfind('/');
+  const std::string_view folder = slash == std::string_view::npos ? std::string_view{} : relative_path.substr(0, slash);
+  const std::string_view name = slash == std::string_view::npos ? relative_path : relative_path.substr(slash + 1);
+  if (!folders_->opened || folders_->relative != folder) {
+    auto open_folder = [&](const fs::path& root) {
+      const std::string path = folder.empty() ? root.native() : native_join(root, folder);
+      return File(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    };
+    folders_->a = open_folder(a_root_);
+    folders_->b = open_folder(b_root_);
+    folders_->relative.assign(folder);
+    folders_->opened = true;
+  }
+  if (!is_open(folders_->a) || !is_open(folders_->b)) return true;
+  const std::string leaf(name);
+  File fa(::openat(folders_->a.fd, leaf.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!is_open(fa)) return true;
+  File fb(::openat(folders_->b.fd, leaf.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!is_open(fb)) return true;
+  return open_files_differ(fa, fb, folders_->buffers);
+}
+#endif
 
 std::optional<FileId> file_id(const fs::path& path) {
 #ifdef _WIN32

@@ -3,6 +3,7 @@
 // operating-system text of a file-system error, whole-file reads, and file identities.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,23 @@ std::filesystem::path::string_type native_join(const std::filesystem::path& base
 // Whether two files differ: in size, else in their bytes. A file whose size or content cannot be
 // read (missing, a folder, unreadable) counts as different.
 bool files_differ(const std::filesystem::path::string_type& a, const std::filesystem::path::string_type& b);
+
+// Compares the files at the same relative paths below two folders, like files_differ. Meant for
+// paths in sorted order: the folders of the previous path stay open for the next.
+class FileComparer {
+ public:
+  FileComparer(std::filesystem::path a_root, std::filesystem::path b_root);
+  ~FileComparer();
+  FileComparer(const FileComparer&) = delete;
+  FileComparer& operator=(const FileComparer&) = delete;
+  bool differ(std::string_view relative_path);
+
+ private:
+  struct Folders;
+  std::filesystem::path a_root_;
+  std::filesystem::path b_root_;
+  std::unique_ptr<Folders> folders_;
+};
 
 // What tells one folder from another (device and inode, or volume and file index), links followed.
 struct FileId {

@@ -31,6 +31,7 @@ std::expected<SyncPlan, std::string> wp_sync_plan(std::string plugin_dir, std::s
   SyncPlan plan;
   const auto& s = *shipped;
   const auto& t = *in_trunk;
+  FileComparer comparer(plugin, trunk);
   size_t i = 0, j = 0;
   while (i < s.size() || j < t.size()) {
     if (j == t.size() || (i < s.size() && s[i] < t[j])) {
@@ -38,7 +39,7 @@ std::expected<SyncPlan, std::string> wp_sync_plan(std::string plugin_dir, std::s
     } else if (i == s.size() || t[j] < s[i]) {
       plan.deleted.push_back(t[j++]);
     } else {
-      if (is_modified(plugin, trunk, s[i])) plan.modified.push_back(s[i]);
+      if (comparer.differ(s[i])) plan.modified.push_back(s[i]);
       ++i;
       ++j;
     }

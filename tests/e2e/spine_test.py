@@ -43,6 +43,13 @@ def open_working_copy(app, wc):
     wait_until(app, "return document.querySelector('.repo-line') !== null", what="the repository line")
 
 
+def settle_paint(app):
+    """Lets the web view paint the current state before a screenshot."""
+    app.session.run_async("const done = arguments[arguments.length - 1];"
+                          "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+    time.sleep(0.5)
+
+
 def text_of(app, css):
     return app.session.run("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
 
@@ -157,9 +164,11 @@ class WorkingCopyFrame(unittest.TestCase):
         write(os.path.join(wc, "plugin.php"), "<?php // cambiado\n")
         shutil.move(repo, repo + "-moved")  # the next update cannot reach it: a real svn error for the banner
 
-        results = {}
-        for theme, canvas, accent, control in (("light", "rgb(232, 232, 234)", "#0a6cff", "rgb(255, 255, 255)"),
-                                               ("dark", "rgb(22, 22, 24)", "#2f7cff", "rgb(55, 55, 58)")):
+        # The banner's fill is --del at 9% over transparent: #c0362c in light, #ff6b5e in dark.
+        themes = (("light", "rgb(232, 232, 234)", "#0a6cff", "rgb(255, 255, 255)",
+                   "color(srgb 0.752941 0.211765 0.172549 / 0.09)"),
+                  ("dark", "rgb(22, 22, 24)", "#2f7cff", "rgb(55, 55, 58)", "color(srgb 1 0.419608 0.368627 / 0.09)"))
+        for theme, canvas, accent, control, banner in themes:
             reload_page(self.app, {"dorlemix.settings": json.dumps({"theme": theme}), "dorlemix.wc": wc})
             wait_until(self.app, "return document.querySelector('.repo-line') !== null", what="the working copy")
             self.app.session.find("[title='Update']").click()
@@ -184,11 +193,10 @@ class WorkingCopyFrame(unittest.TestCase):
             self.assertEqual(style["tabOn"], control)
             self.assertEqual(style["header"], "46px")
             self.assertEqual(style["bannerRadius"], "8px")
-            self.assertNotIn(style["bannerBg"], ("rgba(0, 0, 0, 0)", "transparent", ""))
+            self.assertEqual(style["bannerBg"], banner)
             self.assertIn("svn: E", style["bannerText"])
-            results[theme] = style
+            settle_paint(self.app)
             self.app.screenshot(f"spine-{theme}")
-        self.assertNotEqual(results["light"]["bannerBg"], results["dark"]["bannerBg"])
 
         # A click on the banner hides it.
         self.app.session.find(".banner.error").click()

@@ -9,16 +9,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Velmo, Xvfb  # noqa: E402
-
-
-def commands_table_has(app, name):
-    # While the command table is being filled, a missing row is reported as a skip, not a pass.
-    return app.invoke(name) != {"ok": False, "error": f"Command {name} not found", "type": "string"}
 
 
 def installed_svn_version():
@@ -52,9 +48,20 @@ class ShellEndToEnd(unittest.TestCase):
         self.assertEqual(size, [1100, 720])
         self.assertTrue(s.find("#root"))
 
+    def test_window_cannot_be_made_smaller_than_its_minimum(self):
+        s = self.app.session
+        try:
+            s.set_window_rect(width=500, height=400)
+            time.sleep(0.3)
+            self.assertEqual(s.run("return [window.innerWidth, window.innerHeight]"), [860, 600])
+            s.set_window_rect(width=1300, height=790)
+            time.sleep(0.3)
+            self.assertEqual(s.run("return [window.innerWidth, window.innerHeight]"), [1300, 790])
+        finally:
+            s.set_window_rect(width=1100, height=720)
+            time.sleep(0.3)
+
     def test_svn_check_answers_the_installed_version(self):
-        if not commands_table_has(self.app, "svn_check"):
-            self.skipTest("svn_check is not in the command table yet")
         answer = self.invoke("svn_check")
         self.assertEqual(answer, {"ok": True, "value": installed_svn_version()})
 
@@ -63,8 +70,6 @@ class ShellEndToEnd(unittest.TestCase):
         self.assertRejected(self.invoke("SVN_CHECK"), "Command SVN_CHECK not found")
 
     def test_bad_argument_is_refused_with_the_exact_text(self):
-        if not commands_table_has(self.app, "svn_status"):
-            self.skipTest("svn_status is not in the command table yet")
         self.assertRejected(self.invoke("svn_status", {}),
                             "invalid args `path` for command `svn_status`: command svn_status missing required key path")
 
@@ -140,6 +145,72 @@ class LocalStorageSurvivesARestart(unittest.TestCase):
             shutil.rmtree(home, ignore_errors=True)
 
 
+class RealInput(unittest.TestCase):
+    """Keys typed with xdotool: the native dialogs behind "plugin:dialog|save" and
+    "plugin:dialog|open", and the keyboard zoom shortcuts."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.app = Velmo().__enter__()
+        cls.env = dict(os.environ, DISPLAY=cls.app.display)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=20,
+                              check=True).stdout
+
+    def start(self, name, options):
+        self.app.session.run(
+            "window.__picked = {pending: true};"
+            "window.__VELMO_IPC__.invoke(arguments[0], {options: arguments[1]})"
+            "  .then((value) => { window.__picked = {value}; }, (error) => { window.__picked = {error}; });",
+            name, options)
+
+    def focus_dialog(self, title):  # by window title
+        window = self.xdotool("search", "--sync", "--onlyvisible", "--name", f"^{title}$").split()[-1]
+        self.xdotool("windowfocus", "--sync", window)
+        time.sleep(0.5)
+
+    def answer(self):
+        deadline = time.monotonic() + 10
+        while True:
+            picked = self.app.session.run("return window.__picked")
+            if not picked.get("pending") or time.monotonic() > deadline:
+                return picked
+            time.sleep(0.1)
+
+    def test_save_answers_the_chosen_path(self):
+        folder = tempfile.mkdtemp(prefix="velmo-e2e-save-")
+        try:
+            self.start("plugin:dialog|save", {"defaultPath": "cambios.patch"})
+            self.focus_dialog("Guardar")
+            self.xdotool("key", "ctrl+a")
+            self.xdotool("type", os.path.join(folder, "salida.patch"))
+            time.sleep(0.3)
+            self.xdotool("key", "Return")
+            self.assertEqual(self.answer(), {"value": os.path.join(folder, "salida.patch")})
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_zoom_shortcuts_leave_the_page_as_it_is(self):
+        self.focus_dialog("Velmo")
+        before = self.app.session.run("return [window.innerWidth, window.devicePixelRatio]")
+        for key in ("ctrl+plus", "ctrl+equal", "ctrl+minus", "ctrl+0"):
+            self.xdotool("key", key)
+        time.sleep(0.3)
+        self.assertEqual(self.app.session.run("return [window.innerWidth, window.devicePixelRatio]"), before)
+        self.assertEqual(before[0], 1100)
+
+    def test_a_cancelled_folder_dialog_answers_null(self):
+        self.start("plugin:dialog|open", {"directory": True, "multiple": False})
+        self.focus_dialog("Abrir")
+        self.xdotool("key", "Escape")
+        self.assertEqual(self.answer(), {"value": None})
+
+
 class ShippedSvn(unittest.TestCase):
     """The setup hook registers resources/svn/bin/svn beside the executable before the first call."""
 
@@ -154,8 +225,6 @@ class ShippedSvn(unittest.TestCase):
                 out.write("#!/bin/sh\necho 1.99.0-shipped\n")
             os.chmod(shipped, 0o755)
             with Velmo(app=app) as velmo:
-                if not commands_table_has(velmo, "svn_check"):
-                    self.skipTest("svn_check is not in the command table yet")
                 self.assertEqual(velmo.invoke("svn_check"), {"ok": True, "value": "1.99.0-shipped"})
         finally:
             shutil.rmtree(folder, ignore_errors=True)

@@ -107,6 +107,10 @@ class Session:
     def window_rect(self):
         return self._cmd("GET", "/window/rect")
 
+    def set_window_rect(self, **rect):
+        """width, height, x, y; answers the rect the window got."""
+        return self._cmd("POST", "/window/rect", rect)
+
     def run(self, script, *args):
         """Runs a synchronous script (a function body; arguments as `arguments[i]`)."""
         return self._cmd("POST", "/execute/sync", {"script": script, "args": list(args)})

@@ -26,7 +26,11 @@ std::expected<std::string, std::string> own_executable() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::unexpected(ec.message());
-  return path.string();
+  // Once an update has replaced the executable, the link names the old file, now deleted.
+  std::string text = path.string();
+  constexpr std::string_view deleted = " (deleted)";
+  if (text.ends_with(deleted)) text.resize(text.size() - deleted.size());
+  return text;
 }
 
 std::expected<void, std::string> spawn_self_again() {

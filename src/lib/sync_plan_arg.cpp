@@ -1,0 +1,16 @@
+#include "lib/sync_plan_arg.hpp"
+
+#include "wp/plan_json.hpp"
+
+namespace velmo {
+
+ArgResult<wp::SyncPlan> sync_plan_from_invoke(std::string_view command, std::string_view key, InvokeArgs& args) {
+  auto found = find_arg(command, key, args);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (!*found) return std::unexpected(invalid_args_text(command, key, missing_key_text(command, key)));
+  auto plan = wp::sync_plan_from_json(**found);
+  if (!plan) return std::unexpected(invalid_args_text(command, key, plan.error()));
+  return std::move(*plan);
+}
+
+}  // namespace velmo

@@ -1,0 +1,14 @@
+#pragma once
+// Reading the sync plan argument of wp_sync_apply.
+#include <string_view>
+
+#include "lib/arg_readers.hpp"
+#include "wp/records.hpp"
+
+namespace velmo {
+
+// The plan under the key, read by the plan's own JSON reader; a missing key gets the missing-key
+// rejection, a value the plan reader refuses the rejection with its text.
+ArgResult<wp::SyncPlan> sync_plan_from_invoke(std::string_view command, std::string_view key, InvokeArgs& args);
+
+}  // namespace velmo
