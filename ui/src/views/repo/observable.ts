@@ -27,11 +27,14 @@ export interface Lifecycle {
 }
 
 // One model per mounted view: made once, started on mount, disposed on unmount.
-export function useModel<S, M extends Observable<S> & Lifecycle>(make: () => M): [S, M] {
+type StateOf<M> = M extends Observable<infer S> ? S : never;
+
+export function useModel<M extends Observable<unknown> & Lifecycle>(make: () => M): [StateOf<M>, M] {
   const [model] = useState(make);
   useEffect(() => {
     model.start();
     return () => model.dispose();
   }, [model]);
-  return [useSyncExternalStore(model.subscribe, model.getState, model.getState), model];
+  const state = useSyncExternalStore(model.subscribe, model.getState, model.getState);
+  return [state as StateOf<M>, model];
 }
