@@ -87,7 +87,8 @@ def set_field(app, label, text):
     """Types into the input of the card field labelled `label`."""
     field = element_with_text(app, ".tool-card label", label, timeout=5).find("input")
     field.clear()
-    field.type(text)
+    if text:
+        field.type(text)
     return field
 
 
@@ -95,6 +96,22 @@ def field_value(app, label):
     return app.session.run("""
         const l = [...document.querySelectorAll('.tool-card label')].find(l => l.firstChild.textContent === arguments[0]);
         return l.querySelector('input').value;""", label)
+
+
+def screenshot(app, name):
+    """Lets the web view paint the current state, then saves artifacts/e2e/<name>.png."""
+    app.session.run_async("const done = arguments[arguments.length - 1];"
+                          "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+    time.sleep(0.2)
+    app.screenshot(name)
+
+
+def preview(app):
+    """Runs the merge preview and waits for it to end; the text of the preview box."""
+    button(app, "Previsualizar (dry-run)").click()
+    wait_until(app, "return [...document.querySelectorAll('.tool-card button')].some(b => "
+                    "b.textContent === 'Previsualizar (dry-run)')", what="the preview to end")
+    return text_of(app, ".merge-preview")
 
 
 def button(app, text):
@@ -127,7 +144,10 @@ class BrowseViews(unittest.TestCase):
             message = "" if n == 10 else f"Cambio {n}\n\ncon detalle"
             box.svn("commit", "--username", "ana" if n % 2 else "luis", "-m", message, cls.wc)
         box.svn("update", cls.wc)
-        cls.app = Velmo().__enter__()
+        # The browser sorts in the web view's locale, which must be a real one: under "C" the
+        # web view collates in POSIX order (B before a). svn keeps a UTF-8 LC_CTYPE so that it
+        # can name "ñandú.txt".
+        cls.app = Velmo(extra_env={"LANG": "es_ES.UTF-8", "LC_CTYPE": "C.UTF-8"}).__enter__()
 
     @classmethod
     def tearDownClass(cls):
@@ -194,12 +214,12 @@ class BrowseViews(unittest.TestCase):
         text = editor_text(self.app, ".modal-body")
         self.assertIn("+línea 4", text)
         self.assertNotIn("+línea 3\n", text)
-        self.app.screenshot("views-history")
         # A click on the dimmed layer closes the dialog; the fields keep their text.
         self.app.session.run("document.querySelector('.modal-overlay').dispatchEvent(new MouseEvent('click', {bubbles: true}))")
         wait_until(self.app, "return document.querySelector('.modal') === null", what="the overlay click to close")
         self.assertEqual(self.app.session.run("return [...document.querySelectorAll('.range-diff input')].map(i => i.value)"),
                          [" 3 ", "6"])
+        screenshot(self.app, "views-history")
 
     def test_2_repository_browser_lists_and_opens_files(self):
         self.open_wc(self.wc)
@@ -239,8 +259,8 @@ class BrowseViews(unittest.TestCase):
         click_text(self.app, ".repo-list .path", "trunk")
         click_text(self.app, ".repo-list .path", "ñandú.txt")
         wait_editor(self.app, ".modal-body", "ñandú", "the content of ñandú.txt")
-        self.app.screenshot("views-repository")
         self.close_dialog()
+        screenshot(self.app, "views-repository")
 
     def test_3_branches_create_switch_and_merge(self):
         wc = self.box.checkout(self.trunk, "wc-branch")
@@ -305,22 +325,18 @@ class BrowseViews(unittest.TestCase):
         change = re.search(r"revision=\"(\d+)\"", self.box.svn("log", "--xml", "-l", "1", self.trunk)).group(1)
         set_field(self.app, "Rama origen (URL)", self.trunk)
         set_field(self.app, "Revisiones (opcional)", "-5")
-        button(self.app, "Previsualizar (dry-run)").click()
-        wait_until(self.app, "return document.querySelector('.merge-preview') !== null", what="the refused preview")
-        self.assertEqual(text_of(self.app, ".merge-preview"), "Rango de revisiones no válido: -5")
+        self.assertEqual(preview(self.app), "Rango de revisiones no válido: -5")
         self.assertIsNone(text_of(self.app, ".banner"))
-
         set_field(self.app, "Revisiones (opcional)", f"{int(change) - 1}:{change}")
-        button(self.app, "Previsualizar (dry-run)").click()
-        wait_until(self.app, "return /beta\\.txt/.test(document.querySelector('.merge-preview').textContent)",
-                   what="the range preview")
+        self.assertRegex(preview(self.app), rf"^--- Merging r{change} into .*\nU\s+.*beta\.txt")
         set_field(self.app, "Revisiones (opcional)", "")
-        button(self.app, "Previsualizar (dry-run)").click()
-        wait_until(self.app, "return /U\\s+.*beta\\.txt/.test(document.querySelector('.merge-preview').textContent)",
-                   what="the automatic preview")
+        self.assertRegex(preview(self.app), r"(?m)^U\s+.*beta\.txt$")
+        # r5 is already part of the branch's own history (it was copied from trunk later).
+        set_field(self.app, "Revisiones (opcional)", "5")
+        self.assertEqual(preview(self.app), "(sin cambios)")
         with open(os.path.join(wc, "beta.txt")) as f:
             self.assertEqual(f.read(), "b\n")  # a dry run changes nothing
-        self.app.screenshot("views-branches")
+        screenshot(self.app, "views-branches")
 
         set_field(self.app, "Revisiones (opcional)", f" {change} ")
         button(self.app, "Merge").click()
