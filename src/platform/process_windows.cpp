@@ -97,6 +97,12 @@ std::expected<std::wstring, std::string> environment_block(const ChildSpec& chil
       return std::unexpected("invalid environment variable value");
     entries.push_back(*wide_name + L"=" + *wide_value);
   }
+  // Windows expects the block sorted by name, without letter case.
+  std::ranges::stable_sort(entries, [&](const std::wstring& a, const std::wstring& b) {
+    auto x = name_of(a), y = name_of(b);
+    return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
+           CSTR_LESS_THAN;
+  });
   std::wstring block;
   for (const std::wstring& entry : entries) {
     block += entry;

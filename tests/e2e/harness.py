@@ -110,7 +110,7 @@ class Velmo:
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("XDG_", "WAYLAND_", "DBUS_SESSION")) and k not in ("DISPLAY", "HOME")}
         env.update({"HOME": self.home, "DISPLAY": self.display, "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1",
-                    "LIBGL_ALWAYS_SOFTWARE": "1", "LANG": env.get("LANG", "C.UTF-8")})
+                    "LIBGL_ALWAYS_SOFTWARE": "1", "GSETTINGS_BACKEND": "memory", "LANG": env.get("LANG", "C.UTF-8")})
         env.update(self.extra_env)
         return env
 

@@ -117,6 +117,22 @@ class ShellEndToEnd(unittest.TestCase):
         self.assertEqual(result["answer"], {"ok": False, "type": "string"})
         self.assertEqual(result["got"], [{"index": 0, "end": True}])
 
+    def test_assets_are_served_with_their_types_and_no_policy(self):
+        result = self.app.session.run_async("""
+            const done = arguments[arguments.length - 1];
+            const script = document.querySelector('script[type=module]').getAttribute('src');
+            const paths = ['/', '/index.html', '/settings', script];
+            Promise.all(paths.map((p) => fetch(p).then(async (r) => [p, r.status, r.headers.get('content-type'),
+                r.headers.get('content-security-policy'), (await r.text()).includes('id="root"')])))
+              .then(done, (e) => done(String(e)));
+        """)
+        self.assertIsInstance(result, list, result)
+        host, index, route, script = result
+        for path, status, mime, policy, is_host_document in (host, index, route):
+            self.assertEqual((status, mime, policy, is_host_document), (200, "text/html", None, True), path)
+        self.assertEqual(script[1:4], [200, "text/javascript", None])
+        self.assertFalse(script[4])
+
     def test_navigation_stays_on_the_apps_origin(self):
         s = self.app.session
         s.run("location.href = 'file:///etc/passwd'")
@@ -171,8 +187,13 @@ class RealInput(unittest.TestCase):
 
     def focus_dialog(self, title):  # by window title
         window = self.xdotool("search", "--sync", "--onlyvisible", "--name", f"^{title}$").split()[-1]
-        self.xdotool("windowfocus", "--sync", window)
-        time.sleep(0.5)
+        deadline = time.monotonic() + 10
+        while True:
+            self.xdotool("windowfocus", "--sync", window)
+            if self.xdotool("getwindowfocus").strip() == window or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        time.sleep(0.3)
 
     def answer(self):
         deadline = time.monotonic() + 10

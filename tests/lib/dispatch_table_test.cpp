@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 
@@ -63,6 +64,8 @@ std::string replace_all(std::string text, const std::string& from, const std::st
 class DispatchTable : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // Some rows compare svn's own output, which follows the locale.
+    ::setenv("LC_ALL", "C.UTF-8", 1);
     home_ = new test::ScopedHome();
     root_ = new test::TempFolder();
     auto made = test::make_repository_with_checkout(root_->path());
@@ -177,6 +180,11 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
       {"svn_set_credentials", R"({"username":"","password":"x"})", true, "null"},
       {"svn_create_patch", R"({"target":"{wc}","outFile":"{tmp}/./p.diff"})", true, "\"{tmp}/./p.diff\""},
       {"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":[[],[],[]]})", true, "[]"},
+      // Optional keys missing or null: no depth option, no typed credentials.
+      {"svn_checkout", R"({"url":"{url}","dir":"{tmp}/co1"})", true,
+       "\"A    {tmp}/co1/esc.txt\\nChecked out revision 1.\\n\""},
+      {"svn_checkout", R"({"url":"{url}","dir":"{tmp}/co2","username":null,"password":null,"depth":null})", true,
+       "\"A    {tmp}/co2/esc.txt\\nChecked out revision 1.\\n\""},
       {"open_in_tool", R"({"cmd":"true","path":"{wc}"})", true, "null"},
   };
   // Rejections whose text is left empty above are the frame's: spelled out here.

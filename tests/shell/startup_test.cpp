@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
 #include "lib/app/app.hpp"
 #include "lib/app/build_context.hpp"
 #include "lib/app/config_thread.hpp"
+#include "svn/runner.hpp"
 
 namespace velmo::app {
 namespace {
@@ -77,6 +82,60 @@ TEST_F(StartupDeathTest, AnEscapingExceptionStillExits101) {
         std::thread([] { throw std::runtime_error("stray"); }).join();
       },
       ::testing::ExitedWithCode(101), "velmo: fatal error: stray");
+}
+
+}  // namespace
+}  // namespace velmo::app
+
+namespace velmo::app {
+namespace {
+
+class RejectingService final : public shell::Service {
+ public:
+  std::string_view plugin() const override { return "updater"; }
+  std::expected<void, std::string> configure(const shell::AppContext&) override {
+    return std::unexpected(std::string("bad key"));
+  }
+  bool handle(std::string_view, nlohmann::json, std::shared_ptr<AnswerChannel>, shell::Host&) override { return false; }
+};
+
+TEST(ShellBuild, AServiceThatRejectsItsConfigurationFailsTheBuild) {
+  shell::AppDescription description;
+  description.service(std::make_unique<RejectingService>());
+  auto app = shell::build(std::move(description), build_context());
+  ASSERT_FALSE(app.has_value());
+  EXPECT_EQ(app.error(), "the updater service rejected its configuration: bad key");
+}
+
+class FakeApp final : public shell::AppHandle {
+ public:
+  explicit FakeApp(std::expected<std::string, std::string> folder) : folder_(std::move(folder)) {}
+  const shell::AppContext& context() const override { return context_; }
+  std::expected<std::string, std::string> resource_folder() const override { return folder_; }
+
+ private:
+  shell::AppContext context_;
+  std::expected<std::string, std::string> folder_;
+};
+
+// One test, in this order: the shipped svn is registered once per process.
+TEST(SetupHook, IgnoresAnUnresolvableFolderThenRegistersTheShippedSvn) {
+  FakeApp lost(std::unexpected(std::string("no folder")));
+  EXPECT_TRUE(setup_hook(lost).has_value());
+  EXPECT_EQ(svn::svn_candidates(), std::vector<std::string>{"svn"});
+
+  const auto folder = std::filesystem::temp_directory_path() / ("velmo-setup-hook-" + std::to_string(getpid()));
+  FakeApp empty(folder.string());
+  EXPECT_TRUE(setup_hook(empty).has_value());  // no shipped svn there yet
+  EXPECT_EQ(svn::svn_candidates(), std::vector<std::string>{"svn"});
+
+  const auto shipped = folder / "resources" / "svn" / "bin" / "svn";
+  std::filesystem::create_directories(shipped.parent_path());
+  std::ofstream(shipped) << "#!/bin/sh\n";
+  FakeApp app(folder.string());
+  EXPECT_TRUE(setup_hook(app).has_value());
+  EXPECT_EQ(svn::svn_candidates(), (std::vector<std::string>{shipped.string(), "svn"}));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

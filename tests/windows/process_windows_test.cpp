@@ -106,9 +106,11 @@ TEST(WindowsProcess, EnvironmentChangesApplyWithoutLetterCase) {
   ASSERT_TRUE(removed.has_value()) << removed.error().text;
   EXPECT_EQ(removed->out, "");
 
+  ScopedEnv untouched(L"FAKE_SVN_ERR", L"kept");
   auto replaced = output_with_timeout(fake_child({}, {{"fake_svn_out", "ñ replaced"}}), 10s);
   ASSERT_TRUE(replaced.has_value()) << replaced.error().text;
   EXPECT_EQ(replaced->out, "ñ replaced");
+  EXPECT_EQ(replaced->err, "kept");
 
   auto last_wins = output_with_timeout(fake_child({}, {{"FAKE_SVN_OUT", "first"}, {"FAKE_SVN_OUT", "second"}}), 10s);
   ASSERT_TRUE(last_wins.has_value()) << last_wins.error().text;
@@ -144,7 +146,7 @@ TEST(WindowsProcess, ConcurrentRunsDoNotHoldEachOthersPipes) {
   std::vector<std::thread> slow;
   for (int i = 0; i < 3; ++i) {
     slow.emplace_back([&] {
-      while (!stop) (void)output_with_timeout(fake_child({}, {{"FAKE_SVN_SLEEP_MS", "2500"}}), 10s);
+      while (!stop) (void)output_with_timeout(fake_child({}, {{"FAKE_SVN_SLEEP_MS", "5000"}}), 10s);
     });
   }
   std::atomic<int> late{0};
@@ -154,7 +156,7 @@ TEST(WindowsProcess, ConcurrentRunsDoNotHoldEachOthersPipes) {
       for (int n = 0; n < 12; ++n) {
         auto begin = std::chrono::steady_clock::now();
         auto run = output_with_timeout(fake_child({}, {{"FAKE_SVN_OUT", "q"}}), 10s);
-        if (!run || run->out != "q" || std::chrono::steady_clock::now() - begin > 1500ms) ++late;
+        if (!run || run->out != "q" || std::chrono::steady_clock::now() - begin > 2500ms) ++late;
       }
     });
   }

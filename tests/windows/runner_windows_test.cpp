@@ -84,6 +84,19 @@ TEST_F(WindowsRunner, BareSvnIsFoundOnPathWhenTheShippedOneIsGone) {
   EXPECT_EQ(svn_check().value_or("failed"), "1.14.3");
 }
 
+TEST_F(WindowsRunner, AShippedSvnThatCannotStartEndsTheRun) {
+  fs::path shipped = ship_fake_svn();
+  std::ofstream(shipped, std::ios::trunc) << "not a program";
+  TempFolder on_path;
+  fs::copy_file(fake_svn(), on_path.path() / L"svn.exe");
+  ScopedEnv path(L"PATH", on_path.path().wstring());
+  fake_env({{"FAKE_SVN_OUT", "1.14.3\n"}});
+  auto version = svn_check();
+  ASSERT_FALSE(version.has_value());
+  EXPECT_TRUE(version.error().starts_with("No se pudo ejecutar 'svn' (")) << version.error();
+  EXPECT_TRUE(version.error().ends_with(" (os error 193)).")) << version.error();
+}
+
 TEST_F(WindowsRunner, NoSvnAnywhere) {
   EXPECT_EQ(run_svn({"--version"}).error(), "No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo).");
   EXPECT_EQ(run_svn_c_locale({"auth"}).error(), "No se encontró el ejecutable 'svn'.");

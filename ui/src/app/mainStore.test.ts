@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '../bridge/invoke';
 import { installFakeIpc, settle, type FakeIpc } from '../bridge/fakeIpc';
 import type { StatusItem } from '../bridge/types';
-import { createMainStore, type KeyPress, type MainStore } from './mainStore';
+import { canOpenExternal, createMainStore, type KeyPress, type MainStore } from './mainStore';
 import { memoryStore } from './storage';
 
 const AUTH_TEXT = "svn: E170001: Authorization failed\nsvn: E170001: Can't get password";
@@ -602,7 +602,9 @@ describe('settings, keychain, WordPress source and the svn install', () => {
   it('the external tool opens the active path; its failure goes to the banner', async () => {
     const store = await openedStore();
     store.saveSettings({ theme: 'auto', lang: 'es', externalTool: 'meld' }, false);
+    expect(canOpenExternal(store.getState())).toBe(false);
     void store.selectActive('/wc/a');
+    expect(canOpenExternal(store.getState())).toBe(true);
     fake.calls.length = 0;
     const run = store.openExternal();
     fake.next('open_in_tool').reject("No se pudo lanzar 'meld': No such file or directory (os error 2)");

@@ -105,6 +105,11 @@ function derive(state: MainState): MainState {
   return { ...state, isWordPressRepo, loading, activeTab };
 }
 
+// Whether the diff view offers "Abrir en herramienta externa" (onOpenExternal is given).
+export function canOpenExternal(state: Pick<MainState, 'settings' | 'activePath'>): boolean {
+  return Boolean(state.settings.externalTool) && state.activePath !== null;
+}
+
 export function initialState(storage: KeyValueStore): MainState {
   return derive({
     svnVersion: null,
@@ -468,7 +473,7 @@ export function createMainStore(deps: MainDeps) {
     },
     async openExternal(): Promise<void> {
       const path = state.activePath;
-      if (path === null || !state.settings.externalTool) return;
+      if (path === null || !canOpenExternal(state)) return;
       try {
         await svn.open_in_tool(state.settings.externalTool, path);
       } catch (failure) {

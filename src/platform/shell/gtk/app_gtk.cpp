@@ -307,6 +307,10 @@ class App::Impl final : public Host, public AppHandle {
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     webkit_uri_scheme_response_set_content_type(response, served->mime.c_str());
+    // The same type as a header, so the page's own fetches see it too. No policy header is added.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", served->mime.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
@@ -425,12 +429,12 @@ App::~App() = default;
 void App::run() && { impl_->run(); }
 
 std::expected<App, std::string> build(AppDescription description, AppContext context) {
-  if (!gtk_init_check(nullptr, nullptr))
-    return std::unexpected("no display to open the window on (set DISPLAY or WAYLAND_DISPLAY)");
   for (auto& service : description.services_) {
     if (auto ok = service->configure(context); !ok)
       return std::unexpected("the " + std::string(service->plugin()) + " service rejected its configuration: " + ok.error());
   }
+  if (!gtk_init_check(nullptr, nullptr))
+    return std::unexpected("no display to open the window on (set DISPLAY or WAYLAND_DISPLAY)");
   bool automation = false;
   for (const auto& arg : gtk::own_command_line())
     if (arg == kAutomationFlag) automation = true;
