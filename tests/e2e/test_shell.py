@@ -187,8 +187,13 @@ class RealInput(unittest.TestCase):
 
     def focus_dialog(self, title):  # by window title
         window = self.xdotool("search", "--sync", "--onlyvisible", "--name", f"^{title}$").split()[-1]
-        self.xdotool("windowfocus", "--sync", window)
-        time.sleep(0.5)
+        deadline = time.monotonic() + 10
+        while True:
+            self.xdotool("windowfocus", "--sync", window)
+            if self.xdotool("getwindowfocus").strip() == window or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        time.sleep(0.3)
 
     def answer(self):
         deadline = time.monotonic() + 10

@@ -51,6 +51,13 @@ class UpdateServer:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
+def screenshot(app, name):
+    """A screenshot once the page has painted its latest state."""
+    app.session.run_async("const done = arguments[arguments.length - 1];"
+                          " requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 150)));")
+    app.screenshot(name)
+
+
 class UpdateEndToEnd(unittest.TestCase):
     def setUp(self):
         if not os.access(E2E_APP, os.X_OK):
@@ -89,7 +96,7 @@ class UpdateEndToEnd(unittest.TestCase):
             # Release notes arrive as text: line breaks kept, markup shown, never parsed.
             self.assertEqual(dialog.find(".update-notes").text, "Arreglos\n<b>no es HTML</b>")
             self.assertEqual(s.run("return document.querySelectorAll('.update-notes b').length"), 0)
-            app.screenshot("update-dialog")
+            screenshot(app, "update-dialog")
             primary = dialog.find(".modal-actions .primary")
             self.assertEqual(primary.text, "Actualizar y reiniciar")
             primary.click()
@@ -107,7 +114,7 @@ class UpdateEndToEnd(unittest.TestCase):
                     if not seen or seen[-1] != t:
                         seen.append(t)
                         if t.endswith("%") and 0 < int(t.split()[-1][:-1]) < 100 and len(seen) == 3:
-                            app.screenshot("update-progress")
+                            screenshot(app, "update-progress")
                 time.sleep(0.05)
             deadline = time.monotonic() + 30
             while not os.path.exists(self.started_log) and time.monotonic() < deadline:

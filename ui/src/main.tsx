@@ -2,6 +2,8 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
 import { mainStore } from './app/store';
+// Sets up the code editor (workers, "diff" language, themes) before the first view is drawn.
+import './editor/setup';
 import './styles/app.css';
 
 // Started before React draws anything, so StrictMode's doubled effects cannot change the order of

@@ -1,34 +1,29 @@
-import type { MainState, MainStore } from '../../app/mainStore';
+import { canOpenExternal, type MainState, type MainStore } from '../../app/mainStore';
+import { ChangesView } from '../../views/changes/ChangesView';
 
-// Changes tab: the selection's bulk actions over the status list and the commit box on the left,
-// the diff of the active file on the right. The list, the commit box and the diff view are drawn
-// from the state and handlers below (onToggle = store.toggleSelection, onToggleMany =
-// store.toggleMany, onSelectActive = store.selectActive, onResolve = store.resolve, onProps =
-// store.openProperties, onCommit = store.commit, onOpenExternal = store.openExternal, given only
-// while canOpenExternal(state)).
+// Changes tab: the main view's state and handlers handed to the Changes view; the external tool is
+// offered only while canOpenExternal(state).
 export function ChangesTab({ state, store }: { state: MainState; store: MainStore }) {
-  const count = state.selection.length;
   return (
-    <div className="split">
-      <div className="left">
-        {count > 0 && (
-          <div className="bulk-actions">
-            <button disabled={state.busy} onClick={() => void store.revertSelected()}>
-              Revert ({count})
-            </button>
-            <button disabled={state.busy} onClick={() => void store.addSelected()}>
-              Add
-            </button>
-            <button disabled={state.busy} onClick={() => void store.lockSelected()}>
-              Lock
-            </button>
-            <button disabled={state.busy} onClick={() => void store.unlockSelected()}>
-              Unlock
-            </button>
-          </div>
-        )}
-      </div>
-      <div className="right" />
-    </div>
+    <ChangesView
+      items={state.statusItems}
+      selected={state.selection}
+      active={state.activePath}
+      busy={state.busy}
+      diffBase={state.diffBase}
+      diffLocal={state.diffLocal}
+      diffLoading={state.diffLoading}
+      onToggle={store.toggleSelection}
+      onToggleMany={store.toggleMany}
+      onSelectActive={(path) => void store.selectActive(path)}
+      onResolve={(path, choice) => void store.resolve(path, choice)}
+      onProps={store.openProperties}
+      onRevert={() => void store.revertSelected()}
+      onAdd={() => void store.addSelected()}
+      onLock={() => void store.lockSelected()}
+      onUnlock={() => void store.unlockSelected()}
+      onCommit={(message) => void store.commit(message)}
+      onOpenExternal={canOpenExternal(state) ? () => void store.openExternal() : undefined}
+    />
   );
 }

@@ -1,0 +1,383 @@
+"""The Changes tab and the file diff in the real app, against real repositories (svnadmin, svn),
+with file names that bite: blanks, "#", "%", an "@" (svn's peg-revision sign), non-ASCII letters and
+a binary file. Commit of modified and missing files, add, revert, a real conflict resolved three
+ways, lock and unlock, the side-by-side diff in both themes, the find box and the keyboard, and a
+screenshot of the tab under artifacts/e2e/."""
+
+import json
+import os
+import subprocess
+import time
+import unittest
+import xml.etree.ElementTree as ET
+
+from harness import Velmo
+from spine_repos import Sandbox, write
+from webdriver import ELEMENT_KEY, Element
+
+TAB = "\ue004"
+ESCAPE = "\ue00c"
+CONTROL = "\ue009"
+
+BINARY = bytes(range(256)) * 4
+FILES = {
+    "mi archivo.txt": "uno\ndos\ntres\n",
+    "nota #1.txt": "nota\n",
+    "100% listo.txt": "casi\n",
+    "ñandú.txt": "ave\n",
+    "src/Main.php": "<?php\necho 'hola';\n",
+}
+
+
+def wait_until(app, script, *args, timeout=30, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = app.session.run(script, *args)
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+def reload_with(app, storage):
+    app.session.run("""
+        for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
+        window.__beforeReload = true;
+        location.reload();""", storage)
+    wait_until(app, "return !window.__beforeReload && document.readyState === 'complete' && "
+                    "!!document.querySelector('main')", what="the page to reload")
+
+
+def open_wc(app, wc, theme="light", tool=""):
+    reload_with(app, {"dorlemix.wc": wc, "dorlemix.settings": json.dumps({"theme": theme, "externalTool": tool})})
+    wait_until(app, "return document.querySelector('.repo-line') !== null", what="the working copy to open")
+
+
+ROW_SCRIPT = """
+const row = [...document.querySelectorAll('.status-list li:not(.status-group)')]
+  .find((li) => li.querySelector('.path').textContent === arguments[0]);
+return row ? row.querySelector(arguments[1] || '.path') : null;"""
+
+
+def row_part(app, path, css=""):
+    found = app.session.run(ROW_SCRIPT, path, css)
+    if not found:
+        raise AssertionError(f"no status row for {path}")
+    return Element(app.session, found[ELEMENT_KEY])
+
+
+def rows(app):
+    """[path, badge letter, badge class, checked] of each item row, in list order."""
+    return app.session.run("""
+        return [...document.querySelectorAll('.status-list li:not(.status-group)')].map((li) => {
+          const badge = li.querySelector('.badge');
+          return [li.querySelector('.path').textContent, badge.textContent, badge.className,
+                  li.querySelector('input').checked];
+        });""")
+
+
+def wait_rows(app, expected, what):
+    """Waits until the item rows are exactly {path: badge letter}."""
+    try:
+        _wait_rows(app, expected, what)
+    except AssertionError as err:
+        raise AssertionError(f"{err}; rows: {rows(app)}; banner: {app.session.run(BANNER)}") from None
+
+
+BANNER = "const b = document.querySelector('.banner'); return b && b.textContent;"
+
+
+def _wait_rows(app, expected, what):
+    wait_until(app, """
+        const want = arguments[0];
+        const got = [...document.querySelectorAll('.status-list li:not(.status-group)')]
+          .map((li) => [li.querySelector('.path').textContent, li.querySelector('.badge').textContent]);
+        return got.length === Object.keys(want).length && got.every(([p, b]) => want[p] === b);""",
+               expected, what=what)
+
+
+def button(app, text, scope="main"):
+    found = app.session.run("""
+        return [...document.querySelector(arguments[1]).querySelectorAll('button')]
+          .find((b) => b.textContent === arguments[0]) || null;""", text, scope)
+    if not found:
+        raise AssertionError(f"no button {text!r}")
+    return Element(app.session, found[ELEMENT_KEY])
+
+
+def press(app, *keys):
+    actions = [{"type": "keyDown", "value": k} for k in keys] + [{"type": "keyUp", "value": k} for k in reversed(keys)]
+    app.session._cmd("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+    app.session._cmd("DELETE", "/actions")
+
+
+def peg(path):
+    """svn reads the last "@" of a path as a peg revision; a trailing "@" keeps it in the name."""
+    return path + "@"
+
+
+class ChangesTab(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.box = Sandbox()
+        cls.app = Velmo().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+        cls.box.close()
+
+    def make_wc(self, name, files=FILES, binary=True):
+        repo = self.box.create_repo(name, files)
+        url = "file://" + repo
+        if binary:
+            seed = self.box.checkout(url, name + "-bin")
+            for rel in ("logo@2x.png", "datos.bin"):
+                with open(os.path.join(seed, rel), "wb") as f:
+                    f.write(BINARY)
+                self.box.svn("add", peg(os.path.join(seed, rel)))
+            self.box.svn("commit", "-m", "Binarios", seed)
+        return url, self.box.checkout(url, name + "-wc")
+
+    def log_paths(self, url, revision):
+        out = self.box.svn("log", "-v", "--xml", "-r", str(revision), url)
+        entry = ET.fromstring(out).find("logentry")
+        return entry.findtext("msg"), sorted((p.get("action"), p.text) for p in entry.iter("path"))
+
+    def test_commit_modified_and_missing(self):
+        url, wc = self.make_wc("commit")
+        write(os.path.join(wc, "mi archivo.txt"), "uno\ndos y medio\ntres\n")
+        write(os.path.join(wc, "100% listo.txt"), "listo\n")
+        os.remove(os.path.join(wc, "nota #1.txt"))
+        with open(os.path.join(wc, "logo@2x.png"), "wb") as f:
+            f.write(BINARY[::-1])
+        j = lambda rel: os.path.join(wc, rel)  # noqa: E731
+        open_wc(self.app, wc)
+        wait_rows(self.app, {j("mi archivo.txt"): "M", j("100% listo.txt"): "M", j("nota #1.txt"): "!",
+                             j("logo@2x.png"): "M"}, "the four changes")
+        self.assertEqual(self.app.session.run(
+            "return [...document.querySelectorAll('.group-label')].map((g) => g.textContent)"),
+            ["Seleccionar todo (4)", "Versionados (ya en SVN) (4)"])
+        self.assertIsNone(self.app.session.run("return document.querySelector('.bulk-actions')"))
+        commit = button(self.app, "Commit (0)")
+        self.assertTrue(commit.property("disabled"))
+
+        for rel in ("nota #1.txt", "mi archivo.txt", "logo@2x.png"):
+            row_part(self.app, j(rel), "input").click()
+        self.assertEqual(button(self.app, "Revert (3)").text, "Revert (3)")
+        self.assertTrue(self.app.session.run(
+            "return document.querySelector('.status-group.master input').indeterminate"))
+        # Ticking rows loads no diff.
+        self.assertEqual(self.app.session.run("return document.querySelector('.right').textContent"),
+                         "Selecciona un archivo para ver su diff.")
+        box = self.app.session.find(".commit-panel textarea")
+        box.type("   \n ")
+        self.assertTrue(button(self.app, "Commit (3)").property("disabled"))
+        box.clear()
+        box.type("Arreglos: «ñandú» #1 100%")
+        button(self.app, "Commit (3)").click()
+        self.assertEqual(box.property("value"), "")
+        wait_rows(self.app, {j("100% listo.txt"): "M"}, "the committed rows to leave the list")
+        self.assertEqual(button(self.app, "Commit (0)").text, "Commit (0)")
+        self.assertIsNone(self.app.session.run("return document.querySelector('.banner')"))
+
+        msg, paths = self.log_paths(url, 3)
+        self.assertEqual(msg, "Arreglos: «ñandú» #1 100%")
+        self.assertEqual(paths, [("D", "/nota #1.txt"), ("M", "/logo@2x.png"), ("M", "/mi archivo.txt")])
+
+    def test_add_revert_and_the_add_filter(self):
+        _, wc = self.make_wc("addrevert", binary=False)
+        j = lambda rel: os.path.join(wc, rel)  # noqa: E731
+        write(j("nuevo ñ #2.txt"), "nuevo\n")
+        write(j("mi archivo.txt"), "cambiado\n")
+        write(j("src/Main.php"), "<?php\necho 'adiós';\n")
+        open_wc(self.app, wc)
+        wait_rows(self.app, {j("nuevo ñ #2.txt"): "?", j("mi archivo.txt"): "M", j("src/Main.php"): "M"},
+                  "the status")
+        self.assertEqual(self.app.session.run(
+            "return [...document.querySelectorAll('.group-label')].map((g) => g.textContent)"),
+            ["Seleccionar todo (3)", "Sin versionar (?) (1)", "Versionados (ya en SVN) (2)"])
+
+        # Add with only versioned paths selected: the banner, nothing sent.
+        row_part(self.app, j("mi archivo.txt"), "input").click()
+        button(self.app, "Add").click()
+        wait_until(self.app, "const b = document.querySelector('.banner.error'); return b && b.textContent",
+                   what="the add banner")
+        self.assertEqual(self.app.session.find(".banner.error").text,
+                         "No hay archivos sin versionar seleccionados para añadir.")
+
+        row_part(self.app, j("nuevo ñ #2.txt"), "input").click()
+        button(self.app, "Add").click()
+        wait_rows(self.app, {j("nuevo ñ #2.txt"): "A", j("mi archivo.txt"): "M", j("src/Main.php"): "M"},
+                  "the added file")
+        self.assertEqual(self.box.svn("status", peg(j("nuevo ñ #2.txt")))[0], "A")
+
+        # Selection now: mi archivo.txt, nuevo ñ #2.txt; drop the added one and revert the modified one.
+        row_part(self.app, j("nuevo ñ #2.txt"), "input").click()
+        button(self.app, "Revert (1)").click()
+        wait_rows(self.app, {j("nuevo ñ #2.txt"): "A", j("src/Main.php"): "M"}, "the reverted file")
+        with open(j("mi archivo.txt")) as f:
+            self.assertEqual(f.read(), FILES["mi archivo.txt"])
+        self.assertIsNone(self.app.session.run("return document.querySelector('.bulk-actions')"))
+
+        # The versioned group's box selects both versioned rows; the master box then clears all.
+        self.app.session.find_all(".status-group input")[2].click()
+        self.assertEqual([r[3] for r in rows(self.app)], [True, True])
+        self.app.session.find(".status-group.master input").click()
+        self.assertEqual([r[3] for r in rows(self.app)], [False, False])
+
+    def test_conflict_resolved_mine_theirs_and_working(self):
+        files = {"a.txt": "base a\n", "b #b.txt": "base b\n", "c 100%.txt": "base c\n"}
+        url, wc = self.make_wc("conflict", files, binary=False)
+        other = self.box.checkout(url, "conflict-other")
+        for rel in files:
+            write(os.path.join(other, rel), f"servidor {rel}\n")
+            write(os.path.join(wc, rel), f"mío {rel}\n")
+        self.box.svn("commit", "-m", "Desde la otra copia", other)
+        self.box.svn("update", "--accept", "postpone", wc)
+        j = lambda rel: os.path.join(wc, rel)  # noqa: E731
+
+        open_wc(self.app, wc)
+        wait_until(self.app, "return document.querySelectorAll('.resolve').length === 3", what="three conflicts")
+        self.assertEqual(self.app.session.run(
+            "return [...document.querySelector('.resolve').querySelectorAll('button')].map((b) => [b.textContent, b.title])"),
+            [["Mío", "Quedarme con mi versión"], ["Servidor", "Quedarme con la del servidor"],
+             ["Resuelto", "Marcar como resuelto (ya edité el archivo a mano)"]])
+        self.assertEqual({r[0]: (r[1], r[2]) for r in rows(self.app)}[j("a.txt")], ("C", "badge s-cfl"))
+
+        row_part(self.app, j("a.txt"), ".resolve button:nth-child(1)").click()
+        wait_until(self.app, "return document.querySelectorAll('.resolve').length === 2", what="a.txt resolved")
+        row_part(self.app, j("b #b.txt"), ".resolve button:nth-child(2)").click()
+        wait_until(self.app, "return document.querySelectorAll('.resolve').length === 1", what="b resolved")
+        write(j("c 100%.txt"), "a mano\n")
+        row_part(self.app, j("c 100%.txt"), ".resolve button:nth-child(3)").click()
+        wait_rows(self.app, {j("a.txt"): "M", j("c 100%.txt"): "M"}, "every conflict resolved")
+        # A click on a conflict button is not a click on the row.
+        self.assertEqual(self.app.session.run("return document.querySelector('.right').textContent"),
+                         "Selecciona un archivo para ver su diff.")
+        for rel, text in (("a.txt", "mío a.txt\n"), ("b #b.txt", "servidor b #b.txt\n"), ("c 100%.txt", "a mano\n")):
+            with open(j(rel)) as f:
+                self.assertEqual(f.read(), text)
+        self.assertNotIn("C", [line[:1] for line in self.box.svn("status", wc).splitlines()])
+
+    def test_lock_and_unlock(self):
+        _, wc = self.make_wc("locks")
+        j = lambda rel: os.path.join(wc, rel)  # noqa: E731
+        write(j("ñandú.txt"), "ave corredora\n")
+        with open(j("logo@2x.png"), "wb") as f:
+            f.write(b"\x89PNG changed")
+        lock_of = lambda rel: ET.fromstring(self.box.svn("info", "--xml", peg(j(rel)))).find(".//lock")  # noqa: E731
+
+        open_wc(self.app, wc)
+        wait_rows(self.app, {j("ñandú.txt"): "M", j("logo@2x.png"): "M"}, "the status")
+        self.app.session.find(".status-group.master input").click()
+        button(self.app, "Lock").click()
+        deadline = time.monotonic() + 20
+        while lock_of("ñandú.txt") is None or lock_of("logo@2x.png") is None:
+            self.assertLess(time.monotonic(), deadline, "the lock did not arrive")
+            time.sleep(0.2)
+        self.assertIsNone(lock_of("logo@2x.png").find("comment"))
+        wait_until(self.app, "return !document.querySelector('.bulk-actions button').disabled", what="the lock to end")
+        button(self.app, "Unlock").click()
+        deadline = time.monotonic() + 20
+        while lock_of("ñandú.txt") is not None or lock_of("logo@2x.png") is not None:
+            self.assertLess(time.monotonic(), deadline, "the unlock did not arrive")
+            time.sleep(0.2)
+        self.assertIsNone(self.app.session.run("return document.querySelector('.banner')"))
+
+    def test_side_by_side_diff_both_themes_find_box_and_screenshot(self):
+        _, wc = self.make_wc("diffs")
+        j = lambda rel: os.path.join(wc, rel)  # noqa: E731
+        write(j("mi archivo.txt"), "uno\ndos\nañadida\ntres\n")
+        with open(j("datos.bin"), "wb") as f:
+            f.write(BINARY[1:])
+        os.makedirs(j("carpeta nueva"))
+        wait_added = """
+            const line = document.querySelector('.editor-host .monaco-diff-editor .line-insert');
+            return line && getComputedStyle(line).backgroundColor;"""
+        seen = {}
+        for theme in ("light", "dark"):
+            open_wc(self.app, wc, theme, tool="true")
+            wait_rows(self.app, {j("mi archivo.txt"): "M", j("datos.bin"): "M", j("carpeta nueva"): "?"}, "status")
+            row_part(self.app, j("mi archivo.txt")).click()
+            seen[theme] = wait_until(self.app, wait_added, what=f"an added line ({theme})")
+            self.assertEqual(self.app.session.run(
+                "return document.querySelector('.status-list li.active .path').textContent"), j("mi archivo.txt"))
+            self.assertEqual(self.app.session.run(
+                "return [...document.querySelectorAll('.diff-toolbar button')].map((b) => b.textContent)"),
+                ["Abrir en herramienta externa"])
+            if theme == "light":
+                self.app.screenshot("views-edit-changes")
+        self.assertEqual(seen["light"], "rgba(24, 119, 51, 0.08)")
+        self.assertEqual(seen["dark"], "rgba(87, 185, 106, 0.1)")
+
+        # The added text itself, and the editor in the dark theme's background.
+        text = self.app.session.run("""
+            const host = document.querySelector('.editor-host .monaco-diff-editor');
+            const modified = host.querySelectorAll('.monaco-editor')[1] || host.querySelector('.monaco-editor');
+            return [...modified.querySelectorAll('.view-line')].map((l) => l.textContent.replace(/\\u00a0/g, ' '));""")
+        self.assertIn("añadida", text)
+
+        # An unversioned folder: no text on either side, no toolbar even with a tool set.
+        row_part(self.app, j("carpeta nueva")).click()
+        wait_until(self.app, "return document.querySelector('.right').textContent === arguments[0]",
+                   "Sin contenido de texto (¿archivo binario?).", what="the folder notice")
+        self.assertIsNone(self.app.session.run("return document.querySelector('.diff-toolbar')"))
+
+        # The find box: opened and closed, Tab from the last control before the editor skips it; opened
+        # again, its controls are reachable in their former order.
+        row_part(self.app, j("mi archivo.txt")).click()
+        wait_until(self.app, wait_added, what="the diff again")
+        self.check_find_box_keyboard()
+
+    def focusables_of_find_box(self):
+        return self.app.session.run("""
+            const widget = document.querySelector('.editor-host .find-widget');
+            if (!widget) return null;
+            return [...widget.querySelectorAll('input, textarea, [tabindex], [role="button"], [role="checkbox"]')]
+              .filter((e) => e.tabIndex >= 0)
+              .map((e) => (e.getAttribute('aria-label') || e.title || e.tagName).split(' (')[0]);""")
+
+    def tab_chain(self, start_css, steps):
+        """Focuses `start_css`, presses Tab `steps` times and names each element reached."""
+        self.app.session.run("document.querySelector(arguments[0]).focus()", start_css)
+        names = []
+        for _ in range(steps):
+            press(self.app, TAB)
+            names.append(self.app.session.run("""
+                const e = document.activeElement;
+                const inFind = !!e.closest('.find-widget');
+                return (inFind ? 'find:' : '') + ((e.getAttribute('aria-label') || e.title || e.tagName).split(' (')[0]);"""))
+        return names
+
+    def check_find_box_keyboard(self):
+        editor_input = ".editor-host .monaco-diff-editor .modified textarea, .editor-host .monaco-editor textarea"
+        self.app.session.run("""
+            const all = document.querySelectorAll('.editor-host .monaco-editor textarea');
+            all[all.length - 1].focus();""")
+        press(self.app, CONTROL, "f")
+        wait_until(self.app, "const w = document.querySelector('.editor-host .find-widget.visible'); return !!w",
+                   what="the find box to open")
+        first = self.focusables_of_find_box()
+        self.assertTrue(first, "the open find box has no keyboard controls")
+        inside = self.tab_chain(".editor-host .find-widget textarea, .editor-host .find-widget input", len(first) - 1)
+        press(self.app, ESCAPE)
+        wait_until(self.app, "return !document.querySelector('.editor-host .find-widget.visible')",
+                   what="the find box to close")
+        del editor_input
+        # From the toolbar's button, the last control before the editor, Tab never lands in the box.
+        chain = self.tab_chain(".diff-toolbar button", 6)
+        self.assertFalse([n for n in chain if n.startswith("find:")], chain)
+        press(self.app, CONTROL, "f")
+        wait_until(self.app, "return !!document.querySelector('.editor-host .find-widget.visible')",
+                   what="the find box to open again")
+        self.assertEqual(self.focusables_of_find_box(), first)
+        again = self.tab_chain(".editor-host .find-widget textarea, .editor-host .find-widget input", len(first) - 1)
+        self.assertEqual(again, inside)
+        self.assertTrue(all(n.startswith("find:") for n in again), again)
+        press(self.app, ESCAPE)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,2 @@
+export { ChangesView, type ChangesViewProps } from './ChangesView';
+export { badgeOf, canCommit, groupCheck, groupToggle, statusRows } from './changesModel';

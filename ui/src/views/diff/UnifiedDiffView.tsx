@@ -1,0 +1,22 @@
+// One unified diff, as svn prints it, in a read-only editor with the page's "diff" language.
+import { ReadOnlyEditor } from '../../editor/ReadOnlyEditor';
+import { EditorFrame } from './EditorFrame';
+import { unifiedDiffContent } from './diffModel';
+
+export interface UnifiedDiffViewProps {
+  // Any non-empty text means a diff is chosen (the revision diff window passes its title).
+  path: string | null;
+  diff: string;
+  loading: boolean;
+  onOpenExternal?: () => void;
+}
+
+export function UnifiedDiffView({ path, diff, loading, onOpenExternal }: UnifiedDiffViewProps) {
+  const content = unifiedDiffContent(path, loading, diff);
+  if (content.kind === 'message') return <p className="muted">{content.text}</p>;
+  return (
+    <EditorFrame onOpenExternal={onOpenExternal}>
+      <ReadOnlyEditor value={diff} language="diff" />
+    </EditorFrame>
+  );
+}
