@@ -221,6 +221,16 @@ class BrowseViews(unittest.TestCase):
                          [" 3 ", "6"])
         screenshot(self.app, "views-history")
 
+        # A range svn refuses: the dialog stays open on an empty diff, svn's text in the banner.
+        fields[0].clear()
+        fields[0].type("x")
+        compare.click()
+        wait_until(self.app, "return document.querySelector('.banner.error') !== null", what="the refused range")
+        self.assertIn("svn: E", text_of(self.app, ".banner.error"))
+        self.assertEqual(text_of(self.app, ".modal-body"), "Sin diferencias.")
+        self.close_dialog()
+        self.app.session.find(".banner.error").click()
+
     def test_2_repository_browser_lists_and_opens_files(self):
         self.open_wc(self.wc)
         choose_tab(self.app, "Repositorio")
@@ -261,6 +271,18 @@ class BrowseViews(unittest.TestCase):
         wait_editor(self.app, ".modal-body", "ñandú", "the content of ñandú.txt")
         self.close_dialog()
         screenshot(self.app, "views-repository")
+
+        # A folder removed on the server after the listing: its error above the rows of before,
+        # and the breadcrumb names the folder asked for.
+        self.box.svn("rm", "--username", "ana", "-m", "Fuera src", self.trunk + "/src")
+        click_text(self.app, ".repo-list .path", "src")
+        wait_until(self.app, "return document.querySelector('.repo-browser .banner.error') !== null",
+                   what="the listing error")
+        self.assertIn("svn: E", text_of(self.app, ".repo-browser .banner.error"))
+        self.assertEqual(texts(self.app, ".breadcrumb button"), ["repo", "trunk", "src"])
+        self.assertEqual(len(texts(self.app, ".repo-list li")), 7)
+        self.app.session.find(".repo-browser .banner.error").click()
+        wait_until(self.app, "return document.querySelector('.repo-browser .banner') === null", what="the banner to go")
 
     def test_3_branches_create_switch_and_merge(self):
         wc = self.box.checkout(self.trunk, "wc-branch")
