@@ -342,4 +342,25 @@ describe('publishing from the panel', () => {
     await running;
     expect(fake.callsOf('svn_copy')[0].args[1]).toBe(`${URL_ROOT}/tags/1.0.0`);
   });
+
+  it('a stale listing: the tag made elsewhere meanwhile is seen before the copy, nothing is copied', async () => {
+    const store = await readyPanel();
+    expect(store.getView().canPublish).toBe(true);
+    fake.serverTags.push('1.0.0');
+    await store.publish();
+    expect(fake.callsOf('svn_copy')).toHaveLength(0);
+    expect(store.getView().panelError).toBe('tags/1.0.0 ya existe en el repositorio.');
+    expect(store.getView().serverTags).toEqual(['0.9.0', '1.0.0']);
+    expect(store.getView().canPublish).toBe(false);
+  });
+
+  it('a failed tags listing leaves the button on; the check before the copy still decides', async () => {
+    fake.failures.set('svn_list', 'svn: E170013: Unable to connect to a repository');
+    const store = await readyPanel();
+    expect(store.getView().serverTags).toBeNull();
+    expect(store.getView().canPublish).toBe(true);
+    await store.publish();
+    expect(fake.callsOf('svn_copy')).toHaveLength(0);
+    expect(store.getView().panelError).toBe('svn: E170013: Unable to connect to a repository');
+  });
 });
