@@ -1,5 +1,7 @@
 #include "wp/inspection.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "tree.hpp"
@@ -188,6 +190,22 @@ TEST(WpInspect, ReadmeIsTheFirstReadableOfFourNames) {
       }
     }
   }
+}
+
+// A readme or .distignore that is a pipe or a device cannot be read as text: it is passed over
+// instead of keeping the call waiting for ever.
+TEST(WpInspect, APipeOrADeviceIsPassedOverUnread) {
+  TempDir dir;
+  wp_test::write_tree(dir / "plugin", {{"a.php", main_php}, {"README.txt", good_readme}});
+  ASSERT_EQ(::mkfifo((dir / "plugin/readme.txt").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "plugin/.distignore").c_str(), 0600), 0);
+  const auto result = wp_inspect((dir / "plugin").string(), (dir / "assets").string(), "");
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->main_file, "a.php");
+  EXPECT_EQ(result->stable_tag, "1.2.0");
+  const bool no_distignore = std::any_of(result->warnings.begin(), result->warnings.end(),
+                                         [](const auto& w) { return w.code == "no_distignore"; });
+  EXPECT_TRUE(no_distignore);
 }
 
 TEST(WpInspect, FailuresEndTheCall) {
