@@ -410,6 +410,29 @@ class ChangesTab(unittest.TestCase):
                 self.assertEqual((found[0], found[1]), style, f"{theme}: {text!r} in {lines}")
             button(self.app, "Cerrar", ".modal").click()
 
+    def test_diff_of_a_json_file_runs_the_general_and_json_workers(self):
+        _, wc = self.make_wc("workers", {"ajustes.json": '{"a": 1}\n'}, binary=False)
+        write(os.path.join(wc, "ajustes.json"), '{"a": 2}\n')
+        open_wc(self.app, wc)
+        wait_rows(self.app, {os.path.join(wc, "ajustes.json"): "M"}, "the status")
+        # Watch the workers the editor starts from here on, and whether they answer.
+        self.app.session.run("""
+            const Original = window.Worker;
+            window.__workers = [];
+            window.Worker = function (url, options) {
+              const worker = new Original(url, options);
+              const seen = { script: String(url).replace(/^.*\\/|-[^-.]+\\.js$/g, ''), answered: false };
+              window.__workers.push(seen);
+              worker.addEventListener('message', () => { seen.answered = true; });
+              return worker;
+            };""")
+        row_part(self.app, os.path.join(wc, "ajustes.json")).click()
+        workers = wait_until(self.app, """
+            const all = window.__workers;
+            return all.length >= 2 && all.every((w) => w.answered) && all.map((w) => w.script).sort();""",
+                             what="the workers to answer")
+        self.assertEqual(workers, ["editor.worker", "json.worker"])
+
     def focusables_of_find_box(self):
         """Names of the find box's controls that the keyboard may reach (tab index 0 or more)."""
         return self.app.session.run("""
