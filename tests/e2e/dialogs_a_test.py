@@ -1,8 +1,7 @@
 """The checkout, export and projects dialogs in the real app, against real repositories: file://,
-svnserve on 127.0.0.1 with a passwd file, and an Apache with mod_dav_svn that answers for the
-WordPress plugin directory's host name (svn in the app's HOME reaches it through a proxy setting
-for that one host). Native folder dialogs are answered with xdotool; screenshots go to
-artifacts/e2e/."""
+svnserve on 127.0.0.1 with a passwd file, and the emulated plugin directory server of wp_server.py
+(svn in the app's HOME reaches it through its proxy setting, plain-text password store). Native
+folder dialogs are answered with xdotool; screenshots go to artifacts/e2e/."""
 
 import json
 import os
@@ -10,9 +9,12 @@ import subprocess
 import time
 import unittest
 
-from dialogs_a_support import PluginServer, write_svn_config
 from harness import ARTIFACTS, Velmo
 from spine_repos import Sandbox, write
+from wp_server import PluginServer, svn_config
+
+PLUGIN_TRUNK = {"plugin.php": "<?php\n/* Plugin Name: Mi plugin */\n", "inc/util.php": "<?php\n",
+                "readme.txt": "=== Mi plugin ===\nStable tag: 1.0\n"}
 
 
 def wait_until(app, script, *args, timeout=30, what="condition"):
@@ -99,15 +101,20 @@ class DialogsA(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.box = Sandbox()
-        cls.plugin_server = PluginServer(cls.box.root)
+        cls.plugin_server = PluginServer("mi-plugin", users={"autor": "clave"}, trunk=PLUGIN_TRUNK,
+                                         tags=["1.0"]).__enter__()
+        icon = cls.box.path("icon-128x128.png")
+        write(icon, "png\n")
+        cls.plugin_server.svn("import", "--username", "autor", "--password", "clave", "-m", "Icono", icon,
+                              cls.plugin_server.url + "/assets/icon-128x128.png")
         cls.app = Velmo().__enter__()
-        write_svn_config(cls.app.home, cls.plugin_server.port)
+        svn_config(os.path.join(cls.app.home, ".subversion"), cls.plugin_server.port)
         cls.xenv = dict(os.environ, DISPLAY=cls.app.display)
 
     @classmethod
     def tearDownClass(cls):
         cls.app.__exit__(None, None, None)
-        cls.plugin_server.stop()
+        cls.plugin_server.close()
         cls.box.close()
 
     def setUp(self):
