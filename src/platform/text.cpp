@@ -97,6 +97,15 @@ std::string decode_utf8_lossy(std::string&& bytes) {
   return decode_utf8_lossy(std::string_view(bytes));
 }
 
+std::string_view next_line(std::string_view text, size_t& pos) {
+  size_t end = text.find('\n', pos);
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view line = text.substr(pos, end - pos);
+  pos = end + 1;
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
 std::string format_template(std::string_view templ, std::initializer_list<std::string_view> values) {
   std::string out;
   auto next = values.begin();

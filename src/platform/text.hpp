@@ -22,6 +22,10 @@ bool is_valid_utf8(std::string_view bytes);
 std::string decode_utf8_lossy(std::string_view bytes);
 std::string decode_utf8_lossy(std::string&& bytes);
 
+// Reads the line that starts at `pos`, without its '\n' and one '\r' before it, and moves `pos`
+// past it. Call while pos < text.size(); a last line without '\n' counts as a line.
+std::string_view next_line(std::string_view text, size_t& pos);
+
 // Fills each "{}" of a template in order with the given texts.
 std::string format_template(std::string_view templ, std::initializer_list<std::string_view> values);
 

@@ -30,16 +30,10 @@ std::string realm_of(std::string_view block) { return auth_field(block, "Authent
 }  // namespace
 
 std::string auth_field(std::string_view block, std::string_view key) {
-  size_t start = 0;
-  while (start < block.size()) {
-    size_t end = block.find('\n', start);
-    if (end == std::string_view::npos) end = block.size();
-    std::string_view line = block.substr(start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    line = trim_white_space(line);
+  for (size_t pos = 0; pos < block.size();) {
+    const std::string_view line = trim_white_space(next_line(block, pos));
     if (line.size() >= key.size() + 2 && line.starts_with(key) && line.substr(key.size(), 2) == ": ")
       return std::string(trim_white_space(line.substr(key.size() + 2)));
-    start = end + 1;
   }
   return {};
 }
@@ -61,18 +55,12 @@ std::vector<std::pair<std::string, std::string>> collect_realm_passwords(std::st
     std::string realm = realm_of(block);
     if (realm.empty()) continue;
     // A "Password: " line with nothing after it still counts, so look for the line itself.
-    size_t start = 0;
-    while (start < block.size()) {
-      size_t end = block.find('\n', start);
-      if (end == std::string_view::npos) end = block.size();
-      std::string_view line = block.substr(start, end - start);
-      if (line.ends_with('\r')) line.remove_suffix(1);
-      line = trim_white_space(line);
+    for (size_t pos = 0; pos < block.size();) {
+      const std::string_view line = trim_white_space(next_line(block, pos));
       if (line.starts_with("Password: ")) {
         pairs.emplace_back(std::move(realm), std::string(trim_white_space(line.substr(10))));
         break;
       }
-      start = end + 1;
     }
   }
   return pairs;

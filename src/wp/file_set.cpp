@@ -98,15 +98,8 @@ bool is_always_excluded(std::string_view relative_path) {
 
 std::vector<std::string> distignore_rules(std::string_view text) {
   std::vector<std::string> rules;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = next;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim_white_space(line);
+  for (size_t pos = 0; pos < text.size();) {
+    std::string_view line = trim_white_space(next_line(text, pos));
     if (line.empty() || line.front() == '#') continue;
     while (!line.empty() && line.front() == '/') line.remove_prefix(1);
     while (!line.empty() && line.back() == '/') line.remove_suffix(1);

@@ -101,15 +101,9 @@ std::string read_header_field(std::string_view text, std::string_view key) {
   needle.reserve(key.size() + 1);
   for (const char c : key) needle.push_back(ascii_lower(c));
   needle.push_back(':');
-  size_t start = 0;
-  for (size_t line_number = 0; line_number < header_line_limit && start < text.size(); ++line_number) {
-    size_t end = text.find('\n', start);
-    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = next;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = strip_leading_white_space(line);
+  size_t pos = 0;
+  for (size_t line_number = 0; line_number < header_line_limit && pos < text.size(); ++line_number) {
+    std::string_view line = strip_leading_white_space(next_line(text, pos));
     while (!line.empty() && line.front() == '*') line.remove_prefix(1);
     line = strip_leading_white_space(line);
     if (const auto length = lower_prefix_length(line, needle)) return std::string(trim_white_space(line.substr(*length)));

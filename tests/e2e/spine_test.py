@@ -10,16 +10,23 @@ import time
 import unittest
 
 from harness import Velmo
+from webdriver import WebDriverError
 from spine_repos import Sandbox, write
 
 F5 = "\ue035"
 CONTROL = "\ue009"
 
 
-def wait_until(app, script, *args, timeout=30, what="condition"):
+def wait_until(app, script, *args, timeout=30, what="condition", across_navigation=False):
     deadline = time.monotonic() + timeout
     while True:
-        value = app.session.run(script, *args)
+        try:
+            value = app.session.run(script, *args)
+        except WebDriverError:
+            # While the page unloads and loads again a script may find no document to run in.
+            if not across_navigation or time.monotonic() > deadline:
+                raise
+            value = None
         if value:
             return value
         if time.monotonic() > deadline:
@@ -33,9 +40,9 @@ def reload_page(app, storage=None, remove=()):
         for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
         for (const k of arguments[1]) localStorage.removeItem(k);
         window.__beforeReload = true;
-        location.reload();""", storage or {}, list(remove))
+        setTimeout(() => location.reload(), 0);""", storage or {}, list(remove))
     wait_until(app, "return !window.__beforeReload && document.readyState === 'complete' && "
-                    "!!document.querySelector('main')", what="the page to reload")
+                    "!!document.querySelector('main')", what="the page to reload", across_navigation=True)
 
 
 def open_working_copy(app, wc):

@@ -221,8 +221,11 @@ class ChangesTab(unittest.TestCase):
             self.assertEqual(f.read(), FILES["mi archivo.txt"])
         self.assertIsNone(self.app.session.run("return document.querySelector('.bulk-actions')"))
 
-        # The versioned group's box selects both versioned rows; the master box then clears all.
-        self.app.session.find_all(".status-group input")[2].click()
+        # Both rows are versioned now: that group's box selects them; the master box then clears all.
+        self.assertEqual(self.app.session.run(
+            "return [...document.querySelectorAll('.group-label')].map((g) => g.textContent)"),
+            ["Seleccionar todo (2)", "Versionados (ya en SVN) (2)"])
+        self.app.session.find_all(".status-group input")[-1].click()
         self.assertEqual([r[3] for r in rows(self.app)], [True, True])
         self.app.session.find(".status-group.master input").click()
         self.assertEqual([r[3] for r in rows(self.app)], [False, False])
@@ -312,11 +315,10 @@ class ChangesTab(unittest.TestCase):
         self.assertEqual(seen["light"], "rgba(24, 119, 51, 0.08)")
         self.assertEqual(seen["dark"], "rgba(87, 185, 106, 0.1)")
 
-        # The added text itself, and the editor in the dark theme's background.
+        # The new text is on the modified side.
         text = self.app.session.run("""
-            const host = document.querySelector('.editor-host .monaco-diff-editor');
-            const modified = host.querySelectorAll('.monaco-editor')[1] || host.querySelector('.monaco-editor');
-            return [...modified.querySelectorAll('.view-line')].map((l) => l.textContent.replace(/\\u00a0/g, ' '));""")
+            const modified = document.querySelector('.editor-host .monaco-diff-editor .editor.modified');
+            return [...modified.querySelectorAll('.view-line')].map((l) => l.textContent);""")
         self.assertIn("añadida", text)
 
         # An unversioned folder: no text on either side, no toolbar even with a tool set.
@@ -332,6 +334,7 @@ class ChangesTab(unittest.TestCase):
         self.check_find_box_keyboard()
 
     def focusables_of_find_box(self):
+        """Names of the find box's controls that the keyboard may reach (tab index 0 or more)."""
         return self.app.session.run("""
             const widget = document.querySelector('.editor-host .find-widget');
             if (!widget) return null;
@@ -339,43 +342,46 @@ class ChangesTab(unittest.TestCase):
               .filter((e) => e.tabIndex >= 0)
               .map((e) => (e.getAttribute('aria-label') || e.title || e.tagName).split(' (')[0]);""")
 
-    def tab_chain(self, start_css, steps):
-        """Focuses `start_css`, presses Tab `steps` times and names each element reached."""
+    def tab_chain(self, start_css, steps, stop_outside_find=False):
+        """Focuses `start_css`, presses Tab up to `steps` times and names each element reached."""
         self.app.session.run("document.querySelector(arguments[0]).focus()", start_css)
         names = []
         for _ in range(steps):
             press(self.app, TAB)
-            names.append(self.app.session.run("""
+            name = self.app.session.run("""
                 const e = document.activeElement;
                 const inFind = !!e.closest('.find-widget');
-                return (inFind ? 'find:' : '') + ((e.getAttribute('aria-label') || e.title || e.tagName).split(' (')[0]);"""))
+                return (inFind ? 'find:' : '') + ((e.getAttribute('aria-label') || e.title || e.tagName).split(' (')[0]);""")
+            if stop_outside_find and not name.startswith("find:"):
+                break
+            names.append(name)
         return names
 
-    def check_find_box_keyboard(self):
-        editor_input = ".editor-host .monaco-diff-editor .modified textarea, .editor-host .monaco-editor textarea"
-        self.app.session.run("""
-            const all = document.querySelectorAll('.editor-host .monaco-editor textarea');
-            all[all.length - 1].focus();""")
+    def open_find_box(self):
+        # As a user does: a click into the new text, then Ctrl+F.
+        self.app.session.find(".editor-host .monaco-diff-editor .editor.modified .view-lines").click()
         press(self.app, CONTROL, "f")
-        wait_until(self.app, "const w = document.querySelector('.editor-host .find-widget.visible'); return !!w",
+        wait_until(self.app, "return !!document.querySelector('.editor-host .find-widget.visible')",
                    what="the find box to open")
+
+    def check_find_box_keyboard(self):
+        find_input = ".editor-host .find-widget textarea, .editor-host .find-widget input"
+        self.open_find_box()
         first = self.focusables_of_find_box()
-        self.assertTrue(first, "the open find box has no keyboard controls")
-        inside = self.tab_chain(".editor-host .find-widget textarea, .editor-host .find-widget input", len(first) - 1)
+        inside = self.tab_chain(find_input, 15, stop_outside_find=True)
+        self.assertGreaterEqual(len(inside), 4, inside)  # the check boxes and buttons after the input
+        self.app.session.run("document.querySelector(arguments[0]).focus()", find_input)
         press(self.app, ESCAPE)
         wait_until(self.app, "return !document.querySelector('.editor-host .find-widget.visible')",
                    what="the find box to close")
-        del editor_input
+        self.assertEqual(self.focusables_of_find_box(), [])
         # From the toolbar's button, the last control before the editor, Tab never lands in the box.
-        chain = self.tab_chain(".diff-toolbar button", 6)
+        chain = self.tab_chain(".diff-toolbar button", 8)
         self.assertFalse([n for n in chain if n.startswith("find:")], chain)
-        press(self.app, CONTROL, "f")
-        wait_until(self.app, "return !!document.querySelector('.editor-host .find-widget.visible')",
-                   what="the find box to open again")
+        self.open_find_box()
         self.assertEqual(self.focusables_of_find_box(), first)
-        again = self.tab_chain(".editor-host .find-widget textarea, .editor-host .find-widget input", len(first) - 1)
-        self.assertEqual(again, inside)
-        self.assertTrue(all(n.startswith("find:") for n in again), again)
+        self.assertEqual(self.tab_chain(find_input, 15, stop_outside_find=True), inside)
+        self.app.session.run("document.querySelector(arguments[0]).focus()", find_input)
         press(self.app, ESCAPE)
 
 

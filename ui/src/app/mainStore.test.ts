@@ -373,7 +373,8 @@ describe('Changes tab actions', () => {
     ['resolve', (s: MainStore) => s.resolve('/wc/m', 'theirs-full'), 'svn_resolve', { paths: ['/wc/m'], accept: 'theirs-full' }],
     ['switch', (s: MainStore) => s.switchTo('file:///repo/b'), 'svn_switch', { url: 'file:///repo/b', path: '/wc' }],
     ['merge', (s: MainStore) => s.merge('file:///repo/b', '3:5'), 'svn_merge', { source: 'file:///repo/b', path: '/wc', revisions: '3:5', preview: false }],
-    ['branch', (s: MainStore) => s.createBranch('file:///r/t', 'file:///r/b', 'm'), 'svn_copy', { src: 'file:///r/t', dst: 'file:///r/b', message: 'm' }],
+    // The copy itself follows once svn_info has found no such destination (views/branches tests).
+    ['branch', (s: MainStore) => s.createBranch('file:///r/t', 'file:///r/b', 'm'), 'svn_info', { path: 'file:///r/b' }],
   ])('%s goes through the runner with its arguments', async (_l, trigger, name, args) => {
     const store = await openedStore('/wc', items);
     store.toggleSelection('/wc/m');

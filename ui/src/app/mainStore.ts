@@ -10,6 +10,7 @@ import { rememberLastProject, saveProject, type Project } from './projects';
 import { loadSettings, saveSettings, type Settings } from './settings';
 import { STORAGE_KEYS, wpSourceKey, type KeyValueStore } from './storage';
 import { isWordPressOrgUrl } from './wordpress';
+import { destinationRefusal } from '../views/branches/destinationCheck';
 
 export type TabKey = 'changes' | 'log' | 'repo' | 'branches' | 'wordpress';
 export const TAB_KEYS: readonly TabKey[] = ['changes', 'log', 'repo', 'branches', 'wordpress'];
@@ -389,8 +390,14 @@ export function createMainStore(deps: MainDeps) {
       };
     }),
     resolve: (path: string, choice: ResolveChoice) => withWc(() => () => svn.svn_resolve([path], choice)),
+    // A destination that ends in "/" or already exists is refused before any copy (see
+    // destinationCheck.ts); the refusal reaches the banner like any failed action.
     createBranch: (source: string, destination: string, message: string) =>
-      withWc(() => () => svn.svn_copy(source, destination, message)),
+      withWc(() => async () => {
+        const refusal = await destinationRefusal(destination, svn.svn_info);
+        if (refusal !== null) throw refusal;
+        return svn.svn_copy(source, destination, message);
+      }),
     switchTo: (url: string) => withWc((wc) => () => svn.svn_switch(url, wc)),
     merge: (source: string, revisions: string) => withWc((wc) => () => svn.svn_merge(source, wc, revisions, false)),
     async mergePreview(source: string, revisions: string): Promise<string> {

@@ -8,6 +8,7 @@ import JsonWorker from 'monaco-editor/language/json/json.worker?worker';
 import TsWorker from 'monaco-editor/language/typescript/ts.worker?worker';
 import { provideEditorComponent } from './component';
 import { diffTokenizerRules } from './diffLanguage';
+import { keepFindBoxControlsReachable } from './findWidgetKeys';
 import { EDITOR_THEMES, type EditorThemeName } from './themes';
 import { workerScriptFor, type WorkerScript } from './workers';
 
@@ -21,6 +22,8 @@ const WORKERS: Record<WorkerScript, new () => Worker> = {
 
 // Runs once: the page evaluates this module a single time per load.
 function configure(): void {
+  keepFindBoxControlsReachable();
+
   self.MonacoEnvironment = {
     getWorker: (_workerId: string, label: string) => new WORKERS[workerScriptFor(label)](),
   };

@@ -1,9 +1,12 @@
+import { UnifiedDiffView } from '../../views/diff';
 import { Modal } from '../Modal';
 
-// The revision diff window's frame; its body holds the unified diff view (path = title, diff = text,
-// loading).
+// The revision diff window: the title as heading, "Cerrar", and the unified diff view (path = title,
+// diff = text, loading).
 export function RevisionDiffWindow({
   title,
+  text,
+  loading,
   onClose,
 }: {
   title: string;
@@ -17,7 +20,9 @@ export function RevisionDiffWindow({
         <h2>{title}</h2>
         <button onClick={onClose}>Cerrar</button>
       </div>
-      <div className="modal-body" />
+      <div className="modal-body">
+        <UnifiedDiffView path={title} diff={text} loading={loading} />
+      </div>
     </Modal>
   );
 }

@@ -1,11 +1,19 @@
 import type { MainState, MainStore } from '../../app/mainStore';
+import { BranchesView } from '../../views/branches/BranchesView';
 
-// Branches tab: currentUrl = wcInfo.url, root = wcInfo.root or "", busy; handlers
-// onCreateBranch = store.createBranch, onSwitch = store.switchTo, onMergePreview = store.mergePreview,
-// onMerge = store.merge.
-export function BranchesTab({ state }: { state: MainState; store: MainStore }) {
+export function BranchesTab({ state, store }: { state: MainState; store: MainStore }) {
   if (!state.wcInfo?.url) {
     return <p className="muted notice-padded">Abre una working copy para gestionar ramas y merges.</p>;
   }
-  return <div className="branch-tools" />;
+  return (
+    <BranchesView
+      currentUrl={state.wcInfo.url}
+      root={state.wcInfo.root ?? ''}
+      busy={state.busy}
+      createBranch={store.createBranch}
+      switchTo={store.switchTo}
+      mergePreview={store.mergePreview}
+      merge={store.merge}
+    />
+  );
 }

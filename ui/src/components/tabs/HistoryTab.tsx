@@ -1,8 +1,18 @@
 import type { MainState, MainStore } from '../../app/mainStore';
+import { HistoryView } from '../../views/history/HistoryView';
 
-// History tab: the comparison bar (state.rangeFrom / rangeTo, store.setRangeFrom / setRangeTo,
-// store.canCompare, store.compareRange) over the revision list (state.logEntries, state.logLoading,
-// onSelectRev = store.showRevision).
-export function HistoryTab(_props: { state: MainState; store: MainStore }) {
-  return <div className="history" />;
+export function HistoryTab({ state, store }: { state: MainState; store: MainStore }) {
+  return (
+    <HistoryView
+      entries={state.logEntries}
+      loading={state.logLoading}
+      rangeFrom={state.rangeFrom}
+      rangeTo={state.rangeTo}
+      canCompare={store.canCompare()}
+      onRangeFrom={store.setRangeFrom}
+      onRangeTo={store.setRangeTo}
+      onCompare={() => void store.compareRange()}
+      onSelectRevision={(revision) => void store.showRevision(revision)}
+    />
+  );
 }

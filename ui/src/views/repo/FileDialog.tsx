@@ -1,0 +1,44 @@
+// A repository file in a wide dialog: its newest content, its blame and its newest revisions.
+import { languageOfPath, ReadOnlyEditor } from '../../editor';
+import { Modal } from '../../components/Modal';
+import { RevisionList } from '../history/RevisionList';
+import { BlameView } from './BlameView';
+import { FileDialogModel, type FileTab } from './fileDialogModel';
+import { useModel } from './observable';
+import { lastSegment } from './repoModel';
+
+const TABS: { tab: FileTab; label: string }[] = [
+  { tab: 'content', label: 'Contenido' },
+  { tab: 'blame', label: 'Blame' },
+  { tab: 'log', label: 'Log' },
+];
+
+export function FileDialog({ url, onClose }: { url: string; onClose: () => void }) {
+  const [state, model] = useModel(() => new FileDialogModel(url));
+  return (
+    <Modal className="wide" onOverlayClick={onClose}>
+      <div className="modal-head">
+        <h2>{lastSegment(url)}</h2>
+        <button onClick={onClose}>Cerrar</button>
+      </div>
+      <nav className="tabs">
+        {TABS.map(({ tab, label }) => (
+          <button key={tab} className={state.tab === tab ? 'on' : ''} onClick={() => model.choose(tab)}>
+            {label}
+          </button>
+        ))}
+      </nav>
+      <div className="modal-body">
+        {state.error !== null && <div className="banner error">{state.error}</div>}
+        {state.tab === 'content' &&
+          (state.loading ? (
+            <p className="muted">Cargando…</p>
+          ) : (
+            <ReadOnlyEditor value={state.content} language={languageOfPath(url)} />
+          ))}
+        {state.tab === 'blame' && <BlameView lines={state.blame} loading={state.loading} />}
+        {state.tab === 'log' && <RevisionList entries={state.log} loading={state.loading} />}
+      </div>
+    </Modal>
+  );
+}

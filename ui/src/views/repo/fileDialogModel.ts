@@ -1,0 +1,76 @@
+// The file dialog's state: the chosen tab and what each tab loaded. Every tab choice loads again;
+// only the load of the tab still chosen in a dialog still open is applied.
+import { svn_blame, svn_cat, svn_log } from '../../bridge/commands';
+import { errorText } from '../../bridge/ipc';
+import type { BlameLine, LogEntry } from '../../bridge/types';
+import { Observable, type Lifecycle } from './observable';
+
+export type FileTab = 'content' | 'blame' | 'log';
+
+export interface FileDialogState {
+  tab: FileTab;
+  content: string;
+  blame: BlameLine[];
+  log: LogEntry[];
+  loading: boolean;
+  error: string | null;
+}
+
+export interface FileCommands {
+  cat(target: string): Promise<string>;
+  blame(target: string): Promise<BlameLine[]>;
+  log(path: string, limit: number): Promise<LogEntry[]>;
+}
+
+const realCommands: FileCommands = {
+  cat: (target) => svn_cat(target),
+  blame: svn_blame,
+  log: svn_log,
+};
+
+export class FileDialogModel extends Observable<FileDialogState> implements Lifecycle {
+  private request = 0;
+  private live = false;
+
+  constructor(readonly url: string, private readonly commands: FileCommands = realCommands) {
+    super({ tab: 'content', content: '', blame: [], log: [], loading: false, error: null });
+  }
+
+  start(): void {
+    this.live = true;
+    void this.load(this.state.tab);
+  }
+
+  dispose(): void {
+    this.live = false;
+    this.request++;
+  }
+
+  choose(tab: FileTab): void {
+    if (tab === this.state.tab) return;
+    this.set({ tab });
+    void this.load(tab);
+  }
+
+  private async load(tab: FileTab): Promise<void> {
+    const request = ++this.request;
+    const current = () => this.live && request === this.request;
+    this.set({ loading: true, error: null });
+    try {
+      if (tab === 'content') {
+        const content = await this.commands.cat(this.url);
+        if (current()) this.set({ content });
+      } else if (tab === 'blame') {
+        const blame = await this.commands.blame(this.url);
+        if (current()) this.set({ blame });
+      } else {
+        const log = await this.commands.log(this.url, 50);
+        if (current()) this.set({ log });
+      }
+    } catch (failure) {
+      if (current()) this.set({ error: errorText(failure) });
+    } finally {
+      if (current()) this.set({ loading: false });
+    }
+  }
+}
