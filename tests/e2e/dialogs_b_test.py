@@ -13,16 +13,23 @@ import unittest
 
 from harness import Velmo
 from spine_repos import Sandbox, write
-from webdriver import ELEMENT_KEY, Element
+from webdriver import ELEMENT_KEY, Element, WebDriverError
 
 CONTROL = "\ue009"
 ENTER = "\ue007"
+BACKSPACE = "\ue003"
 
 
-def wait_until(app, script, *args, timeout=30, what="condition"):
+def wait_until(app, script, *args, timeout=30, what="condition", across_reload=False):
     deadline = time.monotonic() + timeout
     while True:
-        value = app.session.run(script, *args)
+        try:
+            value = app.session.run(script, *args)
+        except WebDriverError:
+            # A script that meets the page while it unloads fails; only a reload expects that.
+            if not across_reload or time.monotonic() > deadline:
+                raise
+            value = None
         if value:
             return value
         if time.monotonic() > deadline:
@@ -37,7 +44,7 @@ def reload_page(app, storage=None, remove=()):
         window.__beforeReload = true;
         location.reload();""", storage or {}, list(remove))
     wait_until(app, "return !window.__beforeReload && document.readyState === 'complete' && "
-                    "!!document.querySelector('main')", what="the page to reload")
+                    "!!document.querySelector('main')", what="the page to reload", across_reload=True)
 
 
 def text_of(app, css):
@@ -466,7 +473,7 @@ class SettingsAndAbout(DialogsBase):
         self.choose(1, "English")
         button(self.app, "Guardar").click()
         wait_until(self.app, "return window.__sameDocument !== true && document.readyState === 'complete' && "
-                             "document.querySelector('.wc-path') !== null", what="the reload")
+                             "document.querySelector('.wc-path') !== null", what="the reload", across_reload=True)
         self.assertEqual(text_of(self.app, ".wc-path"), "No working copy open")
         self.assertEqual(text_of(self.app, ".empty p"), "Open an SVN working copy to get started.")
         titles = self.app.session.run("return [...document.querySelectorAll('header .icon-btn')].map(b => b.title)")
@@ -477,6 +484,47 @@ class SettingsAndAbout(DialogsBase):
         button(self.app, "Cancelar").click()
         reload_page(self.app, {"dorlemix.settings": "{}"})
         self.assertEqual(text_of(self.app, ".wc-path"), "Ninguna working copy abierta")
+
+    def test_external_tool_gets_the_file_path_as_its_one_argument(self):
+        repo = self.box.create_repo("tool", {"a & b.txt": "uno\n"})
+        wc = self.box.checkout("file://" + repo, "wc-tool")
+        target = os.path.join(wc, "a & b.txt")
+        write(target, "dos\n")
+        record = self.box.path("tool-args.txt")
+        tool = self.box.path("record-args")
+        write(tool, f"#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '{record}'\n")
+        os.chmod(tool, 0o755)
+
+        self.open_wc(wc)
+        self.open_settings()
+        self.app.session.find(".modal input[type='text']").type(tool)
+        button(self.app, "Guardar").click()
+        wait_until(self.app, "return document.querySelector('.modal') === null", what="the dialog to close")
+        element(self.app, """
+            return [...document.querySelectorAll('.status-list .path')].find((p) => p.textContent === arguments[0]) || null;""",
+                target).click()
+        wait_until(self.app, "return [...document.querySelectorAll('button')]"
+                             ".some((b) => b.textContent === 'Abrir en herramienta externa')", what="the tool button")
+        button(self.app, "Abrir en herramienta externa", "main").click()
+        deadline = time.monotonic() + 10
+        while not os.path.exists(record) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        time.sleep(0.3)
+        with open(record) as f:
+            self.assertEqual(f.read(), f"1\n{target}\n")
+        self.assertIsNone(text_of(self.app, "main > .banner"))
+
+        # An emptied tool hides the button as soon as the dialog closes.
+        self.open_settings()
+        self.app.session.find(".modal input[type='text']").click()
+        press(self.app, CONTROL, "a")
+        press(self.app, BACKSPACE)
+        button(self.app, "Guardar").click()
+        wait_until(self.app, "return document.querySelector('.modal') === null", what="the dialog to close")
+        self.assertFalse(self.app.session.run(
+            "return [...document.querySelectorAll('button')].some((b) => b.textContent === 'Abrir en herramienta externa')"))
+        self.assertEqual(json.loads(self.app.session.run("return localStorage.getItem('dorlemix.settings')")),
+                         {"theme": "light", "lang": "es", "externalTool": ""})
 
     def test_about_shows_the_version_and_checks_for_updates(self):
         reload_page(self.app, {"dorlemix.settings": "{}"}, remove=["dorlemix.wc"])
