@@ -91,7 +91,8 @@ bool holds_nul(const std::string& text) { return text.find('\0') != std::string:
 
 // Resolves the program of a child: a name without '/' through the PATH search, anything else as a path.
 std::expected<std::string, RunFailure> resolve_program(const std::string& program) {
-  if (program.empty() || program.back() == '/')
+  // A setting that ends in either separator names a folder, whatever the platform.
+  if (program.empty() || program.back() == '/' || program.back() == '\\')
     return std::unexpected(RunFailure{RunFailureKind::other, "program path has no file name"});
   if (program.find('/') != std::string::npos) return program;
   if (auto found = find_program(program)) return *found;

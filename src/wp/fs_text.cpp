@@ -96,11 +96,17 @@ struct File {
   }
 };
 
-File open_for_reading(const std::string& path) { return File(::open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+// Non-blocking, so that opening a named pipe cannot wait forever for a writer; it changes
+// nothing for a regular file.
+constexpr int read_flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 
+File open_for_reading(const std::string& path) { return File(::open(path.c_str(), read_flags)); }
+
+// Only a regular file has bytes to compare: a pipe would block and a device (/dev/zero behind a
+// link) would never end, so either counts as unreadable.
 std::optional<uint64_t> open_file_size(const File& file) {
   struct stat st;
-  if (::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return static_cast<uint64_t>(st.st_size);
 }
 
@@ -256,9 +262,9 @@ bool FileComparer::differ(std::string_view relative_path) {
   }
   if (!is_open(folders_->a) || !is_open(folders_->b)) return true;
   const std::string leaf(name);
-  File fa(::openat(folders_->a.fd, leaf.c_str(), O_RDONLY | O_CLOEXEC));
+  File fa(::openat(folders_->a.fd, leaf.c_str(), read_flags));
   if (!is_open(fa)) return true;
-  File fb(::openat(folders_->b.fd, leaf.c_str(), O_RDONLY | O_CLOEXEC));
+  File fb(::openat(folders_->b.fd, leaf.c_str(), read_flags));
   if (!is_open(fb)) return true;
   return open_files_differ(fa, fb, folders_->buffers);
 }

@@ -6,6 +6,7 @@ screenshot of the tab under artifacts/e2e/."""
 
 import json
 import os
+import re
 import subprocess
 import time
 import unittest
@@ -13,7 +14,7 @@ import xml.etree.ElementTree as ET
 
 from harness import Velmo
 from spine_repos import Sandbox, write
-from webdriver import ELEMENT_KEY, Element
+from webdriver import ELEMENT_KEY, Element, WebDriverError
 
 TAB = "\ue004"
 ESCAPE = "\ue00c"
@@ -29,10 +30,16 @@ FILES = {
 }
 
 
-def wait_until(app, script, *args, timeout=30, what="condition"):
+def wait_until(app, script, *args, timeout=30, what="condition", across_navigation=False):
     deadline = time.monotonic() + timeout
     while True:
-        value = app.session.run(script, *args)
+        try:
+            value = app.session.run(script, *args)
+        except WebDriverError:
+            # While the page unloads and loads again a script may find no document to run in.
+            if not across_navigation or time.monotonic() > deadline:
+                raise
+            value = None
         if value:
             return value
         if time.monotonic() > deadline:
@@ -44,9 +51,9 @@ def reload_with(app, storage):
     app.session.run("""
         for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
         window.__beforeReload = true;
-        location.reload();""", storage)
+        setTimeout(() => location.reload(), 0);""", storage)
     wait_until(app, "return !window.__beforeReload && document.readyState === 'complete' && "
-                    "!!document.querySelector('main')", what="the page to reload")
+                    "!!document.querySelector('main')", what="the page to reload", across_navigation=True)
 
 
 def open_wc(app, wc, theme="light", tool=""):
@@ -104,6 +111,10 @@ def button(app, text, scope="main"):
     if not found:
         raise AssertionError(f"no button {text!r}")
     return Element(app.session, found[ELEMENT_KEY])
+
+
+def changes_title(app):
+    return app.session.run("return document.querySelector('nav.tabs button').textContent")
 
 
 def press(app, *keys):
@@ -213,6 +224,12 @@ class ChangesTab(unittest.TestCase):
                   "the added file")
         self.assertEqual(self.box.svn("status", peg(j("nuevo ñ #2.txt")))[0], "A")
 
+        # The commit message lives as long as the tab is shown.
+        self.app.session.find(".commit-panel textarea").type("a medias")
+        button(self.app, "Historial", "nav.tabs").click()
+        button(self.app, changes_title(self.app), "nav.tabs").click()
+        self.assertEqual(self.app.session.find(".commit-panel textarea").property("value"), "")
+
         # Selection now: mi archivo.txt, nuevo ñ #2.txt; drop the added one and revert the modified one.
         row_part(self.app, j("nuevo ñ #2.txt"), "input").click()
         button(self.app, "Revert (1)").click()
@@ -321,6 +338,14 @@ class ChangesTab(unittest.TestCase):
             return [...modified.querySelectorAll('.view-line')].map((l) => l.textContent);""")
         self.assertIn("añadida", text)
 
+        # A binary file: its base, decoded with replacement characters, against an empty right side.
+        row_part(self.app, j("datos.bin")).click()
+        wait_until(self.app, "return document.querySelector('.status-list li.active .path').textContent === arguments[0] "
+                             "&& !!document.querySelector('.editor-host .monaco-diff-editor .line-delete')",
+                   j("datos.bin"), what="the binary file's base as removed text")
+        self.assertIn("\ufffd", self.app.session.run(
+            "return document.querySelector('.editor-host .monaco-diff-editor').textContent"))
+
         # An unversioned folder: no text on either side, no toolbar even with a tool set.
         row_part(self.app, j("carpeta nueva")).click()
         wait_until(self.app, "return document.querySelector('.right').textContent === arguments[0]",
@@ -332,6 +357,81 @@ class ChangesTab(unittest.TestCase):
         row_part(self.app, j("mi archivo.txt")).click()
         wait_until(self.app, wait_added, what="the diff again")
         self.check_find_box_keyboard()
+
+    def test_unified_diff_colours_whole_lines_in_both_themes(self):
+        url, wc = self.make_wc("unified", {"f.txt": "a-b\nviejo\nc+d\n"}, binary=False)
+        write(os.path.join(wc, "f.txt"), "a-b\nnuevo\nc+d\n")
+        self.box.svn("commit", "-m", "Cambio", wc)
+        self.box.svn("update", wc)
+        plain = {"light": "rgb(29, 29, 31)", "dark": "rgb(242, 242, 245)"}
+        colours = {
+            "light": {"add": "rgb(24, 119, 51)", "del": "rgb(192, 54, 44)", "hunk": "rgb(10, 108, 255)",
+                      "header": "rgb(110, 110, 115)"},
+            "dark": {"add": "rgb(87, 185, 106)", "del": "rgb(255, 107, 94)", "hunk": "rgb(47, 124, 255)",
+                     "header": "rgb(157, 157, 163)"},
+        }
+        for theme in ("light", "dark"):
+            open_wc(self.app, wc, theme)
+            button(self.app, "Historial", "nav.tabs").click()
+            wait_until(self.app, "return [...document.querySelectorAll('.log-list .rev')].some((r) => r.textContent === 'r2')",
+                       what="the history")
+            self.app.session.run("""
+                [...document.querySelectorAll('.log-list li')]
+                  .find((li) => li.querySelector('.rev').textContent === 'r2').click();""")
+            lines = wait_until(self.app, """
+                const lines = [...document.querySelectorAll('.modal .editor-host .view-line')];
+                if (lines.length < 9) return null;
+                // Colouring follows the first drawing: wait for the added line to take its colour.
+                const added = lines.find((line) => line.textContent === '+nuevo');
+                if (!added || getComputedStyle(added.querySelector('span span')).color === arguments[0]) return null;
+                return lines.map((line) => {
+                  const spans = [...line.querySelectorAll('span span')];
+                  return [line.textContent.replace(/\\u00a0/g, ' '),
+                          [...new Set(spans.map((s) => getComputedStyle(s).color))],
+                          [...new Set(spans.map((s) => getComputedStyle(s).fontWeight))]];
+                }).sort((a, b) => a[0] < b[0] ? -1 : 1);""", plain[theme], timeout=10, what="the coloured unified diff")
+            # Tabs are drawn as blanks: compare with each inner run of blanks as one.
+            by_text = {re.sub(r"(?<=\S)\s+", " ", text): (colour, weight) for text, colour, weight in lines}
+            c = colours[theme]
+            expected = {
+                "Index: f.txt": ([c["header"]], ["700"]),
+                "=" * 67: ([c["header"]], ["700"]),
+                "--- f.txt (revision 1)": ([c["header"]], ["700"]),
+                "+++ f.txt (revision 2)": ([c["header"]], ["700"]),
+                "@@ -1,3 +1,3 @@": ([c["hunk"]], ["400"]),
+                "-viejo": ([c["del"]], ["400"]),
+                "+nuevo": ([c["add"]], ["400"]),
+                " a-b": ([plain[theme]], ["400"]),
+                " c+d": ([plain[theme]], ["400"]),
+            }
+            for text, style in expected.items():
+                found = by_text.get(text)
+                self.assertIsNotNone(found, f"{text!r} not among {sorted(by_text)}")
+                self.assertEqual((found[0], found[1]), style, f"{theme}: {text!r} in {lines}")
+            button(self.app, "Cerrar", ".modal").click()
+
+    def test_diff_of_a_json_file_runs_the_general_and_json_workers(self):
+        _, wc = self.make_wc("workers", {"ajustes.json": '{"a": 1}\n'}, binary=False)
+        write(os.path.join(wc, "ajustes.json"), '{"a": 2}\n')
+        open_wc(self.app, wc)
+        wait_rows(self.app, {os.path.join(wc, "ajustes.json"): "M"}, "the status")
+        # Watch the workers the editor starts from here on, and whether they answer.
+        self.app.session.run("""
+            const Original = window.Worker;
+            window.__workers = [];
+            window.Worker = function (url, options) {
+              const worker = new Original(url, options);
+              const seen = { script: String(url).replace(/^.*\\/|-[^-.]+\\.js$/g, ''), answered: false };
+              window.__workers.push(seen);
+              worker.addEventListener('message', () => { seen.answered = true; });
+              return worker;
+            };""")
+        row_part(self.app, os.path.join(wc, "ajustes.json")).click()
+        workers = wait_until(self.app, """
+            const all = window.__workers;
+            return all.length >= 2 && all.every((w) => w.answered) && all.map((w) => w.script).sort();""",
+                             what="the workers to answer")
+        self.assertEqual(workers, ["editor.worker", "json.worker"])
 
     def focusables_of_find_box(self):
         """Names of the find box's controls that the keyboard may reach (tab index 0 or more)."""

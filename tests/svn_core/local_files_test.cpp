@@ -37,6 +37,8 @@ TEST(ReadFile, RefusesOtherEncodingsAndMissingFiles) {
 
 TEST(OpenInTool, FailuresNameTheCommandAsGiven) {
   EXPECT_EQ(open_in_tool("", "x"), std::unexpected(std::string("No se pudo lanzar '': program path has no file name")));
+  EXPECT_EQ(open_in_tool("tools\\", "x"),
+            std::unexpected(std::string("No se pudo lanzar 'tools\\': program path has no file name")));
   EXPECT_EQ(open_in_tool("velmo-no-editor --wait", "x"),
             std::unexpected(std::string("No se pudo lanzar 'velmo-no-editor --wait': program not found")));
   EXPECT_EQ(open_in_tool("/nonexistent/editor", "x"),

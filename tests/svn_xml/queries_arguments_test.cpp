@@ -118,6 +118,20 @@ TEST_F(QueryArguments, BlameReportsTheTextFailureBeforeTheReadingFailure) {
   EXPECT_TRUE(lines.error().ends_with(")")) << lines.error();
 }
 
+// The fake answers every run alike; here blame succeeds (or prints something unreadable) while cat fails.
+TEST_F(QueryArguments, BlameOfAUrlReportsTheCatFailureFirst) {
+  const auto svn = temp.path() / "blame-then-failing-cat";
+  for (const char* blame_output : {"<blame><target><entry line-number=\"1\"/></target></blame>", "not xml"}) {
+    test::write_file(svn, std::string("#!/bin/sh\nif [ \"$1\" = blame ]; then printf '%s' '") + blame_output +
+                              "'; exit 0; fi\nprintf 'svn: E195012: cat failed\\n' >&2\nexit 1\n");
+    std::filesystem::permissions(svn, std::filesystem::perms::owner_all);
+    testing::set_runner_overrides({Args{svn.string()}, std::nullopt, {}});
+    auto lines = svn_blame("svn://h/r/f");
+    ASSERT_FALSE(lines) << blame_output;
+    EXPECT_EQ(lines.error(), "svn: E195012: cat failed\n") << blame_output;
+  }
+}
+
 TEST_F(QueryArguments, RunFailuresPassUnchanged) {
   fake.set(test::fake_run().complains("svn: E170013: Unable to connect\n").exits_with(1));
   EXPECT_EQ(svn_status("x").error(), "svn: E170013: Unable to connect\n");

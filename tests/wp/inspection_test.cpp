@@ -1,5 +1,7 @@
 #include "wp/inspection.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "tree.hpp"
@@ -119,6 +121,15 @@ TEST(WpInspect, FixturesGiveTheirFindingsInOrder) {
        R"({"code":"version_mismatch","blocking":true,"detail":"«Stable tag» dice trunk y la cabecera dice 1.2.0."},)"
        R"({"code":"no_assets","blocking":false,"detail":"{A} está vacía; el plugin saldrá sin banner ni icono."},)"
        R"({"code":"no_files","blocking":true,"detail":"No queda ningún fichero que publicar."}]})"},
+      {"versions are compared as texts; an empty tag is never a mismatch",
+       {{"hello.php", "<?php\n/*\n * Plugin Name: Hello\n * Version: 1.0.0\n */\n"},
+        {"readme.txt", "Stable tag: 1.0\nRequires at least: 6.0\nTested up to: 6.5\n"}, {".distignore", ""}},
+       {{"icon.svg", ""}},
+       "",
+       R"({"main_file":"hello.php","plugin_name":"Hello","header_version":"1.0.0","stable_tag":"1.0",)"
+       R"("requires_at_least":"6.0","tested_up_to":"6.5","assets":["icon.svg"],)"
+       R"("shipped_files":["hello.php","readme.txt"],"warnings":[)"
+       R"({"code":"version_mismatch","blocking":true,"detail":"«Stable tag» dice 1.0 y la cabecera dice 1.0.0."}]})"},
       {"no version in the header silences both mismatches",
        {{"hello.php", "<?php\n/*\n * Plugin Name: Hello\n */\n"}, {"readme.txt", good_readme}, {".distignore", "\xFF\n"}},
        {{"icon-128x128.png", ""}},
@@ -188,6 +199,22 @@ TEST(WpInspect, ReadmeIsTheFirstReadableOfFourNames) {
       }
     }
   }
+}
+
+// A readme or .distignore that is a pipe or a device cannot be read as text: it is passed over
+// instead of keeping the call waiting for ever.
+TEST(WpInspect, APipeOrADeviceIsPassedOverUnread) {
+  TempDir dir;
+  wp_test::write_tree(dir / "plugin", {{"a.php", main_php}, {"README.txt", good_readme}});
+  ASSERT_EQ(::mkfifo((dir / "plugin/readme.txt").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "plugin/.distignore").c_str(), 0600), 0);
+  const auto result = wp_inspect((dir / "plugin").string(), (dir / "assets").string(), "");
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->main_file, "a.php");
+  EXPECT_EQ(result->stable_tag, "1.2.0");
+  const bool no_distignore = std::any_of(result->warnings.begin(), result->warnings.end(),
+                                         [](const auto& w) { return w.code == "no_distignore"; });
+  EXPECT_TRUE(no_distignore);
 }
 
 TEST(WpInspect, FailuresEndTheCall) {

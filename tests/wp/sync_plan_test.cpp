@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -72,6 +74,21 @@ TEST(IsModified, BySizeThenByteForByte) {
   const std::pair<const char*, bool> cases[] = {{"same", false}, {"byte", true}, {"size", true}, {"only-a", true},
                                                 {"empty", false}, {"big", true},  {"big-same", false}};
   for (const auto& [path, modified] : cases) EXPECT_EQ(is_modified(dir / "a", dir / "b", path), modified) << path;
+}
+
+// A named pipe or a device has no bytes to compare: reading one would wait for a writer or never
+// end, so the call would never be answered. Such a file counts as modified.
+TEST(IsModified, APipeOrADeviceIsModifiedWithoutBeingRead) {
+  TempDir dir;
+  wp_test::write_tree(dir / "a", {{"keep", ""}});
+  wp_test::write_tree(dir / "b", {{"keep", ""}});
+  for (const char* side : {"a", "b"}) ASSERT_EQ(::mkfifo((dir / side / "pipe").c_str(), 0600), 0);
+  wp_test::make_link("/dev/zero", dir / "a/zero");
+  wp_test::make_link("/dev/zero", dir / "b/zero");
+  for (const char* path : {"pipe", "zero"}) EXPECT_TRUE(is_modified(dir / "a", dir / "b", path)) << path;
+  const auto plan = wp_sync_plan((dir / "a").string(), (dir / "b").string());
+  ASSERT_TRUE(plan.has_value()) << plan.error();
+  EXPECT_EQ(plan->modified, (std::vector<std::string>{"pipe", "zero"}));
 }
 
 }  // namespace
