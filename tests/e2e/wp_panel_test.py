@@ -124,7 +124,7 @@ class WordPressRelease(unittest.TestCase):
 
         self.open_release()
         self.assertEqual(text_of(self.app, ".repo-line"), f"http://{HOST}/{PLUGIN} · r2")
-        self.assertEqual(texts_of(self.app, "nav.tabs button")[1:],
+        self.assertEqual(texts_of(self.app, ".tab-body > nav.tabs button")[1:],
                          ["Historial", "Repositorio", "Ramas", "WordPress"])
         self.assertEqual(text_of(self.app, "nav.tabs button.on"), "WordPress")
 
