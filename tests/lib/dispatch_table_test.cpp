@@ -77,6 +77,7 @@ class DispatchTable : public testing::Test {
     test::svn({"commit", "-m", "uno", "--", wc_});
     test::svn({"update", "--", wc_});
     std::filesystem::create_directories(root_->path() / "src");
+    test::write_file(root_->path() / "empty.txt", "");
     version_ = std::string(trim_white_space(test::run_checked({"svn", "--version", "--quiet"})));
   }
   static void TearDownTestSuite() {
@@ -186,6 +187,9 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
       {"svn_checkout", R"({"url":"{url}","dir":"{tmp}/co2","username":null,"password":null,"depth":null})", true,
        "\"A    {tmp}/co2/esc.txt\\nChecked out revision 1.\\n\""},
       {"open_in_tool", R"({"cmd":"true","path":"{wc}"})", true, "null"},
+      // Started is answered: a tool that then fails changes nothing.
+      {"open_in_tool", R"({"cmd":"false","path":"{wc}"})", true, "null"},
+      {"read_file", R"({"path":"{tmp}/empty.txt"})", true, "\"\""},
   };
   // Rejections whose text is left empty above are the frame's: spelled out here.
   const std::map<std::pair<std::string, std::string>, std::string> frame_texts = {

@@ -100,6 +100,31 @@ TEST_F(RealTree, SwitchCopyAndMergeBetweenBranches) {
   EXPECT_NE(svn({"info", "--show-item", "url", "--", wc("trunk") + "@"}).find("/branch"), std::string::npos);
 }
 
+// svn takes the working copy of switch and merge as written, so "br@2" is never read as "br" at r2.
+TEST_F(RealTree, SwitchAndMergeActOnAWorkingCopyWhoseNameHasAnAt) {
+  const auto at = temp / "br@2";
+  const auto plain = temp / "br";
+  checkout(repo.url + "/branch", at);
+  checkout(repo.url + "/branch", plain);
+  write_file(repo.wc / "trunk" / "logo@2x.png", "png v2\n");
+  svn({"commit", "-m", "v2", "--", repo.wc.string() + "@"});
+
+  auto merged = svn_merge(repo.url + "/trunk", at.string(), std::nullopt, false);
+  ASSERT_TRUE(merged) << merged.error();
+  EXPECT_EQ(read_file_bytes(at / "logo@2x.png"), "png v2\n");
+  EXPECT_EQ(read_file_bytes(plain / "logo@2x.png"), "png\n");
+  // A plain diff takes its target as written too.
+  const auto patch = temp / "merged.patch";
+  ASSERT_EQ(svn_create_patch(at.string(), patch.string()), patch.string());
+  EXPECT_NE(read_file_bytes(patch).find("\n+png v2\n"), std::string::npos) << read_file_bytes(patch);
+
+  svn({"revert", "--depth=infinity", "--", at.string() + "@"});
+  auto switched = svn_switch(repo.url + "/trunk", at.string());
+  ASSERT_TRUE(switched) << switched.error();
+  EXPECT_EQ(svn({"info", "--show-item", "url", "--", at.string() + "@"}), repo.url + "/trunk\n");
+  EXPECT_EQ(svn({"info", "--show-item", "url", "--", plain.string() + "@"}), repo.url + "/branch\n");
+}
+
 TEST_F(RealTree, PropertiesTakeValuesThatLookLikeOptionsOrSpanLines) {
   const std::string file = wc("trunk/logo@2x.png");
   const std::pair<std::string, std::string> values[] = {{"velmo:dash", "-1"}, {"velmo:lines", "one\ntwo\n"}};

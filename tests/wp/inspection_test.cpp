@@ -121,6 +121,15 @@ TEST(WpInspect, FixturesGiveTheirFindingsInOrder) {
        R"({"code":"version_mismatch","blocking":true,"detail":"«Stable tag» dice trunk y la cabecera dice 1.2.0."},)"
        R"({"code":"no_assets","blocking":false,"detail":"{A} está vacía; el plugin saldrá sin banner ni icono."},)"
        R"({"code":"no_files","blocking":true,"detail":"No queda ningún fichero que publicar."}]})"},
+      {"versions are compared as texts; an empty tag is never a mismatch",
+       {{"hello.php", "<?php\n/*\n * Plugin Name: Hello\n * Version: 1.0.0\n */\n"},
+        {"readme.txt", "Stable tag: 1.0\nRequires at least: 6.0\nTested up to: 6.5\n"}, {".distignore", ""}},
+       {{"icon.svg", ""}},
+       "",
+       R"({"main_file":"hello.php","plugin_name":"Hello","header_version":"1.0.0","stable_tag":"1.0",)"
+       R"("requires_at_least":"6.0","tested_up_to":"6.5","assets":["icon.svg"],)"
+       R"("shipped_files":["hello.php","readme.txt"],"warnings":[)"
+       R"({"code":"version_mismatch","blocking":true,"detail":"«Stable tag» dice 1.0 y la cabecera dice 1.0.0."}]})"},
       {"no version in the header silences both mismatches",
        {{"hello.php", "<?php\n/*\n * Plugin Name: Hello\n */\n"}, {"readme.txt", good_readme}, {".distignore", "\xFF\n"}},
        {{"icon-128x128.png", ""}},
