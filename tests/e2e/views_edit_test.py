@@ -343,6 +343,22 @@ class ChangesTab(unittest.TestCase):
         self.assertEqual(seen["light"], "rgba(24, 119, 51, 0.08)")
         self.assertEqual(seen["dark"], "rgba(87, 185, 106, 0.1)")
 
+        # At the window's default width the diff editor has 900 pixels or less and shows the change
+        # inline; a wider window switches it to side by side.
+        layout = "const e = document.querySelector('.monaco-diff-editor'); return [e.offsetWidth, e.classList.contains('side-by-side')];"
+        width, side_by_side = self.app.session.run(layout)
+        self.assertEqual(self.app.session.window_rect()["width"], 1100)
+        self.assertLessEqual(width, 900)
+        self.assertFalse(side_by_side)
+        try:
+            self.app.session._cmd("POST", "/window/rect", {"width": 1900, "height": 720})
+            width, side_by_side = wait_until(self.app, f"const r = (() => {{ {layout} }})(); return r[1] && r;",
+                                             what="the side-by-side layout")
+            self.assertGreater(width, 900)
+        finally:
+            self.app.session._cmd("POST", "/window/rect", {"width": 1100, "height": 720})
+        wait_until(self.app, f"return !(() => {{ {layout} }})()[1];", what="the inline layout again")
+
         # The new text is on the modified side.
         text = self.app.session.run("""
             const modified = document.querySelector('.editor-host .monaco-diff-editor .editor.modified');
