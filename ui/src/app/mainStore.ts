@@ -610,6 +610,8 @@ export function createMainStore(deps: MainDeps) {
     closeUpdate: () => set({ updateOpen: false }),
     openKeychain: () => set({ keychainOpen: true }),
     closeKeychain: () => set({ keychainOpen: false, credentialsVersion: state.credentialsVersion + 1 }),
+    // The keychain handed a verified pair to svn_set_credentials as well.
+    keychainCredentialsSet: (username: string) => set({ hasCredentials: username !== '' }),
     toggleMenu: () => set({ menuOpen: !state.menuOpen }),
     closeMenu: () => set({ menuOpen: false }),
     clearBanner: () => set({ bannerText: null }),

@@ -1,0 +1,1 @@
+export { WordPressPanel } from './WordPressPanel';

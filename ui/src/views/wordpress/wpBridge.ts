@@ -1,0 +1,40 @@
+// The commands the release panel and the publish sequence use, as one object so tests can hand in
+// a scripted stand-in.
+import * as commands from '../../bridge/commands';
+import { pickFolder } from '../../bridge/plugins';
+
+export interface WpBridge {
+  wp_inspect: typeof commands.wp_inspect;
+  wp_sync_plan: typeof commands.wp_sync_plan;
+  wp_sync_apply: typeof commands.wp_sync_apply;
+  wp_drop_local_tag: typeof commands.wp_drop_local_tag;
+  svn_status: typeof commands.svn_status;
+  svn_info: typeof commands.svn_info;
+  svn_list: typeof commands.svn_list;
+  svn_add: typeof commands.svn_add;
+  svn_delete: typeof commands.svn_delete;
+  svn_commit: typeof commands.svn_commit;
+  svn_copy: typeof commands.svn_copy;
+  svn_revert: typeof commands.svn_revert;
+  svn_auth_list: typeof commands.svn_auth_list;
+  read_file: typeof commands.read_file;
+  pickFolder: typeof pickFolder;
+}
+
+export const liveBridge: WpBridge = {
+  wp_inspect: commands.wp_inspect,
+  wp_sync_plan: commands.wp_sync_plan,
+  wp_sync_apply: commands.wp_sync_apply,
+  wp_drop_local_tag: commands.wp_drop_local_tag,
+  svn_status: commands.svn_status,
+  svn_info: commands.svn_info,
+  svn_list: commands.svn_list,
+  svn_add: commands.svn_add,
+  svn_delete: commands.svn_delete,
+  svn_commit: commands.svn_commit,
+  svn_copy: commands.svn_copy,
+  svn_revert: commands.svn_revert,
+  svn_auth_list: commands.svn_auth_list,
+  read_file: commands.read_file,
+  pickFolder,
+};
