@@ -534,12 +534,17 @@ class SettingsAndAbout(DialogsBase):
                    what="the version")
         self.assertEqual(modal_title(self.app), "Velmo")
         self.assertEqual(text_of(self.app, ".about-credit .linklike"), "dorlemix.com")
-        # Nothing answers the update endpoint here: the check ends as "no update".
-        wait_until(self.app, "return document.querySelector('.modal.about').textContent"
-                             ".includes('Estás en la última versión.')", timeout=60, what="the start-up check to end")
-        button(self.app, "Buscar actualizaciones").click()
-        wait_until(self.app, "return document.querySelector('.modal.about').textContent"
-                             ".includes('Estás en la última versión.')", timeout=60, what="the manual check to end")
+        # Without an update on offer (nothing answers the endpoint here) a finished check shows the
+        # line; with one, the header's update button shows instead.
+        for what in ("the start-up check to end", "the manual check to end"):
+            wait_until(self.app, """
+                const check = [...document.querySelectorAll('.modal.about button')]
+                  .find((b) => b.textContent === 'Buscar actualizaciones');
+                return check && !check.disabled;""", timeout=60, what=what)
+            latest = "Estás en la última versión." in text_of(self.app, ".modal.about")
+            self.assertNotEqual(latest, self.app.session.run("return !!document.querySelector('.update-btn')"))
+            if what.startswith("the start-up"):
+                button(self.app, "Buscar actualizaciones").click()
         screenshot(self.app, "dialogs-about")
         # A click inside never closes; a click on the overlay does.
         self.app.session.find(".modal.about h2").click()

@@ -123,7 +123,7 @@ class ShellEndToEnd(unittest.TestCase):
             const script = document.querySelector('script[type=module]').getAttribute('src');
             const paths = ['/', '/index.html', '/settings', script];
             Promise.all(paths.map((p) => fetch(p).then(async (r) => [p, r.status, r.headers.get('content-type'),
-                r.headers.get('content-security-policy'), (await r.text()).includes('id="root"')])))
+                r.headers.get('content-security-policy'), /^<!doctype html>/i.test(await r.text())])))
               .then(done, (e) => done(String(e)));
         """)
         self.assertIsInstance(result, list, result)
