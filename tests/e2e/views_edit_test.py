@@ -224,6 +224,14 @@ class ChangesTab(unittest.TestCase):
                   "the added file")
         self.assertEqual(self.box.svn("status", peg(j("nuevo ñ #2.txt")))[0], "A")
 
+        # The properties button opens the dialog for its row and is no click on the row.
+        row_part(self.app, j("src/Main.php"), ".row-props").click()
+        wait_until(self.app, "return !!document.querySelector('.modal')", what="the properties dialog")
+        self.assertEqual(self.app.session.run("return document.querySelector('.right').textContent"),
+                         "Selecciona un archivo para ver su diff.")
+        self.app.session.run("document.querySelector('.modal-overlay').click()")
+        wait_until(self.app, "return !document.querySelector('.modal')", what="the dialog to close")
+
         # The commit message lives as long as the tab is shown.
         self.app.session.find(".commit-panel textarea").type("a medias")
         button(self.app, "Historial", "nav.tabs").click()
@@ -327,10 +335,29 @@ class ChangesTab(unittest.TestCase):
             self.assertEqual(self.app.session.run(
                 "return [...document.querySelectorAll('.diff-toolbar button')].map((b) => b.textContent)"),
                 ["Abrir en herramienta externa"])
+            background = self.app.session.run(
+                "return getComputedStyle(document.querySelector('.editor-host .monaco-editor-background')).backgroundColor")
+            self.assertEqual(background, "rgb(255, 255, 255)" if theme == "light" else "rgb(42, 42, 44)")
             if theme == "light":
                 self.app.screenshot("views-edit-changes")
         self.assertEqual(seen["light"], "rgba(24, 119, 51, 0.08)")
         self.assertEqual(seen["dark"], "rgba(87, 185, 106, 0.1)")
+
+        # At the window's default width the diff editor has 900 pixels or less and shows the change
+        # inline; a wider window switches it to side by side.
+        layout = "const e = document.querySelector('.monaco-diff-editor'); return [e.offsetWidth, e.classList.contains('side-by-side')];"
+        width, side_by_side = self.app.session.run(layout)
+        self.assertEqual(self.app.session.window_rect()["width"], 1100)
+        self.assertLessEqual(width, 900)
+        self.assertFalse(side_by_side)
+        try:
+            self.app.session._cmd("POST", "/window/rect", {"width": 1900, "height": 720})
+            width, side_by_side = wait_until(self.app, f"const r = (() => {{ {layout} }})(); return r[1] && r;",
+                                             what="the side-by-side layout")
+            self.assertGreater(width, 900)
+        finally:
+            self.app.session._cmd("POST", "/window/rect", {"width": 1100, "height": 720})
+        wait_until(self.app, f"return !(() => {{ {layout} }})()[1];", what="the inline layout again")
 
         # The new text is on the modified side.
         text = self.app.session.run("""
@@ -357,6 +384,21 @@ class ChangesTab(unittest.TestCase):
         row_part(self.app, j("mi archivo.txt")).click()
         wait_until(self.app, wait_added, what="the diff again")
         self.check_find_box_keyboard()
+
+        # Leaving the tab takes the diff editor down without an error; coming back draws it afresh.
+        self.app.session.run("""
+            window.__errors = [];
+            window.addEventListener('error', (e) => window.__errors.push(String(e.message)));
+            window.addEventListener('unhandledrejection', (e) => window.__errors.push(String(e.reason)));""")
+        button(self.app, "Historial", "nav.tabs").click()
+        wait_until(self.app, "return !document.querySelector('.monaco-diff-editor')", what="the diff editor to go")
+        button(self.app, changes_title(self.app), "nav.tabs").click()
+        wait_until(self.app, wait_added, what="the diff after coming back")
+        row_part(self.app, j("datos.bin")).click()
+        wait_until(self.app, "return !!document.querySelector('.editor-host .monaco-diff-editor .line-delete')",
+                   what="the next diff")
+        time.sleep(0.5)
+        self.assertEqual(self.app.session.run("return window.__errors"), [])
 
     def test_unified_diff_colours_whole_lines_in_both_themes(self):
         url, wc = self.make_wc("unified", {"f.txt": "a-b\nviejo\nc+d\n"}, binary=False)
@@ -408,7 +450,13 @@ class ChangesTab(unittest.TestCase):
                 found = by_text.get(text)
                 self.assertIsNotNone(found, f"{text!r} not among {sorted(by_text)}")
                 self.assertEqual((found[0], found[1]), style, f"{theme}: {text!r} in {lines}")
+            self.app.session.run("""
+                window.__errors = [];
+                window.addEventListener('error', (e) => window.__errors.push(String(e.message)));""")
             button(self.app, "Cerrar", ".modal").click()
+            wait_until(self.app, "return !document.querySelector('.modal')", what="the diff window to close")
+            time.sleep(0.3)
+            self.assertEqual(self.app.session.run("return window.__errors"), [])
 
     def test_diff_of_a_json_file_runs_the_general_and_json_workers(self):
         _, wc = self.make_wc("workers", {"ajustes.json": '{"a": 1}\n'}, binary=False)

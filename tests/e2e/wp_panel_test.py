@@ -10,7 +10,8 @@ import tempfile
 import time
 import unittest
 
-from harness import Velmo
+from harness import Velmo, Xvfb
+from webdriver import ELEMENT_KEY, Element
 from wp_server import HOST, PluginServer, png, plugin_source, released_trunk, svn_config
 
 PLUGIN = "mi-plugin"
@@ -36,20 +37,53 @@ def texts_of(app, css):
     return app.session.run("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)", css)
 
 
-def click_text(app, css, text):
-    """Clicks the first element matching `css` whose text is `text`."""
+def click_text(app, css, text, inner=None):
+    """Clicks the first element matching `css` whose text (or that of its `inner` part) is `text`."""
     found = app.session.run("""
-        const e = [...document.querySelectorAll(arguments[0])].find((b) => b.textContent === arguments[1]);
-        if (!e) return false;
+        const e = [...document.querySelectorAll(arguments[0])].find(
+          (b) => (arguments[2] ? b.querySelector(arguments[2]) : b)?.textContent === arguments[1]);
+        if (!e) return null;
         e.scrollIntoView({block: 'center'});
-        return true;""", css, text)
+        return e;""", css, text, inner)
     if not found:
         raise AssertionError(f"no {css} reading {text!r}")
-    for element in app.session.find_all(css):
-        if element.text == text:
-            element.click()
-            return
-    raise AssertionError(f"no visible {css} reading {text!r}")
+    Element(app.session, found[ELEMENT_KEY]).click()
+
+
+def click_row(app, path):
+    click_text(app, ".split .left .status-list > li", path, ".path")
+
+
+def facts(app, section):
+    """[label, value] pairs of the facts list of one section of the "Publicar" grid."""
+    return app.session.run("""
+        const dl = document.querySelector(arguments[0] + ' dl.wp-facts');
+        if (!dl) return null;
+        const out = [];
+        for (const dt of dl.querySelectorAll('dt')) out.push([dt.textContent, dt.nextElementSibling.textContent]);
+        return out;""", section)
+
+
+def diff_sides(app):
+    """The lines of both sides of the side-by-side diff editor ([] for an empty side)."""
+    return app.session.run("""
+        const host = document.querySelector('.split .right .monaco-diff-editor');
+        if (!host) return null;
+        const side = (css) => {
+          const editor = host.querySelector(css);
+          const lines = [...editor.querySelectorAll('.view-lines > .view-line')]
+            .map((l) => [parseFloat(l.style.top) || 0, l.textContent.replace(/\\u00a0/g, ' ')])
+            .sort((a, b) => a[0] - b[0]).map((x) => x[1]);
+          return lines.length === 1 && lines[0] === '' ? [] : lines;
+        };
+        return [host.classList.contains('side-by-side'), side('.editor.original'), side('.editor.modified')];""")
+
+
+def file_lines(path):
+    """The lines as the editor draws them: tabs as four spaces, the last (empty) line after the
+    final newline included."""
+    with open(path, encoding="utf-8") as f:
+        return f.read().expandtabs(4).split("\n")
 
 
 class Site:
@@ -81,11 +115,19 @@ class WordPressRelease(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(prefix="velmo-e2e-wp-home-")
-        cls.app = Velmo(home=cls.home).__enter__()
+        # Wide enough for the diff editor to draw both sides (it turns inline below 900 px).
+        cls.xvfb = Xvfb("1920x1080x24").start()
+        try:
+            cls.app = Velmo(home=cls.home, display=cls.xvfb.display).__enter__()
+            cls.app.session.set_window_rect(width=1800, height=1000)
+        except BaseException:
+            cls.xvfb.stop()
+            raise
 
     @classmethod
     def tearDownClass(cls):
         cls.app.__exit__(None, None, None)
+        cls.xvfb.stop()
         shutil.rmtree(cls.home, ignore_errors=True)
 
     def setUp(self):
@@ -124,9 +166,233 @@ class WordPressRelease(unittest.TestCase):
 
         self.open_release()
         self.assertEqual(text_of(self.app, ".repo-line"), f"http://{HOST}/{PLUGIN} · r2")
-        self.assertEqual(texts_of(self.app, ".tab-body > nav.tabs button")[1:],
+        self.assertEqual(self.app.session.run("return [...document.querySelector('nav.tabs').children]"
+                                              ".map((b) => b.textContent)")[1:],
                          ["Historial", "Repositorio", "Ramas", "WordPress"])
-        self.assertEqual(text_of(self.app, "nav.tabs button.on"), "WordPress")
+        self.assertEqual(self.app.session.run(
+            "return document.querySelector('nav.tabs > button.on').textContent"), "WordPress")
+
+    # -- helpers over the panel ------------------------------------------------------------------
+
+    def wait_inspected(self, tag="1.0.0"):
+        """Waits until the inspection with `tag` in the field has ended and its plan is drawn, and
+        stays so for a moment (the default tag starts a second inspection 250 ms later)."""
+        script = """
+            const review = document.querySelector('.wp-bar .wp-review');
+            const tag = document.querySelector('input.wp-tag');
+            return !!review && review.textContent === 'Revisar' && !review.disabled && !!tag &&
+                   tag.value === arguments[0] && !!document.querySelector('.wp-grid section');"""
+        wait_until(self.app, script, tag, what="the inspection")
+        time.sleep(0.6)
+        wait_until(self.app, script, tag, what="the inspection to settle")
+
+    def publish_button(self):
+        return self.app.session.run("""
+            const b = document.querySelector('button.primary.wp-publish');
+            return b ? [b.textContent, b.disabled] : null;""")
+
+    def log_lines(self):
+        return texts_of(self.app, "ol.wp-steps > li")
+
+    def press_publish_and_wait(self):
+        self.app.session.find("button.primary.wp-publish").click()
+        wait_until(self.app, "const b = document.querySelector('button.primary.wp-publish');"
+                             "return !b || b.textContent !== 'Publicando…';", timeout=90, what="the publish run")
+
+    def sub_tab(self, label):
+        click_text(self.app, ".wp-mode > .tabs button", label)
+
+    # -- cases -----------------------------------------------------------------------------------
+
+    def test_findings_plan_and_trunk_changes_with_a_diff_per_file(self):
+        self.open_release()
+        self.wait_inspected()
+        wc, source, url = self.site.wc, self.site.source, self.site.server.url
+        bar = self.app.session.run("return [...document.querySelectorAll('.wp-bar-item')]"
+                                   ".map((i) => [i.querySelector('.wp-bar-label').textContent,"
+                                   " i.querySelector('code').textContent, i.title])")
+        self.assertEqual(bar, [["Origen", source, source], ["SVN", wc + "/trunk", wc + "/trunk"],
+                               ["WordPress", "tags/1.0.0", url + "/tags/1.0.0"]])
+        headings = self.app.session.run(
+            "return [...document.querySelectorAll('.wp-grid > section > h3')].map((h) => h.firstChild.textContent)")
+        self.assertEqual(headings, ["Versión", "Comprobaciones", "Qué se va a publicar", "Credenciales", "Publicar"])
+        self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(1)"),
+                         [["Plugin", "Mi Plugin"], ["Cabecera (mi-plugin.php)", "1.0.0"],
+                          ["Stable tag (readme)", "1.0.0"], ["Requires at least", "6.0"], ["Tested up to", "6.7"]])
+        self.assertEqual(self.app.session.find("input.wp-tag").attribute("placeholder"), "1.4.0")
+        self.assertEqual(texts_of(self.app, ".wp-grid > section:nth-child(2) .wp-check.wp-ok"),
+                         ["Todo listo para publicar."])
+        self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(3)"),
+                         [["trunk", "2 nuevos · 2 modificados · 1 borrados"],
+                          ["tags/1.0.0", "se crea copiando trunk · 1 tags publicados"],
+                          ["assets", "2 cambios locales pendientes de commit · 2 ficheros"]])
+        # The reduced checkout has no tags/1.0.0 folder: no local tag note.
+        self.assertEqual(texts_of(self.app, ".wp-note"), [])
+        shipped = ["images/logo@2x.png", "includes/class-ajustes.php", "includes/class-saludo.php",
+                   "mi-plugin.php", "readme.txt"]
+        click_text(self.app, ".wp-grid button", "Ver los 5 ficheros")
+        files = texts_of(self.app, "ul.wp-files > li")
+        self.assertEqual(sorted(files[:5]), shipped)  # .git, tests/ and .distignore stay behind
+        self.assertEqual(sorted(files[5:]), ["assets/banner-772x250.png", "assets/icon-128x128.png"])
+        click_text(self.app, ".wp-grid button", "Ocultar los 5 ficheros")
+        self.assertEqual(texts_of(self.app, "ul.wp-files > li"), [])
+        self.assertEqual(texts_of(self.app, ".wp-grid > section:nth-child(4) .wp-check.wp-warn"),
+                         ["No hay credenciales para este repositorio. El commit fallará."])
+        self.assertEqual(self.publish_button(), ["Publicar 1.0.0", False])
+        self.assertEqual(self.log_lines(), [])
+
+        # The trunk changes view: A, M and D rows in the plan's order, and a diff for each file.
+        self.sub_tab("Cambios (5)")
+        wait_until(self.app, "return document.querySelectorAll('.split .left .status-list > li').length === 5",
+                   what="the trunk changes list")
+        rows = self.app.session.run("""
+            return [...document.querySelectorAll('.split .left .status-list > li')].map((li) => {
+              const b = li.querySelector('.badge');
+              return [b.textContent, [...b.classList].filter((c) => c.startsWith('s-')).join(' '), b.title,
+                      li.querySelector('.path').textContent];
+            });""")
+        self.assertEqual(rows, [["A", "s-add", "nuevo en el origen", "images/logo@2x.png"],
+                                ["A", "s-add", "nuevo en el origen", "includes/class-ajustes.php"],
+                                ["M", "s-mod", "distinto en el origen", "mi-plugin.php"],
+                                ["M", "s-mod", "distinto en el origen", "readme.txt"],
+                                ["D", "s-del", "ya no está en el origen", "antiguo.php"]])
+        self.assertEqual(text_of(self.app, ".split .right"), "Selecciona un archivo para ver su diff.")
+        trunk = os.path.join(wc, "trunk")
+        expected = {
+            "includes/class-ajustes.php": ([], file_lines(os.path.join(source, "includes", "class-ajustes.php"))),
+            "mi-plugin.php": (file_lines(os.path.join(trunk, "mi-plugin.php")),
+                              file_lines(os.path.join(source, "mi-plugin.php"))),
+            "readme.txt": (file_lines(os.path.join(trunk, "readme.txt")), file_lines(os.path.join(source, "readme.txt"))),
+            "antiguo.php": (file_lines(os.path.join(trunk, "antiguo.php")), []),
+        }
+        for path, (left, right) in expected.items():
+            with self.subTest(path=path):
+                click_row(self.app, path)
+                wait_until(self.app, "const a = document.querySelector('.status-list > li.active .path');"
+                                     "return a && a.textContent === arguments[0];", path, what="the active row")
+                deadline = time.monotonic() + 20
+                while diff_sides(self.app) != [True, left, right] and time.monotonic() < deadline:
+                    time.sleep(0.2)
+                self.assertEqual(diff_sides(self.app), [True, left, right])
+                if path == "mi-plugin.php":
+                    self.app.screenshot("wp-trunk-changes")
+        # A binary image is text on neither side.
+        click_row(self.app, "images/logo@2x.png")
+        wait_until(self.app, "return document.querySelector('.split .right').textContent === arguments[0]",
+                   "Sin contenido de texto (¿archivo binario?).", what="the binary notice")
+        # The selection survives a switch of sub-tab.
+        self.sub_tab("Publicar")
+        self.sub_tab("Cambios (5)")
+        self.assertEqual(text_of(self.app, ".status-list > li.active .path"), "images/logo@2x.png")
+
+    def test_blocking_findings_disable_the_button(self):
+        self.open_release()
+        self.wait_inspected()
+        self.assertEqual(self.publish_button(), ["Publicar 1.0.0", False])
+        tag = self.app.session.find("input.wp-tag")
+        tag.clear()
+        tag.type("2.0.0")
+        self.wait_inspected("2.0.0")
+        self.assertEqual(texts_of(self.app, "ul.wp-checks > li"),
+                         ["Bloquea Vas a crear el tag 2.0.0 pero la cabecera dice 1.0.0."])
+        self.assertEqual(texts_of(self.app, "ul.wp-checks > li.wp-blocking > b"), ["Bloquea"])
+        self.assertEqual(self.publish_button(), ["Publicar 2.0.0", True])
+        # A tag that would land inside another tag folder is refused by name.
+        tag.clear()
+        tag.type("1.0/x")
+        self.wait_inspected("1.0/x")
+        self.assertIn("Etiqueta rechazada: 1.0/x", texts_of(self.app, ".wp-grid > section:nth-child(1) .wp-check.wp-blocking"))
+        self.assertEqual(self.publish_button(), ["Publicar 1.0/x", True])
+        self.assertEqual(self.site.server.ls("tags"), ["0.9.0/"])
+
+    def test_first_publish_without_credentials_then_again_from_the_keychain(self):
+        server, url = self.site.server, self.site.server.url
+        self.open_release()
+        self.wait_inspected()
+        self.assertEqual(self.publish_button(), ["Publicar 1.0.0", False])
+
+        # No credentials anywhere: the trunk commit is refused, the keychain opens.
+        self.press_publish_and_wait()
+        wait_until(self.app, "return document.querySelector('.modal.keychain') !== null", what="the keychain dialog")
+        self.assertEqual(text_of(self.app, ".modal.keychain h2"), "Llavero")
+        self.assertEqual(self.log_lines(), ["Sincronizado trunk: 2 nuevos, 2 modificados, 1 borrados.",
+                                            "WordPress.org rechazó las credenciales; el paso anterior no llegó a hacerse."])
+        self.assertEqual(text_of(self.app, ".wp-mode > .banner.error"),
+                         "WordPress.org pide usuario y contraseña. Guárdalas en el Llavero y vuelve a darle a "
+                         "Publicar: los pasos ya hechos se detectan y no se repiten.")
+        self.assertEqual(server.ls("tags"), ["0.9.0/"])
+        self.assertEqual(len(server.log_messages()), 2)  # nothing reached the server
+
+        # The author's password enters svn's store (as svn keeps it after an authenticated request);
+        # closing the keychain makes the panel look for the stored user again.
+        server.store_credentials(self.site.config, USER, PASSWORD)
+        click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
+        wait_until(self.app, "return document.querySelector('.modal') === null", what="the keychain to close")
+        wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
+                             "return p && p.textContent === arguments[0];",
+                   f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
+        self.assertEqual(text_of(self.app, ".wp-grid > section:nth-child(4) .wp-check b"), USER)
+
+        # Again: the sync is found done, trunk is committed, the tag is copied once on the server.
+        self.assertEqual(self.publish_button(), ["Publicar 1.0.0", False])
+        self.press_publish_and_wait()
+        self.assertIsNone(text_of(self.app, ".wp-mode > .banner.error"))
+        messages = server.log_messages()
+        self.assertEqual(messages[2:], ["Release 1.0.0", "Tagging 1.0.0", "Update assets for 1.0.0"])
+        self.assertEqual(self.log_lines(), [
+            "trunk ya está al día, no hay nada que copiar.",
+            "Commit de trunk hecho.",
+            f"svn copy → {url}/tags/1.0.0: Committing transaction...\nCommitted revision 4.",
+            "Tag tags/1.0.0 creado y comprobado en el repositorio.",
+            "Commit de assets hecho.",
+            "Publicado. WordPress.org tarda unos minutos en reflejarlo.",
+        ])
+        self.assertEqual(server.ls("tags"), ["0.9.0/", "1.0.0/"])
+        self.assertIsNone(server.ls("tags/1.0.0/trunk"))
+        self.assertEqual(server.ls("tags/1.0.0"), ["images/", "includes/", "mi-plugin.php", "readme.txt"])
+        self.assertEqual(server.ls("trunk/images"), ["logo@2x.png"])
+        self.assertIsNone(server.ls("trunk/antiguo.php"))
+        self.assertIsNone(server.ls("trunk/tests"))
+        self.assertEqual(server.ls("assets"), ["banner-772x250.png", "icon-128x128.png"])
+        exported = os.path.join(self.site.root, "icon-export.png")
+        server.svn("export", url + "/assets/icon-128x128.png", exported)
+        with open(exported, "rb") as f:
+            self.assertEqual(f.read(), png(8, 8))
+        # The re-plan: trunk is in line with the source.
+        self.assertEqual(texts_of(self.app, ".wp-mode > .tabs button"), ["Publicar", "Cambios (0)"])
+        self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(3)")[0], ["trunk", "ya está al día"])
+
+        # A second press for the same tag is refused: the tag is listed, the button is disabled.
+        self.assertEqual(texts_of(self.app, ".wp-grid > section:nth-child(1) .wp-check.wp-blocking"),
+                         ["tags/1.0.0 ya existe en el repositorio."])
+        self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(3)")[1],
+                         ["tags/1.0.0", "ya existe en el repositorio, no se crea"])
+        self.assertEqual(self.publish_button(), ["Publicar 1.0.0", True])
+        self.app.session.find("button.primary.wp-publish").click()
+        time.sleep(0.5)
+        self.assertEqual(len(server.log_messages()), 5)
+        self.sub_tab("Cambios (0)")
+        self.assertEqual(text_of(self.app, ".split .left"), "trunk ya está al día.")
+        self.sub_tab("Publicar")
+        self.app.screenshot("wp-published")
+
+    def test_a_tag_made_behind_the_panel_gets_no_copy(self):
+        server, url = self.site.server, self.site.server.url
+        server.store_credentials(self.site.config, USER, PASSWORD)
+        self.open_release()
+        self.wait_inspected()
+        self.assertEqual(self.publish_button(), ["Publicar 1.0.0", False])
+        # Someone tags 1.0.0 from the command line after the panel listed tags/.
+        server.svn("copy", "-m", "Tagging 1.0.0 a mano", f"file://{server.repo}/{PLUGIN}/trunk",
+                   f"file://{server.repo}/{PLUGIN}/tags/1.0.0")
+        self.press_publish_and_wait()
+        self.assertEqual(text_of(self.app, ".wp-mode > .banner.error"), "tags/1.0.0 ya existe en el repositorio.")
+        self.assertEqual(self.log_lines()[:2], ["Sincronizado trunk: 2 nuevos, 2 modificados, 1 borrados.",
+                                                "Commit de trunk hecho."])
+        self.assertFalse(any(line.startswith("svn copy") for line in self.log_lines()))
+        self.assertEqual(server.log_messages()[2:], ["Tagging 1.0.0 a mano", "Release 1.0.0"])
+        self.assertIsNone(server.ls("tags/1.0.0/trunk"))
+        self.assertEqual(server.ls("tags/1.0.0"), ["antiguo.php", "includes/", "mi-plugin.php", "readme.txt"])
 
 
 if __name__ == "__main__":

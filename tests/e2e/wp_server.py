@@ -213,7 +213,7 @@ DefaultRuntimeDir "{self.root}"
 
     def log_messages(self):
         """Every commit message of the repository, oldest first."""
-        out = self.svn("log", "--xml", f"file://{self.repo}")
+        out = self.svn("log", "--xml", "-r", "1:HEAD", f"file://{self.repo}")
         return [m.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">")
                 for m in re.findall(r"<msg>(.*?)</msg>", out, re.S)]
 

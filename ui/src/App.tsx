@@ -4,19 +4,19 @@ import { mainStore } from './app/store';
 import { CredentialsPrompt } from './components/CredentialsPrompt';
 import { Header } from './components/Header';
 import { MissingSvn } from './components/MissingSvn';
-import { AboutDialog } from './components/dialogs/AboutDialog';
-import { CheckoutDialog } from './components/dialogs/CheckoutDialog';
-import { ExportDialog } from './components/dialogs/ExportDialog';
-import { KeychainDialog } from './components/dialogs/KeychainDialog';
-import { ProjectsDialog } from './components/dialogs/ProjectsDialog';
-import { PropertiesDialog } from './components/dialogs/PropertiesDialog';
 import { RevisionDiffWindow } from './components/dialogs/RevisionDiffWindow';
-import { SettingsDialog } from './components/dialogs/SettingsDialog';
 import { BranchesTab } from './components/tabs/BranchesTab';
 import { ChangesTab } from './components/tabs/ChangesTab';
 import { HistoryTab } from './components/tabs/HistoryTab';
 import { RepoTab } from './components/tabs/RepoTab';
 import { WordPressTab } from './components/tabs/WordPressTab';
+import { AboutDialog } from './dialogs/about';
+import { CheckoutDialog } from './dialogs/checkout';
+import { ExportDialog } from './dialogs/export';
+import { KeychainDialog } from './dialogs/keychain';
+import { ProjectsDialog } from './dialogs/projects';
+import { PropertiesDialog } from './dialogs/properties';
+import { SettingsDialog } from './dialogs/settings';
 import { useMainState } from './components/useMainState';
 import { UpdateDialog } from './updates';
 
@@ -107,7 +107,9 @@ export function MainScreen({ state, store }: { state: MainState; store: MainStor
           onCheckout={(url, dir, user, pass, wp) => void store.checkout(url, dir, user, pass, wp)}
         />
       )}
-      {state.keychainOpen && <KeychainDialog onClose={store.closeKeychain} />}
+      {state.keychainOpen && (
+        <KeychainDialog onClose={store.closeKeychain} onCredentialsSet={store.keychainCredentialsSet} />
+      )}
       {state.projectsOpen && (
         <ProjectsDialog onClose={store.closeProjects} onOpen={(project) => void store.openProject(project)} />
       )}

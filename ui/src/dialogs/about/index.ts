@@ -1,0 +1,1 @@
+export { AboutDialog, AboutDialogView } from './AboutDialog';

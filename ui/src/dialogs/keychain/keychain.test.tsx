@@ -1,0 +1,229 @@
+import { renderToStaticMarkup } from 'react-dom/server';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { installFakeIpc, settle, type FakeIpc } from '../../bridge/fakeIpc';
+import { realmHost } from '../../bridge/realm';
+import type { AuthEntry } from '../../bridge/types';
+import { KeychainDialogView } from './KeychainDialog';
+import { cacheLabel, createKeychainDialog, initialKeychainState, keychainBridgeCalls, type KeychainState } from './keychainModel';
+
+let fake: FakeIpc;
+beforeEach(() => {
+  fake = installFakeIpc();
+});
+
+const entry = (realm: string, username = 'ana', cache = 'simple'): AuthEntry => ({ kind: 'svn.simple', realm, cache, username });
+const SERVE = '<svn://127.0.0.1:3690> Velmo e2e';
+const WP = '<https://plugins.svn.wordpress.org:443> Use your WordPress.org login';
+
+function opened(hooks = {}) {
+  const dialog = createKeychainDialog(keychainBridgeCalls, hooks);
+  void dialog.open();
+  return dialog;
+}
+
+describe('cache labels and hosts', () => {
+  it.each([
+    ['wincrypt', 'Cifrado por Windows'],
+    ['keychain', 'Llavero de macOS'],
+    ['gnome-keyring', 'GNOME Keyring'],
+    ['kwallet', 'KWallet'],
+    ['gpg_agent', 'gpg-agent'],
+    ['plaintext', 'En claro, sin cifrar'],
+    ['WINCRYPT', 'WINCRYPT'],
+    ['simple', 'simple'],
+    ['', ''],
+    ['toString', 'toString'],
+  ])('%j → %j', (cache, text) => expect(cacheLabel(cache)).toBe(text));
+
+  it.each([
+    ['<https://svn.example.org:443> Example', 'svn.example.org'],
+    ['<file:///srv/repo> local', '<file:///srv/repo> local'],
+    ['svn://host/no-bracket', 'svn://host/no-bracket'],
+  ])('host of %j is %j', (realm, host) => expect(realmHost(realm)).toBe(host));
+});
+
+describe('reading the list', () => {
+  it('shows "Leyendo…" only for the first reading and keeps rows during a re-reading', async () => {
+    const dialog = opened();
+    expect(dialog.getState().entries).toBeNull();
+    fake.next('svn_auth_list').resolve([entry(SERVE)]);
+    await settle();
+    expect(dialog.getState().entries).toEqual([entry(SERVE)]);
+    void dialog.forget(SERVE);
+    fake.next('svn_auth_remove').resolve(null);
+    await settle();
+    expect(fake.pending('svn_auth_list')).toHaveLength(1);
+    expect(dialog.getState().entries).toEqual([entry(SERVE)]);
+    fake.next('svn_auth_list').resolve([]);
+    await settle();
+    expect(dialog.getState().entries).toEqual([]);
+  });
+
+  it('a rejected reading shows its text above an empty list; a later success clears it', async () => {
+    const dialog = opened();
+    fake.next('svn_auth_list').reject('svn: E200009: no se pudo leer');
+    await settle();
+    expect(dialog.getState()).toMatchObject({ entries: [], error: 'svn: E200009: no se pudo leer' });
+    const html = renderToStaticMarkup(<KeychainDialogView state={dialog.getState()} model={dialog} onClose={() => {}} />);
+    expect(html).toMatch(/<p class="banner error">svn: E200009: no se pudo leer<\/p><p class="muted">No hay ninguna credencial guardada todavía\.<\/p>/);
+  });
+
+  it('answers after closing change nothing', async () => {
+    const dialog = opened();
+    dialog.close();
+    fake.next('svn_auth_list').resolve([entry(SERVE)]);
+    await settle();
+    expect(dialog.getState().entries).toBeNull();
+  });
+});
+
+describe('reveal, hide and forget', () => {
+  async function listed(entries: AuthEntry[]) {
+    const dialog = opened();
+    fake.next('svn_auth_list').resolve(entries);
+    await settle();
+    return dialog;
+  }
+
+  it('reveals by realm, shares a realm between rows, hides again', async () => {
+    const dialog = await listed([entry(SERVE), entry(SERVE, 'otro'), entry(WP)]);
+    void dialog.reveal(SERVE);
+    expect(fake.next('svn_auth_show').args).toEqual({ realm: SERVE });
+    fake.next('svn_auth_show').resolve('pa ss');
+    await settle();
+    const html = renderToStaticMarkup(<KeychainDialogView state={dialog.getState()} model={dialog} onClose={() => {}} />);
+    expect(html.match(/<code class="keychain-secret">pa ss<\/code>/g)).toHaveLength(2);
+    expect(html.match(/Mostrar contraseña/g)).toHaveLength(1);
+    dialog.hide(SERVE);
+    expect(dialog.getState().revealed.size).toBe(0);
+  });
+
+  it('a reveal without a stored password shows the text and reveals nothing', async () => {
+    const dialog = await listed([entry(SERVE)]);
+    void dialog.reveal(SERVE);
+    fake.next('svn_auth_show').reject(`No hay credencial guardada para ${SERVE}.`);
+    await settle();
+    expect(dialog.getState().error).toBe(`No hay credencial guardada para ${SERVE}.`);
+    expect(dialog.getState().revealed.size).toBe(0);
+    // The next reveal clears the banner when it starts.
+    void dialog.reveal(SERVE);
+    expect(dialog.getState().error).toBeNull();
+  });
+
+  it('forgetting a revealed credential drops its password and reads the list again', async () => {
+    const dialog = await listed([entry(SERVE), entry(WP)]);
+    void dialog.reveal(SERVE);
+    fake.next('svn_auth_show').resolve('x');
+    await settle();
+    void dialog.forget(SERVE);
+    expect(dialog.getState().busy).toBe(true);
+    // While busy a second forget sends nothing.
+    void dialog.forget(WP);
+    expect(fake.pending('svn_auth_remove')).toHaveLength(1);
+    fake.next('svn_auth_remove').resolve(null);
+    await settle();
+    expect(dialog.getState().revealed.has(SERVE)).toBe(false);
+    fake.next('svn_auth_list').resolve([entry(WP)]);
+    await settle();
+    expect(dialog.getState()).toMatchObject({ busy: false, entries: [entry(WP)] });
+  });
+
+  it('a refused forget keeps the list and shows the text', async () => {
+    const dialog = await listed([entry(SERVE)]);
+    void dialog.forget(SERVE);
+    const text = 'El patrón encajaría con 2 credenciales, no solo con la elegida. No se ha borrado nada.';
+    fake.next('svn_auth_remove').reject(text);
+    await settle();
+    expect(dialog.getState()).toMatchObject({ busy: false, error: text, entries: [entry(SERVE)] });
+    expect(fake.pending('svn_auth_list')).toHaveLength(0);
+  });
+});
+
+describe('adding', () => {
+  it('trims URL and user, sends the password as typed, then hands the pair to memory and re-reads', async () => {
+    const seen: string[] = [];
+    const dialog = opened({ onCredentialsSet: (u: string) => seen.push(u) });
+    fake.next('svn_auth_list').resolve([]);
+    await settle();
+    dialog.showAddForm();
+    dialog.setNewUrl('  svn://127.0.0.1:3690/repo ');
+    dialog.setNewUser(' ana ');
+    dialog.setNewPassword(' s3cr3t ');
+    void dialog.save();
+    expect(dialog.getState().busy).toBe(true);
+    expect(fake.next('svn_login').args).toEqual({ url: 'svn://127.0.0.1:3690/repo', username: 'ana', password: ' s3cr3t ' });
+    fake.next('svn_login').resolve('ok');
+    await settle();
+    expect(fake.next('svn_set_credentials').args).toEqual({ username: 'ana', password: ' s3cr3t ' });
+    fake.next('svn_set_credentials').resolve(null);
+    await settle();
+    expect(seen).toEqual(['ana']);
+    expect(dialog.getState()).toMatchObject({ adding: false, newUrl: '', newUser: '', newPassword: '' });
+    fake.next('svn_auth_list').resolve([entry(SERVE)]);
+    await settle();
+    expect(dialog.getState()).toMatchObject({ busy: false, entries: [entry(SERVE)] });
+    expect(fake.names()).toEqual(['svn_auth_list', 'svn_login', 'svn_set_credentials', 'svn_auth_list']);
+  });
+
+  it('a refused login keeps the form and its fields; Cancelar then Añadir… shows them again', async () => {
+    const dialog = opened();
+    dialog.showAddForm();
+    dialog.setNewUrl('svn://h/r');
+    dialog.setNewUser('ana');
+    dialog.setNewPassword('');
+    void dialog.save();
+    fake.next('svn_login').reject('svn: E170001: Authentication error from server: Username not found');
+    await settle();
+    expect(fake.pending('svn_set_credentials')).toHaveLength(0);
+    expect(dialog.getState()).toMatchObject({ adding: true, busy: false, newUrl: 'svn://h/r', newUser: 'ana' });
+    expect(dialog.getState().error).toContain('E170001');
+    dialog.cancelAdd();
+    dialog.showAddForm();
+    expect(dialog.getState()).toMatchObject({ adding: true, newUrl: 'svn://h/r', newUser: 'ana', newPassword: '' });
+  });
+
+  it.each([
+    ['', 'ana', false],
+    ['   ', 'ana', false],
+    ['svn://h', '  ', false],
+    ['svn://h', 'ana', true],
+  ])('Guardar with URL %j and user %j enabled: %s (empty password allowed)', (url, user, enabled) => {
+    const state: KeychainState = { ...initialKeychainState, entries: [], adding: true, newUrl: url, newUser: user };
+    const html = renderToStaticMarkup(<KeychainDialogView state={state} model={createKeychainDialog(keychainBridgeCalls)} onClose={() => {}} />);
+    expect(html.includes('<button class="primary" disabled="">Guardar</button>')).toBe(!enabled);
+  });
+});
+
+describe('layout', () => {
+  const draw = (patch: Partial<KeychainState>) =>
+    renderToStaticMarkup(
+      <KeychainDialogView state={{ ...initialKeychainState, ...patch }} model={createKeychainDialog(keychainBridgeCalls)} onClose={() => {}} />,
+    );
+
+  it('first reading, empty list, rows with host, user, cache and realm', () => {
+    expect(draw({})).toContain('<p class="muted">Leyendo…</p>');
+    const empty = draw({ entries: [] });
+    expect(empty).toContain('<p class="muted">No hay ninguna credencial guardada todavía.</p>');
+    expect(empty).not.toContain('banner');
+    expect(empty).toContain('<h2>Llavero</h2>');
+    expect(empty).toContain('Las credenciales que <code>svn</code> tiene guardadas en este equipo. Velmo no mantiene un almacén propio: lee y escribe el del sistema.');
+    expect(empty).toMatch(/<div class="modal-actions"><button>Añadir…<\/button><button class="primary">Cerrar<\/button><\/div>/);
+    const rows = draw({ entries: [entry(WP, '', 'wincrypt')], busy: true });
+    expect(rows).toContain(
+      '<div class="keychain-row"><span class="keychain-host">plugins.svn.wordpress.org</span><span class="keychain-user">sin usuario</span><span class="keychain-cache">Cifrado por Windows</span></div>',
+    );
+    const escaped = WP.replace('<', '&lt;').replace('>', '&gt;');
+    expect(rows).toContain(`<div class="keychain-realm" title="${escaped}">${escaped}</div>`);
+    expect(rows).toContain('<button>Mostrar contraseña</button><button disabled="">Olvidar</button>');
+  });
+
+  it('the add form while busy', () => {
+    const html = draw({ entries: [], adding: true, busy: true, newUrl: 'svn://h', newUser: 'ana' });
+    expect(html).toContain('placeholder="https://plugins.svn.wordpress.org/tu-plugin"');
+    expect(html).toContain('<div class="row"><label class="grow">Usuario');
+    expect(html).toContain('type="password"');
+    expect(html).toContain('Velmo se conecta una vez para comprobarlas. Si el servidor las acepta, <code>svn</code> las guarda cifradas y no vuelve a preguntar.');
+    expect(html).toContain('<button disabled="">Cancelar</button><button class="primary" disabled="">Comprobando…</button>');
+    expect(html).not.toContain('Añadir…');
+  });
+});

@@ -1,0 +1,2 @@
+export { PropertiesDialog, PropertiesDialogView, type PropertiesDialogProps } from './PropertiesDialog';
+export { createPropertiesDialog, editedValue, lastComponent, type PropertyCalls } from './propertiesModel';

@@ -1,0 +1,2 @@
+export { SettingsDialog, type SettingsDialogProps } from './SettingsDialog';
+export { savedRecord, draftFrom } from './settingsModel';
