@@ -203,6 +203,7 @@ TEST_F(UpdaterServer, AFailedDownloadOrCheckInstallsNothing) {
     std::string endpoint;
     std::string error_start;
     uint64_t max_bytes = uint64_t(512) << 20;
+    std::chrono::seconds total_timeout{1800};
   };
   const Case cases[] = {
       {manifest_url("0.6.0", "package.tampered.bin"), "La firma del paquete no es válida."},
@@ -217,10 +218,14 @@ TEST_F(UpdaterServer, AFailedDownloadOrCheckInstallsNothing) {
        "No se pudo descargar " + base() + "/files/missing.bin"},
       {manifest_url("0.6.0"), "La respuesta de " + base() + "/files/package.bin supera el tamaño máximo de 100 bytes.",
        100},
+      // /slow takes about 3 s in all: the time bound ends it.
+      {manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
+       "No se pudo descargar " + base() + "/slow/package.bin: ", uint64_t(512) << 20, std::chrono::seconds(1)},
   };
   for (const auto& c : cases) {
     auto s = settings(c.endpoint);
     s.package_limits.max_bytes = c.max_bytes;
+    s.package_limits.total_timeout = c.total_timeout;
     Updater updater(s);
     auto offer = updater.check();
     ASSERT_TRUE(offer && *offer) << c.endpoint;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 using namespace velmo::updater;
 
@@ -126,6 +127,52 @@ TEST(Minisign, RefusesUnreadableSignatures) {
     ASSERT_FALSE(sig.has_value()) << c.text;
     EXPECT_EQ(sig.error(), c.error) << c.text;
   }
+}
+
+// A key pair made in memory for this test alone and dropped with it: the trusted comment is
+// signed byte for byte, trailing blanks included, and line ends of either kind are not part of it.
+TEST(Minisign, TrustedCommentIsCheckedAsWritten) {
+  ASSERT_GE(sodium_init(), 0);
+  unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+  crypto_sign_keypair(pk, sk);
+  const std::string key_id = "\x01\x02\x03\x04\x05\x06\x07\x08";
+  auto key = parse_public_key(base64("Ed" + key_id + std::string(reinterpret_cast<char*>(pk), sizeof pk)));
+  ASSERT_TRUE(key.has_value());
+  const std::string package = "the package";
+  unsigned char digest[crypto_generichash_BYTES_MAX];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(package.data()), package.size(),
+                     nullptr, 0);
+  auto sign = [&](std::string_view message) {
+    unsigned char out[crypto_sign_BYTES];
+    crypto_sign_detached(out, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(), sk);
+    return std::string(reinterpret_cast<char*>(out), sizeof out);
+  };
+  const std::string sig = sign(std::string_view(reinterpret_cast<char*>(digest), sizeof digest));
+  struct Case {
+    std::string signed_comment;
+    std::string written_comment;
+    std::string line_end;
+    bool verifies;
+  };
+  const Case cases[] = {
+      {"velmo 0.6.0", "velmo 0.6.0", "\n", true},
+      {"velmo 0.6.0 ", "velmo 0.6.0 ", "\n", true},
+      {"velmo 0.6.0\t", "velmo 0.6.0\t", "\n", true},
+      {"", "", "\n", true},
+      {"velmo 0.6.0", "velmo 0.6.0", "\r\n", true},
+      {"velmo 0.6.0", "velmo 0.6.0 ", "\n", false},
+      {"velmo 0.6.0 ", "velmo 0.6.0", "\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string& e = c.line_end;
+    std::string file = "untrusted comment: test" + e + base64("ED" + key_id + sig) + e + "trusted comment: " +
+                       c.written_comment + e + base64(sign(sig + c.signed_comment)) + e;
+    auto parsed = parse_signature(file);
+    ASSERT_TRUE(parsed.has_value()) << file;
+    auto result = verify_bytes(*key, *parsed, package);
+    EXPECT_EQ(result.has_value(), c.verifies) << file;
+  }
+  sodium_memzero(sk, sizeof sk);
 }
 
 }  // namespace

@@ -16,13 +16,17 @@ std::string_view trim_line_end(std::string_view line) {
   return line;
 }
 
+// Lines without their line ends only: the trusted comment is signed as written, trailing blanks
+// included.
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;
   while (start < text.size()) {
     size_t nl = text.find('\n', start);
     if (nl == std::string_view::npos) nl = text.size();
-    lines.push_back(trim_line_end(text.substr(start, nl - start)));
+    std::string_view line = text.substr(start, nl - start);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
     start = nl + 1;
   }
   return lines;
@@ -74,7 +78,7 @@ std::expected<PublicKey, std::string> parse_public_key(std::string_view text) {
   } else {
     return std::unexpected(bad);
   }
-  auto bytes = decode_base64(key_line);
+  auto bytes = decode_base64(trim_line_end(key_line));
   if (!bytes || bytes->size() != 42 || (*bytes)[0] != 'E' || (*bytes)[1] != 'd') return std::unexpected(bad);
   PublicKey key;
   std::memcpy(key.key_id.data(), bytes->data() + 2, 8);
@@ -89,8 +93,8 @@ std::expected<Signature, std::string> parse_signature(std::string_view text) {
   auto lines = split_lines(file);
   if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
     return std::unexpected(not_minisign);
-  auto sig_bytes = decode_base64(lines[1]);
-  auto global_bytes = decode_base64(lines[3]);
+  auto sig_bytes = decode_base64(trim_line_end(lines[1]));
+  auto global_bytes = decode_base64(trim_line_end(lines[3]));
   if (!sig_bytes || !global_bytes) return std::unexpected(not_base64);
   if (sig_bytes->size() != 74 || global_bytes->size() != 64) return std::unexpected(not_minisign);
   Signature sig;

@@ -127,4 +127,33 @@ describe('installUpdate', () => {
     retry.resolve(null);
     await again;
   });
+
+  it('ignores messages of an attempt whose download has settled, also during a retry', async () => {
+    const emits: ((m: unknown) => void)[] = [];
+    const attempts = [deferred(), deferred()];
+    const calls = fakeCalls({
+      downloadAndInstall: vi.fn((_rid: number, onEvent: (m: unknown) => void) => {
+        emits.push(onEvent);
+        return attempts[emits.length - 1].promise;
+      }),
+    });
+    const store = createUpdateStore(calls);
+    await store.checkForUpdate();
+    const first = store.installUpdate();
+    attempts[0].reject('sin red');
+    await first;
+    emits[0]({ event: 'Finished' }); // late, after the outcome
+    expect(store.getState()).toMatchObject({ installing: false, error: 'download' });
+    expect(store.getState()).not.toHaveProperty('progress');
+    const retry = store.installUpdate();
+    emits[0]({ event: 'Started', data: { contentLength: 0 } });
+    emits[0]({ event: 'Finished' });
+    expect(store.getState()).toMatchObject({ installing: true, progress: 0 });
+    emits[1]({ event: 'Started', data: { contentLength: 8 } });
+    emits[1]({ event: 'Progress', data: { chunkLength: 1 } });
+    expect(store.getState().progress).toBe(13);
+    attempts[1].resolve(null);
+    await retry;
+    expect(store.getState()).toMatchObject({ installing: false, error: null });
+  });
 });

@@ -65,13 +65,19 @@ export function createUpdateStore(calls: UpdaterCalls) {
   // Download, install, restart. The outcome names the step that failed.
   async function runInstall(update: PendingUpdate): Promise<UpdateError | null> {
     const tracker = createProgressTracker();
+    // Messages that arrive after the download has settled belong to a finished attempt: they must
+    // not put a figure back into the state, nor into a retry that has started meanwhile.
+    let downloading = true;
     try {
       await calls.downloadAndInstall(update.handle.rid, (message) => {
+        if (!downloading) return;
         const progress = tracker.apply(message);
         if (progress !== undefined) merge({ progress });
       });
     } catch {
       return 'download';
+    } finally {
+      downloading = false;
     }
     try {
       await calls.restart();

@@ -82,3 +82,28 @@ describe('update dialog', () => {
     }
   });
 });
+
+describe('closing the update dialog', () => {
+  type Handler = (e: { target: unknown; currentTarget: unknown; stopPropagation(): void }) => void;
+  const overlayOf = (state: UpdateState, onClose: () => void) =>
+    UpdateDialogView({ state, onClose, onInstall: () => {} }) as unknown as {
+      props: { onClick: Handler; children: { props: { onClick: Handler } } };
+    };
+  const event = (target: unknown, currentTarget: unknown) => ({ target, currentTarget, stopPropagation() {} });
+
+  it.each([
+    ['waiting: a click on the overlay closes', withUpdate, 'overlay', 1],
+    ['waiting: a click inside does not', withUpdate, 'inside', 0],
+    ['after a failure: the overlay closes', { ...withUpdate, error: 'download' }, 'overlay', 1],
+    ['installing: a click on the overlay does nothing', { ...withUpdate, installing: true, progress: 0 }, 'overlay', 0],
+  ] as const)('%s', (_name, state, where, closes) => {
+    let closed = 0;
+    const overlay = overlayOf(state as UpdateState, () => (closed += 1));
+    const node = {};
+    if (where === 'overlay') overlay.props.onClick(event(node, node));
+    else overlay.props.children.props.onClick(event({}, node));
+    // A click inside reaches the overlay only with another target.
+    if (where === 'inside') overlay.props.onClick(event({}, node));
+    expect(closed).toBe(closes);
+  });
+});
