@@ -72,15 +72,18 @@ std::expected<long, std::string> perform(const std::string& url, const HttpsSett
   char error[CURL_ERROR_SIZE] = {0};
   transfer.curl = c;
   transfer.limits = &limits;
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  // The options that keep the transfer on verified HTTPS must take effect (an older libcurl
+  // rejects some of them); otherwise nothing is fetched.
+  bool secured = curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+                 curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+                 curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+                 curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+                 curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+                 curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2)) == CURLE_OK &&
+                 (!settings.ca_file || curl_easy_setopt(c, CURLOPT_CAINFO, settings.ca_file->c_str()) == CURLE_OK);
+  if (!secured) return fail("libcurl no admite las opciones de seguridad necesarias");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-  if (settings.ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, settings.ca_file->c_str());
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(limits.connect_timeout.count()));
   curl_easy_setopt(c, CURLOPT_TIMEOUT, long(limits.total_timeout.count()));
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -6,7 +6,7 @@ import { errorText } from '../bridge/ipc';
 import { pickFile, pickFolder, pickSaveFile } from '../bridge/plugins';
 import type { LogEntry, ResolveChoice, StatusItem, WcInfo } from '../bridge/types';
 import { isAuthFailure } from './auth';
-import { rememberLastProject, saveProject, type Project } from './projects';
+import { projectText, rememberLastProject, saveProject, type Project } from './projects';
 import { loadSettings, saveSettings, type Settings } from './settings';
 import { STORAGE_KEYS, wpSourceKey, type KeyValueStore } from './storage';
 import { isWordPressOrgUrl } from './wordpress';
@@ -507,7 +507,7 @@ export function createMainStore(deps: MainDeps) {
     submitCredentials,
     closeCredentialsPrompt: () => set({ credentialsPromptOpen: false, pendingRetry: null }),
     credentialsPromptUrl: () => state.wcInfo?.root ?? state.wcInfo?.url ?? state.wcPath ?? '',
-    credentialsPromptUser: () => state.currentProject?.username ?? '',
+    credentialsPromptUser: () => projectText(state.currentProject?.username),
 
     // Checkout dialog and projects.
     openCheckout: () => set({ checkoutOpen: true, checkoutInitial: EMPTY_CHECKOUT, pendingProject: null }),
@@ -519,6 +519,9 @@ export function createMainStore(deps: MainDeps) {
       password: string | null | undefined,
       wordpressLayout: boolean,
     ): Promise<void> {
+      // The project saved on success is the one pending when the checkout started, even if the
+      // dialog was closed meanwhile.
+      const project = state.pendingProject;
       set({ busy: true, bannerText: null });
       try {
         const hasUser = username !== undefined && username !== null;
@@ -534,10 +537,9 @@ export function createMainStore(deps: MainDeps) {
         } else {
           await svn.svn_checkout(url, dir);
         }
-        const project = state.pendingProject;
         if (project) {
           saveProject(storage, { ...project, url, wc: dir, username: hasUser ? username : '' });
-          set({ pendingProject: null });
+          if (state.pendingProject === project) set({ pendingProject: null });
         }
         set({ checkoutOpen: false });
         openFolder(dir);
@@ -553,17 +555,18 @@ export function createMainStore(deps: MainDeps) {
       set({ projectsOpen: false });
       rememberLastProject(storage, project.id);
       set({ currentProject: project });
-      if (project.wc) {
+      const wc = projectText(project.wc);
+      if (wc) {
         try {
-          await svn.svn_info(project.wc);
-          openFolder(project.wc);
+          await svn.svn_info(wc);
+          openFolder(wc);
           return;
         } catch {
           // Not (or no longer) a working copy: offer the checkout instead.
         }
       }
       set({
-        checkoutInitial: { url: project.url ?? '', dir: project.wc ?? '', username: project.username ?? '' },
+        checkoutInitial: { url: projectText(project.url), dir: wc, username: projectText(project.username) },
         pendingProject: project,
         checkoutOpen: true,
       });

@@ -5,8 +5,12 @@ import { createMainStore } from './mainStore';
 import { applyTheme } from './settings';
 import { pageStorage } from './storage';
 
+// The page's storage, shared by the main view and the dialogs that keep their own records (a
+// page without local storage gets one memory store, not one per reader).
+export const appStorage = pageStorage();
+
 export const mainStore = createMainStore({
-  storage: pageStorage(),
+  storage: appStorage,
   applyTheme: (theme) => applyTheme(theme),
   startUpdateCheck: () => startUpdateCheck(),
   reload: () => window.location.reload(),

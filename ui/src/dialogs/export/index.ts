@@ -1,0 +1,2 @@
+export { ExportDialog, type ExportDialogProps } from './ExportDialog';
+export { canExport, exportButtonText, exportRequest } from './exportModel';

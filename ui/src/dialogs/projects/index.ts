@@ -1,0 +1,2 @@
+export { ProjectsDialog, type ProjectsDialogProps } from './ProjectsDialog';
+export { canSave, editableCopy, formHeading, projectLines, recordToSave } from './projectsModel';
