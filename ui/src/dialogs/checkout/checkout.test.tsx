@@ -1,5 +1,8 @@
 import { renderToStaticMarkup } from 'react-dom/server';
-import { describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { createMainStore } from '../../app/mainStore';
+import { memoryStore } from '../../app/storage';
+import { installFakeIpc, settle, type FakeIpc } from '../../bridge/fakeIpc';
 import { CheckoutDialog } from './CheckoutDialog';
 import { canCheckout, checkoutButtonText, checkoutRequest, showsWordPressLayout, type CheckoutFields } from './checkoutModel';
 
@@ -122,5 +125,60 @@ describe('the dialog as drawn', () => {
   it('initial values from a hand-edited project that are not texts draw as texts', () => {
     const html = draw({ initialUrl: null as unknown as string, initialDir: 42 as unknown as string });
     expect(html).toContain('value="42"');
+  });
+});
+
+describe('what the main view does with it', () => {
+  let fake: FakeIpc;
+  beforeEach(() => {
+    fake = installFakeIpc();
+  });
+
+  // Runs the dialog's request through the main store's checkout handler and answers every call.
+  async function run(patch: Partial<CheckoutFields>) {
+    const store = createMainStore({ storage: memoryStore(), applyTheme() {}, startUpdateCheck() {}, reload() {} });
+    store.openCheckout();
+    const r = checkoutRequest(fields(patch));
+    const done = store.checkout(r.url, r.dir, r.username, r.password, r.wordpressLayout);
+    for (let i = 0; i < 8; i++) {
+      await settle();
+      for (const call of fake.pending()) {
+        if (call.name === 'svn_status') call.resolve([]);
+        else if (call.name === 'svn_info') call.resolve({ url: r.url, revision: '1', root: r.url });
+        else call.resolve(call.name === 'svn_set_credentials' ? null : 'ok');
+      }
+    }
+    await done;
+    return { store, calls: fake.calls.filter((c) => !['svn_status', 'svn_info'].includes(c.name)).map((c) => [c.name, c.args]) };
+  }
+
+  it('the plugin server typed with blanks and capitals: depth immediates, then trunk and assets deepened', async () => {
+    const { calls, store } = await run({ url: ' HTTPS://PLUGINS.svn.wordpress.org/mi-plugin ', dir: 'C:\\wp\\mi-plugin' });
+    expect(calls).toEqual([
+      ['svn_checkout', { url: 'HTTPS://PLUGINS.svn.wordpress.org/mi-plugin', dir: 'C:\\wp\\mi-plugin', depth: 'immediates' }],
+      ['svn_set_depth', { path: 'C:\\wp\\mi-plugin/trunk', depth: 'infinity' }],
+      ['svn_set_depth', { path: 'C:\\wp\\mi-plugin/assets', depth: 'infinity' }],
+    ]);
+    expect(store.getState()).toMatchObject({ checkoutOpen: false, wcPath: 'C:\\wp\\mi-plugin', busy: false, hasCredentials: false });
+  });
+
+  it('another server with the box left ticked: one checkout without depth', async () => {
+    const { calls } = await run({ url: 'https://svn.example.com/mi-plugin', wordpressLayout: true });
+    expect(calls).toEqual([['svn_checkout', { url: 'https://svn.example.com/mi-plugin', dir: '/w/x' }]]);
+  });
+
+  it('a user name of blanks without a password is stored as typed with an empty password, before the checkout', async () => {
+    const { calls, store } = await run({ username: '  ' });
+    expect(calls).toEqual([
+      ['svn_set_credentials', { username: '  ', password: '' }],
+      ['svn_checkout', { url: 'svn://h/r', dir: '/w/x' }],
+    ]);
+    expect(store.getState().hasCredentials).toBe(true);
+  });
+
+  it('credentials never travel in svn_checkout itself', async () => {
+    const { calls } = await run({ username: 'ana', password: ' s3 cr3t ' });
+    expect(calls[0]).toEqual(['svn_set_credentials', { username: 'ana', password: ' s3 cr3t ' }]);
+    expect(calls[1]).toEqual(['svn_checkout', { url: 'svn://h/r', dir: '/w/x' }]);
   });
 });

@@ -167,6 +167,28 @@ describe('with the main view', () => {
     expect(store.getState()).toMatchObject({ pendingProject: null, wcPath: '/w/nuevo' });
   });
 
+  it('a project whose folder is the one already open clears the diff and starts no refresh', async () => {
+    const storage = memoryStore({ 'dorlemix.wc': '/w/a' });
+    const store = makeStore(storage);
+    store.start();
+    for (const name of ['svn_check', 'svn_status', 'svn_info']) {
+      fake.next(name).resolve(name === 'svn_status' ? [] : name === 'svn_info' ? { url: 'svn://h/a', revision: '2', root: 'svn://h/a' } : '1.14.2');
+    }
+    await settle();
+    const diff = store.selectActive('/w/a/f.txt');
+    fake.next('svn_cat').resolve('base');
+    fake.next('read_file').resolve('local');
+    await diff;
+    fake.calls.length = 0;
+    const opening = store.openProject(rec('p', { wc: '/w/a' }));
+    fake.next('svn_info').resolve({ url: 'svn://h/a', revision: '2', root: 'svn://h/a' });
+    await opening;
+    await settle();
+    expect(fake.names().filter((n) => n !== 'plugin:updater|check')).toEqual(['svn_info']);
+    expect(store.getState()).toMatchObject({ wcPath: '/w/a', activePath: null, diffBase: '', diffLocal: '', currentProject: rec('p', { wc: '/w/a' }) });
+    expect(storage.getItem('dorlemix.lastProject')).toBe('p');
+  });
+
   it('a hand-edited record with a number for its folder and no URL opens the checkout with texts', async () => {
     const odd = { id: 'o', name: 'Raro', wc: 17 } as unknown as Project;
     const store = makeStore(memoryStore({ [KEY]: JSON.stringify([odd]) }));
