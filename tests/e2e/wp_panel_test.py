@@ -394,6 +394,79 @@ class WordPressRelease(unittest.TestCase):
         self.assertIsNone(server.ls("tags/1.0.0/trunk"))
         self.assertEqual(server.ls("tags/1.0.0"), ["antiguo.php", "includes/", "mi-plugin.php", "readme.txt"])
 
+    def publish_over_a_local_tag_folder(self, schedule):
+        """A folder tags/1.0.0 in the working copy (unversioned, or scheduled for addition): the
+        panel notes it, the publish removes it after the server-side copy."""
+        server, url, wc = self.site.server, self.site.server.url, self.site.wc
+        local = os.path.join(wc, "tags", "1.0.0")
+        shutil.copytree(os.path.join(wc, "trunk"), local, ignore=shutil.ignore_patterns(".svn"))
+        if schedule:
+            server.svn("add", local, config=self.site.config)
+        server.store_credentials(self.site.config, USER, PASSWORD)
+        self.open_release()
+        self.wait_inspected()
+        note = {False: "tienes una carpeta local con ese nombre; se borrará al publicar, el tag lo crea el servidor",
+                True: "tienes una copia local sin commitear; se borrará al publicar, el tag lo crea el servidor"}[schedule]
+        wait_until(self.app, "const n = document.querySelector('.wp-note'); return n && n.textContent === arguments[0];",
+                   note, what="the local tag note")
+        self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(3)")[1],
+                         ["tags/1.0.0", "se crea copiando trunk · 1 tags publicados · " + note])
+        self.assertEqual(self.publish_button(), ["Publicar 1.0.0", False])
+        self.press_publish_and_wait()
+        self.assertIsNone(text_of(self.app, ".wp-mode > .banner.error"))
+        self.assertEqual(self.log_lines(), [
+            "Sincronizado trunk: 2 nuevos, 2 modificados, 1 borrados.",
+            "Commit de trunk hecho.",
+            f"svn copy → {url}/tags/1.0.0: Committing transaction...\nCommitted revision 4.",
+            "Tag tags/1.0.0 creado y comprobado en el repositorio.",
+            "Retirada la copia local de tags/1.0.0; la buena está en el servidor.",
+            "Commit de assets hecho.",
+            "Publicado. WordPress.org tarda unos minutos en reflejarlo.",
+        ])
+        self.assertFalse(os.path.exists(local))
+        self.assertEqual(server.svn("status", wc, config=self.site.config), "")
+        self.assertEqual(server.log_messages()[2:], ["Release 1.0.0", "Tagging 1.0.0", "Update assets for 1.0.0"])
+        self.assertIsNone(server.ls("tags/1.0.0/trunk"))
+        self.assertEqual(texts_of(self.app, ".wp-note"), [])
+
+    def test_an_unversioned_local_tag_folder_is_removed_after_the_copy(self):
+        self.publish_over_a_local_tag_folder(schedule=False)
+
+    def test_a_local_tag_folder_scheduled_for_addition_is_reverted_and_removed(self):
+        self.publish_over_a_local_tag_folder(schedule=True)
+
+    def test_leaving_the_tab_during_a_run_allows_no_second_run(self):
+        server = self.site.server
+        vendor = os.path.join(self.site.source, "vendor")
+        os.makedirs(vendor)
+        for n in range(400):  # enough for the trunk commit to take a while
+            with open(os.path.join(vendor, f"lib-{n:03}.php"), "w") as f:
+                f.write(f"<?php // {n}\n")
+        server.store_credentials(self.site.config, USER, PASSWORD)
+        self.open_release()
+        self.wait_inspected()
+        self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(3)")[0],
+                         ["trunk", "402 nuevos · 2 modificados · 1 borrados"])
+        self.app.session.find("button.primary.wp-publish").click()
+        click_text(self.app, "nav.tabs > button", "Historial")
+        click_text(self.app, "nav.tabs > button", "WordPress")
+        wait_until(self.app, "return document.querySelector('button.primary.wp-publish') !== null",
+                   what="the panel again")
+        seen = self.publish_button()
+        still_running = server.ls("tags") == ["0.9.0/"]
+        self.assertTrue(still_running, "the run ended before the tab came back; it needs more files")
+        self.assertEqual(seen, ["Publicando…", True])
+        self.app.session.find("button.primary.wp-publish").click()
+        deadline = time.monotonic() + 90
+        while "Update assets for 1.0.0" not in server.log_messages() and time.monotonic() < deadline:
+            time.sleep(0.3)
+        wait_until(self.app, "return document.querySelector('button.primary.wp-publish').textContent !== 'Publicando…'",
+                   what="the run to end")
+        time.sleep(1)
+        self.assertEqual(server.log_messages()[2:], ["Release 1.0.0", "Tagging 1.0.0", "Update assets for 1.0.0"])
+        self.assertEqual(server.ls("tags"), ["0.9.0/", "1.0.0/"])
+        self.assertIsNone(server.ls("tags/1.0.0/trunk"))
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
