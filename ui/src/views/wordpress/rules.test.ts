@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { inspectionOf } from './fakeWpBridge';
-import { canPublish, isTagRejected, localTagNote, pluginRootOf, publishLabel, tagFact, type InspectedFor, type PublishGate } from './rules';
+import { assetsFact, canPublish, isTagRejected, localTagNote, pluginRootOf, publishLabel, tagFact, trunkFact, type InspectedFor, type PublishGate } from './rules';
 
 describe('plugin root rule', () => {
   it.each([
@@ -51,6 +51,17 @@ describe('texts', () => {
     expect(localTagNote('committed')).toBe('también está bajado en tu copia local');
     expect(localTagNote('modified')).toBeNull();
     expect(localTagNote(null)).toBeNull();
+  });
+
+  it.each<[string, string]>([
+    [trunkFact(null), 'sin plan calculado'],
+    [trunkFact({ added: [], modified: [], deleted: [] }), 'ya está al día'],
+    [trunkFact({ added: ['a', 'b'], modified: ['c'], deleted: [] }), '2 nuevos · 1 modificados · 0 borrados'],
+    [assetsFact(null, '/wc/assets', 2), 'no se pudo leer /wc/assets'],
+    [assetsFact(0, '/wc/assets', 0), 'sin cambios locales · 0 ficheros'],
+    [assetsFact(3, '/wc/assets', 5), '3 cambios locales pendientes de commit · 5 ficheros'],
+  ])('fact %j', (actual, expected) => {
+    expect(actual).toBe(expected);
   });
 });
 
