@@ -70,8 +70,10 @@ export function CheckoutDialog({ busy, initialUrl, initialDir, initialUsername, 
       {showsWordPressLayout(url) && (
         <label className="check">
           <input type="checkbox" checked={wordpressLayout} onChange={(e) => setWordpressLayout(e.target.checked)} />
-          Repositorio de WordPress.org: bajar solo trunk y assets
-          <span className="muted"> (tags/ tiene una copia por versión publicada)</span>
+          <span>
+            Repositorio de WordPress.org: bajar solo trunk y assets
+            <span className="muted"> (tags/ tiene una copia por versión publicada)</span>
+          </span>
         </label>
       )}
       <div className="modal-actions">

@@ -111,8 +111,8 @@ describe('the dialog as drawn', () => {
     expect(html).toContain('Usuario (opcional)<input type="text" value="ana"/>');
     expect(html).toContain('<input type="password" autoComplete="off" value=""/>');
     expect(html).toContain(
-      '<label class="check"><input type="checkbox" checked=""/>Repositorio de WordPress.org: bajar solo trunk y assets' +
-        '<span class="muted"> (tags/ tiene una copia por versión publicada)</span></label>',
+      '<label class="check"><input type="checkbox" checked=""/><span>Repositorio de WordPress.org: bajar solo trunk y assets' +
+        '<span class="muted"> (tags/ tiene una copia por versión publicada)</span></span></label>',
     );
     expect(html).toContain('<button class="primary">Checkout</button>');
   });
