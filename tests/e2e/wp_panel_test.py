@@ -90,9 +90,18 @@ class Site:
     """One release set-up: the server (trunk 0.9.0, tags/0.9.0, empty assets), the reduced
     checkout with two new asset images, and the author's source folder at 1.0.0."""
 
-    def __init__(self, home):
+    def __init__(self, home, authz=None):
         self.root = tempfile.mkdtemp(prefix="velmo-e2e-wp-")
-        self.server = PluginServer(PLUGIN, {USER: PASSWORD}, trunk=released_trunk(), tags=["0.9.0"]).__enter__()
+        self.server = None
+        try:
+            self.server = PluginServer(PLUGIN, {USER: PASSWORD}, trunk=released_trunk(), tags=["0.9.0"],
+                                       authz=authz).__enter__()
+            self._prepare(home)
+        except BaseException:
+            self.close()
+            raise
+
+    def _prepare(self, home):
         self.config = os.path.join(home, ".subversion")
         shutil.rmtree(os.path.join(self.config, "auth"), ignore_errors=True)  # no credential from before
         svn_config(self.config, self.server.port)
@@ -107,7 +116,8 @@ class Site:
         self.source = plugin_source(os.path.join(self.root, "mi-plugin-dev"))
 
     def close(self):
-        self.server.close()
+        if self.server is not None:
+            self.server.close()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -133,6 +143,8 @@ class WordPressRelease(unittest.TestCase):
     def setUp(self):
         self.site = Site(self.home)
         self.addCleanup(self.site.close)
+        # The back end keeps a pair handed over by the keychain for the whole run of the app.
+        self.assertTrue(self.app.invoke("svn_set_credentials", {"username": "", "password": ""})["ok"])
 
     def open_release(self, source=True):
         """Opens the working copy (with its stored source folder) and selects the WordPress tab."""
@@ -320,18 +332,28 @@ class WordPressRelease(unittest.TestCase):
         self.assertEqual(text_of(self.app, ".wp-mode > .banner.error"),
                          "WordPress.org pide usuario y contraseña. Guárdalas en el Llavero y vuelve a darle a "
                          "Publicar: los pasos ya hechos se detectan y no se repiten.")
+        wait_until(self.app, "return [...document.querySelectorAll('.modal.keychain p.muted')]"
+                             ".some((p) => p.textContent === 'No hay ninguna credencial guardada todavía.')",
+                   what="the empty keychain")
         self.assertEqual(server.ls("tags"), ["0.9.0/"])
         self.assertEqual(len(server.log_messages()), 2)  # nothing reached the server
 
-        # The author's password enters svn's store (as svn keeps it after an authenticated request);
-        # closing the keychain makes the panel look for the stored user again.
-        server.store_credentials(self.site.config, USER, PASSWORD)
+        # The keychain's add form: the login check passes (the server reads anonymously, so svn's
+        # store keeps nothing yet) and the pair is loaded for this session.
+        click_text(self.app, ".modal.keychain .modal-actions button", "Añadir…")
+        fields = self.app.session.find_all(".modal.keychain .keychain-add input")
+        fields[0].type(url)
+        fields[1].type(USER)
+        fields[2].type(PASSWORD)
+        click_text(self.app, ".modal.keychain .keychain-add button", "Guardar")
+        wait_until(self.app, "return document.querySelector('.modal.keychain .keychain-add') === null",
+                   what="the login check")
+        self.assertIsNone(text_of(self.app, ".modal.keychain .banner.error"))
         click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
         wait_until(self.app, "return document.querySelector('.modal') === null", what="the keychain to close")
-        wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
-                             "return p && p.textContent === arguments[0];",
-                   f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
-        self.assertEqual(text_of(self.app, ".wp-grid > section:nth-child(4) .wp-check b"), USER)
+        self.assertEqual(texts_of(self.app, ".wp-grid > section:nth-child(4) .wp-check"),
+                         ["Hay credenciales cargadas en esta sesión. Se guardarán en el llavero tras el primer "
+                          "commit correcto."])
 
         # Again: the sync is found done, trunk is committed, the tag is copied once on the server.
         self.assertEqual(self.publish_button(), ["Publicar 1.0.0", False])
@@ -358,6 +380,18 @@ class WordPressRelease(unittest.TestCase):
         server.svn("export", url + "/assets/icon-128x128.png", exported)
         with open(exported, "rb") as f:
             self.assertEqual(f.read(), png(8, 8))
+        # svn kept the pair after the first authenticated commit; the panel finds it once the keychain closes.
+        click_text(self.app, ".wp-grid button", "Abrir llavero…")
+        wait_until(self.app, "return document.querySelector('.modal.keychain .keychain-row') !== null",
+                   what="the stored credential in the keychain")
+        self.assertEqual(self.app.session.run(
+            "return [...document.querySelectorAll('.modal.keychain .keychain-row > span')].map((e) => e.textContent)"),
+            [HOST, USER, "simple"])  # svn's name for its plain-text store, shown as svn gives it
+        click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
+        wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
+                             "return p && p.textContent === arguments[0];",
+                   f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
+        self.assertEqual(text_of(self.app, ".wp-grid > section:nth-child(4) .wp-check b"), USER)
         # The re-plan: trunk is in line with the source.
         self.assertEqual(texts_of(self.app, ".wp-mode > .tabs button"), ["Publicar", "Cambios (0)"])
         self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(3)")[0], ["trunk", "ya está al día"])
@@ -463,6 +497,46 @@ class WordPressRelease(unittest.TestCase):
         wait_until(self.app, "return document.querySelector('button.primary.wp-publish').textContent !== 'Publicando…'",
                    what="the run to end")
         time.sleep(1)
+        self.assertEqual(server.log_messages()[2:], ["Release 1.0.0", "Tagging 1.0.0", "Update assets for 1.0.0"])
+        self.assertEqual(server.ls("tags"), ["0.9.0/", "1.0.0/"])
+        self.assertIsNone(server.ls("tags/1.0.0/trunk"))
+
+    def test_a_copy_refused_by_the_server_is_the_only_step_done_by_the_second_press(self):
+        # The server lets the author write trunk but not tags/ (yet): the copy is "forbidden".
+        self.site.close()
+        self.site = Site(self.home, authz=f"[/]\n* = r\n{USER} = rw\n\n[/{PLUGIN}/tags]\n* = r\n{USER} = r\n")
+        self.addCleanup(self.site.close)
+        server, url = self.site.server, self.site.server.url
+        server.store_credentials(self.site.config, USER, PASSWORD)
+        self.open_release()
+        self.wait_inspected()
+        wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
+                             "return p && p.textContent === arguments[0];",
+                   f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
+        self.press_publish_and_wait()
+        wait_until(self.app, "return document.querySelector('.modal.keychain') !== null", what="the keychain dialog")
+        self.assertEqual(self.log_lines(), ["Sincronizado trunk: 2 nuevos, 2 modificados, 1 borrados.",
+                                            "Commit de trunk hecho.",
+                                            "WordPress.org rechazó las credenciales; el paso anterior no llegó a hacerse."])
+        self.assertEqual(text_of(self.app, ".wp-mode > .banner.error"),
+                         "WordPress.org pide usuario y contraseña. Guárdalas en el Llavero y vuelve a darle a "
+                         "Publicar: los pasos ya hechos se detectan y no se repiten.")
+        self.assertEqual(server.log_messages()[2:], ["Release 1.0.0"])
+        self.assertEqual(server.ls("tags"), ["0.9.0/"])
+
+        server.set_authz(f"[/]\n* = r\n{USER} = rw\n")
+        click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
+        wait_until(self.app, "return document.querySelector('.modal') === null", what="the keychain to close")
+        self.press_publish_and_wait()
+        self.assertIsNone(text_of(self.app, ".wp-mode > .banner.error"))
+        self.assertEqual(self.log_lines(), [
+            "trunk ya está al día, no hay nada que copiar.",
+            "trunk sin cambios que commitear.",
+            f"svn copy → {url}/tags/1.0.0: Committing transaction...\nCommitted revision 4.",
+            "Tag tags/1.0.0 creado y comprobado en el repositorio.",
+            "Commit de assets hecho.",
+            "Publicado. WordPress.org tarda unos minutos en reflejarlo.",
+        ])
         self.assertEqual(server.log_messages()[2:], ["Release 1.0.0", "Tagging 1.0.0", "Update assets for 1.0.0"])
         self.assertEqual(server.ls("tags"), ["0.9.0/", "1.0.0/"])
         self.assertIsNone(server.ls("tags/1.0.0/trunk"))
