@@ -274,7 +274,7 @@ describe('publish sequence', () => {
     expect(busy).toEqual([true, false]);
   });
 
-  it.each(['', '1.0/x', '..', '.hidden', 'a\\b', 'c:d'])('refuses the tag %j without sending anything', async (tag) => {
+  it.each(['', '1.0/x', '..', '.hidden', 'a\\b', 'c:d', '1.0%2Fx'])('refuses the tag %j without sending anything', async (tag) => {
     const publisher = setUp();
     expect(await publisher.publish(run({ tag }))).toBe(false);
     expect(fake.calls).toEqual([]);

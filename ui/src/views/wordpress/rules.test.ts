@@ -30,6 +30,8 @@ describe('tag names', () => {
     ['1.0/x', true],
     ['1.0\\x', true],
     ['c:1', true],
+    ['1.0%2Fx', true],
+    ['1.0%5Cx', true],
     ['.', true],
     ['..', true],
     ['.1', true],

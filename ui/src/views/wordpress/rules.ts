@@ -19,9 +19,10 @@ export function pluginRootOf(wcUrl: string): string | null {
 }
 
 // The tag names a folder under tags/: a separator or a leading dot would put the copy inside
-// another tag (or beside tags/), so such a tag is never published.
+// another tag (or beside tags/), so such a tag is never published. svn decodes percent escapes in
+// a URL ("1.0%2Fx" is tags/1.0/x), so a "%" is refused too.
 export function isTagRejected(tag: string): boolean {
-  return tag.startsWith('.') || /[/\\:]/.test(tag);
+  return tag.startsWith('.') || /[/\\:%]/.test(tag);
 }
 
 export const joinPath = (base: string, name: string) => `${base}/${name}`;
