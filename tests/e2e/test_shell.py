@@ -14,7 +14,18 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Velmo, Xvfb  # noqa: E402
+from harness import Velmo, Xvfb, free_port, stop  # noqa: E402
+from webdriver import WebDriverError, _request, wait_for_driver  # noqa: E402
+
+# The application's own commands: the page may call every one of them with no permission entry.
+APP_COMMANDS = (
+    "svn_check", "svn_install", "svn_status", "svn_info", "svn_log", "svn_update", "svn_commit", "svn_revert",
+    "svn_add", "svn_checkout", "svn_set_depth", "svn_delete", "svn_login", "svn_auth_list", "svn_auth_show",
+    "svn_auth_remove", "svn_set_credentials", "svn_resolve", "svn_cleanup", "svn_list", "svn_cat", "svn_blame",
+    "svn_diff_change", "svn_copy", "svn_switch", "svn_merge", "svn_proplist", "svn_propset", "svn_propdel",
+    "svn_lock", "svn_unlock", "svn_create_patch", "svn_apply_patch", "svn_export", "svn_diff_revs", "read_file",
+    "open_in_tool", "wp_inspect", "wp_sync_plan", "wp_sync_apply", "wp_drop_local_tag",
+)
 
 
 def installed_svn_version():
@@ -79,6 +90,14 @@ class ShellEndToEnd(unittest.TestCase):
             with self.subTest(name=name):
                 self.assertRejected(self.invoke(name), f"Command {name} not allowed")
 
+    def test_every_app_command_reaches_its_command(self):
+        # Without arguments most of them stop at their first missing key; none is unknown or refused.
+        self.assertEqual(len(set(APP_COMMANDS)), 41)
+        for name in APP_COMMANDS:
+            with self.subTest(name=name):
+                answer = self.invoke(name)
+                self.assertTrue(answer["ok"] or not answer["error"].startswith("Command "), answer)
+
     def test_app_version(self):
         self.assertEqual(self.invoke("plugin:app|version"), {"ok": True, "value": "0.5.4"})
 
@@ -121,17 +140,19 @@ class ShellEndToEnd(unittest.TestCase):
         result = self.app.session.run_async("""
             const done = arguments[arguments.length - 1];
             const script = document.querySelector('script[type=module]').getAttribute('src');
-            const paths = ['/', '/index.html', '/settings', script];
+            const icon = document.querySelector('link[rel=icon]').getAttribute('href');
+            const paths = ['/', '/index.html', '/settings', script, icon];
             Promise.all(paths.map((p) => fetch(p).then(async (r) => [p, r.status, r.headers.get('content-type'),
                 r.headers.get('content-security-policy'), /^<!doctype html>/i.test(await r.text())])))
               .then(done, (e) => done(String(e)));
         """)
         self.assertIsInstance(result, list, result)
-        host, index, route, script = result
+        host, index, route, script, icon = result
         for path, status, mime, policy, is_host_document in (host, index, route):
             self.assertEqual((status, mime, policy, is_host_document), (200, "text/html", None, True), path)
         self.assertEqual(script[1:4], [200, "text/javascript", None])
         self.assertFalse(script[4])
+        self.assertEqual(icon[1:5], [200, "image/svg+xml", None, False])
 
     def test_navigation_stays_on_the_apps_origin(self):
         s = self.app.session
@@ -249,6 +270,55 @@ class ShippedSvn(unittest.TestCase):
                 self.assertEqual(velmo.invoke("svn_check"), {"ok": True, "value": "1.99.0-shipped"})
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+
+
+def children_of(pid):
+    """The direct children of one process, read from /proc."""
+    found = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/children") as f:
+            found += [int(p) for p in f.read().split()]
+    return found
+
+
+def executable_of(pid):
+    try:
+        return os.readlink(f"/proc/{pid}/exe")
+    except OSError:
+        return None
+
+
+class AutomationNeedsItsFlag(unittest.TestCase):
+    """Started without --automation, the app lets no WebDriver session drive its web view."""
+
+    def test_a_driver_cannot_take_over_a_normal_start(self):
+        app = Velmo(home=tempfile.mkdtemp(prefix="velmo-e2e-home-"))
+        xvfb = Xvfb().start()
+        app.display = xvfb.display
+        port = free_port()
+        driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"], env=app.env(),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        launched = []
+        try:
+            base = f"http://127.0.0.1:{port}"
+            wait_for_driver(base)
+            capabilities = {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": app.app, "args": []}}}
+            # With the flag a session is there within a few seconds; without it none ever comes.
+            with self.assertRaises((WebDriverError, OSError)):
+                _request("POST", base + "/session", {"capabilities": capabilities}, timeout=15)
+            launched = [pid for pid in children_of(driver.pid) if executable_of(pid) == app.app]
+            self.assertEqual(len(launched), 1, "the driver started the app, which is still running")
+        finally:
+            if not launched:
+                launched = [pid for pid in children_of(driver.pid) if executable_of(pid) == app.app]
+            stop(driver)
+            for pid in launched:
+                try:
+                    os.kill(pid, 15)
+                except ProcessLookupError:
+                    pass
+            xvfb.stop()
+            shutil.rmtree(app.home, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -92,7 +92,15 @@ class Site:
 
     def __init__(self, home):
         self.root = tempfile.mkdtemp(prefix="velmo-e2e-wp-")
-        self.server = PluginServer(PLUGIN, {USER: PASSWORD}, trunk=released_trunk(), tags=["0.9.0"]).__enter__()
+        self.server = None
+        try:
+            self.server = PluginServer(PLUGIN, {USER: PASSWORD}, trunk=released_trunk(), tags=["0.9.0"]).__enter__()
+            self._prepare(home)
+        except BaseException:
+            self.close()
+            raise
+
+    def _prepare(self, home):
         self.config = os.path.join(home, ".subversion")
         shutil.rmtree(os.path.join(self.config, "auth"), ignore_errors=True)  # no credential from before
         svn_config(self.config, self.server.port)
@@ -107,7 +115,8 @@ class Site:
         self.source = plugin_source(os.path.join(self.root, "mi-plugin-dev"))
 
     def close(self):
-        self.server.close()
+        if self.server is not None:
+            self.server.close()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -133,6 +142,8 @@ class WordPressRelease(unittest.TestCase):
     def setUp(self):
         self.site = Site(self.home)
         self.addCleanup(self.site.close)
+        # The back end keeps a pair handed over by the keychain for the whole run of the app.
+        self.assertTrue(self.app.invoke("svn_set_credentials", {"username": "", "password": ""})["ok"])
 
     def open_release(self, source=True):
         """Opens the working copy (with its stored source folder) and selects the WordPress tab."""
@@ -320,18 +331,28 @@ class WordPressRelease(unittest.TestCase):
         self.assertEqual(text_of(self.app, ".wp-mode > .banner.error"),
                          "WordPress.org pide usuario y contraseña. Guárdalas en el Llavero y vuelve a darle a "
                          "Publicar: los pasos ya hechos se detectan y no se repiten.")
+        wait_until(self.app, "return [...document.querySelectorAll('.modal.keychain p.muted')]"
+                             ".some((p) => p.textContent === 'No hay ninguna credencial guardada todavía.')",
+                   what="the empty keychain")
         self.assertEqual(server.ls("tags"), ["0.9.0/"])
         self.assertEqual(len(server.log_messages()), 2)  # nothing reached the server
 
-        # The author's password enters svn's store (as svn keeps it after an authenticated request);
-        # closing the keychain makes the panel look for the stored user again.
-        server.store_credentials(self.site.config, USER, PASSWORD)
+        # The keychain's add form: the login check passes (the server reads anonymously, so svn's
+        # store keeps nothing yet) and the pair is loaded for this session.
+        click_text(self.app, ".modal.keychain .modal-actions button", "Añadir…")
+        fields = self.app.session.find_all(".modal.keychain .keychain-add input")
+        fields[0].type(url)
+        fields[1].type(USER)
+        fields[2].type(PASSWORD)
+        click_text(self.app, ".modal.keychain .keychain-add button", "Guardar")
+        wait_until(self.app, "return document.querySelector('.modal.keychain .keychain-add') === null",
+                   what="the login check")
+        self.assertIsNone(text_of(self.app, ".modal.keychain .banner.error"))
         click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
         wait_until(self.app, "return document.querySelector('.modal') === null", what="the keychain to close")
-        wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
-                             "return p && p.textContent === arguments[0];",
-                   f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
-        self.assertEqual(text_of(self.app, ".wp-grid > section:nth-child(4) .wp-check b"), USER)
+        self.assertEqual(texts_of(self.app, ".wp-grid > section:nth-child(4) .wp-check"),
+                         ["Hay credenciales cargadas en esta sesión. Se guardarán en el llavero tras el primer "
+                          "commit correcto."])
 
         # Again: the sync is found done, trunk is committed, the tag is copied once on the server.
         self.assertEqual(self.publish_button(), ["Publicar 1.0.0", False])
@@ -358,6 +379,18 @@ class WordPressRelease(unittest.TestCase):
         server.svn("export", url + "/assets/icon-128x128.png", exported)
         with open(exported, "rb") as f:
             self.assertEqual(f.read(), png(8, 8))
+        # svn kept the pair after the first authenticated commit; the panel finds it once the keychain closes.
+        click_text(self.app, ".wp-grid button", "Abrir llavero…")
+        wait_until(self.app, "return document.querySelector('.modal.keychain .keychain-row') !== null",
+                   what="the stored credential in the keychain")
+        self.assertEqual(self.app.session.run(
+            "return [...document.querySelectorAll('.modal.keychain .keychain-row > span')].map((e) => e.textContent)"),
+            [HOST, USER, "simple"])  # svn's name for its plain-text store, shown as svn gives it
+        click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
+        wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
+                             "return p && p.textContent === arguments[0];",
+                   f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
+        self.assertEqual(text_of(self.app, ".wp-grid > section:nth-child(4) .wp-check b"), USER)
         # The re-plan: trunk is in line with the source.
         self.assertEqual(texts_of(self.app, ".wp-mode > .tabs button"), ["Publicar", "Cambios (0)"])
         self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(3)")[0], ["trunk", "ya está al día"])

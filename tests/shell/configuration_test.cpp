@@ -38,6 +38,50 @@ TEST(Configuration, TheOneMainWindow) {
   EXPECT_FALSE(w.use_https_scheme);
 }
 
+// Every flag of the one window, as the shell reads it when it creates the window.
+TEST(Configuration, EveryWindowFlag) {
+  const auto c = build_context();
+  ASSERT_EQ(c.windows.size(), 1u);
+  const auto& w = c.windows[0];
+  const std::pair<const char*, std::pair<bool, bool>> flags[] = {
+      {"create", {w.create, true}},
+      {"center", {w.center, false}},
+      {"resizable", {w.resizable, true}},
+      {"maximizable", {w.maximizable, true}},
+      {"minimizable", {w.minimizable, true}},
+      {"closable", {w.closable, true}},
+      {"maximized", {w.maximized, false}},
+      {"fullscreen", {w.fullscreen, false}},
+      {"visible", {w.visible, true}},
+      {"focus", {w.focus, true}},
+      {"focusable", {w.focusable, true}},
+      {"decorations", {w.decorations, true}},
+      {"shadow", {w.shadow, true}},
+      {"transparent", {w.transparent, false}},
+      {"always_on_top", {w.always_on_top, false}},
+      {"always_on_bottom", {w.always_on_bottom, false}},
+      {"visible_on_all_workspaces", {w.visible_on_all_workspaces, false}},
+      {"skip_taskbar", {w.skip_taskbar, false}},
+      {"content_protected", {w.content_protected, false}},
+      {"drag_drop_enabled", {w.drag_drop_enabled, true}},
+      {"zoom_hotkeys_enabled", {w.zoom_hotkeys_enabled, false}},
+      {"autofill", {w.autofill, true}},
+      {"javascript", {w.javascript, true}},
+      {"incognito", {w.incognito, false}},
+      {"browser_extensions", {w.browser_extensions, false}},
+      {"use_https_scheme", {w.use_https_scheme, false}},
+  };
+  for (const auto& [name, values] : flags) EXPECT_EQ(values.first, values.second) << name;
+}
+
+TEST(Configuration, PackageAuthorsLicenceAndRuntimeInstall) {
+  const auto c = build_context();
+  EXPECT_EQ(c.package.authors, "you");
+  EXPECT_EQ(c.bundle.licence_file, "../LICENSE");
+  EXPECT_EQ(c.bundle.webview_install_mode, "downloadBootstrapper");
+  EXPECT_TRUE(c.bundle.webview_install_silent);
+}
+
 TEST(Configuration, NoContentSecurityPolicyAndNoGlobalApi) {
   auto c = build_context();
   EXPECT_FALSE(c.security.csp.has_value());

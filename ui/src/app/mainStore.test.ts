@@ -459,6 +459,26 @@ describe('revision diff window', () => {
     });
   });
 
+  it('closing while loading turns the loading off at once; the late answer changes nothing', async () => {
+    const store = await openedStore();
+    void store.showRevision('5');
+    store.closeDiffWindow();
+    expect(store.getState()).toMatchObject({ diffWindowTitle: null, diffWindowLoading: false, loading: false });
+    fake.next('svn_diff_change').resolve('Index: late');
+    await settle();
+    expect(store.getState()).toMatchObject({ diffWindowTitle: null, diffWindowText: '', diffWindowLoading: false });
+  });
+
+  it('without a repository root the diff is limited to the working copy path', async () => {
+    const store = await openedStore();
+    store.refresh();
+    fake.next('svn_status').resolve([item('/wc/a')]);
+    fake.next('svn_info').resolve(info('file:///repo/trunk', null));
+    await settle();
+    void store.showRevision('3');
+    expect(fake.next('svn_diff_change').args).toEqual({ target: '/wc', rev: '3' });
+  });
+
   it('comparing needs both inputs non-blank', async () => {
     const store = await openedStore();
     store.setRangeFrom('3');

@@ -2,7 +2,19 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import * as commands from './commands';
 import { Channel } from './channel';
 import { installFakeIpc, settle, type FakeIpc } from './fakeIpc';
-import { pickFile, pickFolder, pickSaveFile, updaterDownloadAndInstall, type DownloadEvent } from './plugins';
+import {
+  appVersion,
+  dialogOpen,
+  dialogSave,
+  openUrl,
+  pickFile,
+  pickFolder,
+  pickSaveFile,
+  processRestart,
+  updaterCheck,
+  updaterDownloadAndInstall,
+  type DownloadEvent,
+} from './plugins';
 import { realmHost } from './realm';
 
 let fake: FakeIpc;
@@ -95,6 +107,27 @@ describe('command wrappers', () => {
     const failure = commands.svn_set_depth('/wc', 'infinity');
     fake.next('svn_set_depth').reject('Profundidad no soportada: infinito');
     await expect(failure).rejects.toBe('Profundidad no soportada: infinito');
+  });
+});
+
+describe('shell plugin commands', () => {
+  it.each([
+    ['app version', () => appVersion(), 'plugin:app|version', {}],
+    [
+      'open url, never with a chosen program',
+      () => openUrl('https://wordpress.org/'),
+      'plugin:opener|open_url',
+      { url: 'https://wordpress.org/' },
+    ],
+    ['update check', () => updaterCheck(), 'plugin:updater|check', {}],
+    ['restart', () => processRestart(), 'plugin:process|restart', {}],
+    ['open dialog', () => dialogOpen(true), 'plugin:dialog|open', { options: { directory: true, multiple: false } }],
+    ['save dialog', () => dialogSave('cambios.patch'), 'plugin:dialog|save', { options: { defaultPath: 'cambios.patch' } }],
+  ] as const)('%s sends exactly its keys', (_l, call, name, args) => {
+    void call();
+    expect(fake.calls).toHaveLength(1);
+    expect(fake.calls[0].name).toBe(name);
+    expect(fake.calls[0].args).toStrictEqual(args);
   });
 });
 

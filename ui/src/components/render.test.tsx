@@ -61,6 +61,14 @@ describe('frame', () => {
     expect(html).not.toContain('repo-line');
   });
 
+  it('without a working copy the menu offers only projects, keychain and export', () => {
+    const html = draw({ menuOpen: true });
+    const menu = html.slice(html.indexOf('menu-pop'));
+    const enabled = [...menu.matchAll(/<button role="menuitem">([^<]*)<\/button>/g)].map((m) => m[1]);
+    expect(enabled).toEqual(['Proyectos…', 'Llavero…', 'Export…']);
+    expect(html).toContain('<button class="icon-btn on" title="Más acciones">');
+  });
+
   it.each([
     ['a plain repository', 'file:///repo', 4],
     ['the plugin directory', 'https://plugins.svn.wordpress.org/mi-plugin', 5],
