@@ -90,11 +90,12 @@ class Site:
     """One release set-up: the server (trunk 0.9.0, tags/0.9.0, empty assets), the reduced
     checkout with two new asset images, and the author's source folder at 1.0.0."""
 
-    def __init__(self, home):
+    def __init__(self, home, authz=None):
         self.root = tempfile.mkdtemp(prefix="velmo-e2e-wp-")
         self.server = None
         try:
-            self.server = PluginServer(PLUGIN, {USER: PASSWORD}, trunk=released_trunk(), tags=["0.9.0"]).__enter__()
+            self.server = PluginServer(PLUGIN, {USER: PASSWORD}, trunk=released_trunk(), tags=["0.9.0"],
+                                       authz=authz).__enter__()
             self._prepare(home)
         except BaseException:
             self.close()
@@ -496,6 +497,46 @@ class WordPressRelease(unittest.TestCase):
         wait_until(self.app, "return document.querySelector('button.primary.wp-publish').textContent !== 'Publicando…'",
                    what="the run to end")
         time.sleep(1)
+        self.assertEqual(server.log_messages()[2:], ["Release 1.0.0", "Tagging 1.0.0", "Update assets for 1.0.0"])
+        self.assertEqual(server.ls("tags"), ["0.9.0/", "1.0.0/"])
+        self.assertIsNone(server.ls("tags/1.0.0/trunk"))
+
+    def test_a_copy_refused_by_the_server_is_the_only_step_done_by_the_second_press(self):
+        # The server lets the author write trunk but not tags/ (yet): the copy is "forbidden".
+        self.site.close()
+        self.site = Site(self.home, authz=f"[/]\n* = r\n{USER} = rw\n\n[/{PLUGIN}/tags]\n* = r\n{USER} = r\n")
+        self.addCleanup(self.site.close)
+        server, url = self.site.server, self.site.server.url
+        server.store_credentials(self.site.config, USER, PASSWORD)
+        self.open_release()
+        self.wait_inspected()
+        wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
+                             "return p && p.textContent === arguments[0];",
+                   f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
+        self.press_publish_and_wait()
+        wait_until(self.app, "return document.querySelector('.modal.keychain') !== null", what="the keychain dialog")
+        self.assertEqual(self.log_lines(), ["Sincronizado trunk: 2 nuevos, 2 modificados, 1 borrados.",
+                                            "Commit de trunk hecho.",
+                                            "WordPress.org rechazó las credenciales; el paso anterior no llegó a hacerse."])
+        self.assertEqual(text_of(self.app, ".wp-mode > .banner.error"),
+                         "WordPress.org pide usuario y contraseña. Guárdalas en el Llavero y vuelve a darle a "
+                         "Publicar: los pasos ya hechos se detectan y no se repiten.")
+        self.assertEqual(server.log_messages()[2:], ["Release 1.0.0"])
+        self.assertEqual(server.ls("tags"), ["0.9.0/"])
+
+        server.set_authz(f"[/]\n* = r\n{USER} = rw\n")
+        click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
+        wait_until(self.app, "return document.querySelector('.modal') === null", what="the keychain to close")
+        self.press_publish_and_wait()
+        self.assertIsNone(text_of(self.app, ".wp-mode > .banner.error"))
+        self.assertEqual(self.log_lines(), [
+            "trunk ya está al día, no hay nada que copiar.",
+            "trunk sin cambios que commitear.",
+            f"svn copy → {url}/tags/1.0.0: Committing transaction...\nCommitted revision 4.",
+            "Tag tags/1.0.0 creado y comprobado en el repositorio.",
+            "Commit de assets hecho.",
+            "Publicado. WordPress.org tarda unos minutos en reflejarlo.",
+        ])
         self.assertEqual(server.log_messages()[2:], ["Release 1.0.0", "Tagging 1.0.0", "Update assets for 1.0.0"])
         self.assertEqual(server.ls("tags"), ["0.9.0/", "1.0.0/"])
         self.assertIsNone(server.ls("tags/1.0.0/trunk"))

@@ -50,8 +50,9 @@ class PluginServer:
     """`with PluginServer("mi-plugin", users={"ana": "pw"}) as server:` then server.url,
     server.svn(...) (as the author, anonymous unless given --username), server.stop()."""
 
-    def __init__(self, plugin, users, trunk=None, tags=()):
+    def __init__(self, plugin, users, trunk=None, tags=(), authz=None):
         self.plugin = plugin
+        self.authz = authz
         self.users = dict(users)
         self.trunk = dict(trunk or {})
         self.tags = list(tags)
@@ -110,7 +111,11 @@ class PluginServer:
         svn_config(self.config, self.port)
         conf = os.path.join(self.root, "httpd.conf")
         modules = ["mpm_prefork", "authn_core", "authz_core", "authn_file", "authz_user", "auth_basic",
-                   "dav", "dav_svn"]
+                   "dav", "dav_svn"] + (["authz_svn"] if self.authz is not None else [])
+        authz_line = ""
+        if self.authz is not None:
+            self.set_authz(self.authz)
+            authz_line = f'    AuthzSVNAccessFile "{self.root}/authz"\n'
         with open(conf, "w") as f:
             f.write("".join(f"LoadModule {m}_module {MODULES}/mod_{m}.so\n" for m in modules))
             f.write(f"""
@@ -137,7 +142,7 @@ DefaultRuntimeDir "{self.root}"
     AuthType Basic
     AuthName "WordPress.org plugin directory (e2e)"
     AuthUserFile "{htpasswd}"
-    <LimitExcept GET PROPFIND OPTIONS REPORT>
+{authz_line}    <LimitExcept GET PROPFIND OPTIONS REPORT>
       Require valid-user
     </LimitExcept>
   </Location>
@@ -175,6 +180,12 @@ DefaultRuntimeDir "{self.root}"
         for tag in self.tags:
             self.svn("copy", "-m", f"Tagging {tag}", local + "/trunk", f"{local}/tags/{tag}")
         shutil.rmtree(seed)
+
+    def set_authz(self, rules):
+        """Path rules for mod_authz_svn (svn's authz file format); the server reads them again
+        on the next request."""
+        with open(os.path.join(self.root, "authz"), "w") as f:
+            f.write(rules)
 
     def error_log(self):
         text = ""

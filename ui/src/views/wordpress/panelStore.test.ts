@@ -161,6 +161,21 @@ describe('showing the panel', () => {
     expect(fake.callsOf('wp_sync_apply')).toHaveLength(0);
   });
 
+  it.each<[string, Partial<PanelInputs>]>([
+    ['another working copy with the same source', { wc: '/home/ana/wp/otro-plugin' }],
+    ['another plugin root', { wcUrl: 'https://plugins.svn.wordpress.org/otro-plugin' }],
+  ])('%s: the button waits for an inspection of it', async (_l, patch) => {
+    const store = await readyPanel();
+    expect(store.getView().canPublish).toBe(true);
+    fake.calls.length = 0;
+    store.setInputs(inputs(patch));
+    expect(store.getView().canPublish).toBe(false);
+    expect(await store.publish()).toBe(false);
+    await wait(250);
+    expect(fake.callsOf('wp_inspect')[0].args[1]).toBe(`${patch.wc ?? WC}/assets`);
+    expect(store.getView().canPublish).toBe(true);
+  });
+
   it('a rejected tag keeps the button off and asks nothing about a local folder', async () => {
     const store = await readyPanel();
     fake.calls.length = 0;
@@ -208,6 +223,31 @@ describe('local tag folder', () => {
     other.setTagText('1.0.0');
     await settle();
     expect(other.getView().localTagStatus).toBeNull();
+  });
+  it('a new tag drops the former tag\'s status at once: a press before the answer retires nothing', async () => {
+    fake.localTags.set(`${WC}/tags/1.0.0`, 'added');
+    const bridge = fake.bridge();
+    // The query for the new tag never answers.
+    const store = createPanelStore(
+      {
+        bridge: { ...bridge, svn_status: (path) => (path.endsWith('/tags/2.0.0') ? new Promise(() => {}) : bridge.svn_status(path)) },
+        publisher,
+      },
+      inputs(),
+    );
+    store.start();
+    await settle();
+    await wait(250);
+    await wait(250);
+    expect(store.getView().localTagStatus).toBe('added');
+    store.setTagText('2.0.0');
+    expect(store.getView().localTagStatus).toBeNull();
+    await wait(250);
+    expect(store.getView().canPublish).toBe(true);
+    await store.publish();
+    expect(fake.callsOf('svn_copy')[0].args[1]).toBe(`${URL_ROOT}/tags/2.0.0`);
+    expect(fake.callsOf('svn_revert')).toHaveLength(0);
+    expect(fake.callsOf('wp_drop_local_tag')).toHaveLength(0);
   });
 });
 

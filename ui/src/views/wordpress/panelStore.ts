@@ -9,6 +9,7 @@ import type { Publisher, PublishRun, PublishSink } from './publish';
 import {
   assetsPathOf,
   canPublish,
+  type InspectedFor,
   isTagRejected,
   localTagPathOf,
   pluginRootOf,
@@ -53,7 +54,7 @@ export interface PanelState {
   diffLoading: boolean;
   // What the shown inspection and plan were made for, and whether an inspection waits to start.
   inspectionPending: boolean;
-  inspectedFor: { source: string; tag: string } | null;
+  inspectedFor: InspectedFor | null;
   planSource: string | null;
 }
 
@@ -126,7 +127,7 @@ export function createPanelStore(deps: PanelDeps, firstInputs: PanelInputs) {
       assetsPath: assetsPathOf(inputs.wc),
       publishing,
       publishLog: log,
-      canPublish: canPublish({ ...state, pluginRoot: root, source: inputs.source, tag: t, publishing }),
+      canPublish: canPublish({ ...state, pluginRoot: root, wc: inputs.wc, source: inputs.source, tag: t, publishing }),
     };
   }
   rebuild();
@@ -172,6 +173,7 @@ export function createPanelStore(deps: PanelDeps, firstInputs: PanelInputs) {
     const current = () => alive && request === requests.inspect;
     const source = inputs.source;
     const wc = inputs.wc;
+    const root = pluginRoot();
     const t = tag();
     if (source === '') {
       clearInspection();
@@ -194,7 +196,7 @@ export function createPanelStore(deps: PanelDeps, firstInputs: PanelInputs) {
         count = null;
       }
       if (!current()) return;
-      set({ assetChangeCount: count, inspectedFor: { source, tag: t } });
+      set({ assetChangeCount: count, inspectedFor: { wc, pluginRoot: root, source, tag: t } });
     } catch (failure) {
       if (!current()) return;
       clearInspection();
@@ -233,10 +235,10 @@ export function createPanelStore(deps: PanelDeps, firstInputs: PanelInputs) {
   async function readLocalTagStatus(): Promise<void> {
     const request = ++requests.localTag;
     const t = tag();
-    if (t === '' || isTagRejected(t)) {
-      set({ localTagStatus: null });
-      return;
-    }
+    // The status of the previous tag or working copy is dropped at once: a press before the new
+    // answer must not retire a folder of another tag.
+    set({ localTagStatus: null });
+    if (t === '' || isTagRejected(t)) return;
     const folder = localTagPathOf(inputs.wc, t);
     let status: string | null;
     try {
@@ -349,7 +351,8 @@ export function createPanelStore(deps: PanelDeps, firstInputs: PanelInputs) {
       const rootChanged = pluginRootOf(before.wcUrl) !== pluginRootOf(next.wcUrl);
       emit();
       if (!alive) return;
-      if (before.source !== next.source) scheduleInspection();
+      // What was inspected belongs to the former folder, working copy or plugin root.
+      if (before.source !== next.source || before.wc !== next.wc || rootChanged) scheduleInspection();
       if (rootChanged) void loadServerTags();
       if (before.wc !== next.wc) void readLocalTagStatus();
       if (rootChanged || before.credsVersion !== next.credsVersion) void readStoredUser();

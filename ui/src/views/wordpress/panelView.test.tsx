@@ -97,7 +97,28 @@ describe('the panel proper', () => {
     expect(html).toContain('<button class="wp-files-toggle">Ver los 3 ficheros</button>');
     expect(html).toContain('<button type="button" class="wp-info-dot" aria-label="Qué mira Velmo aquí">i</button>');
     expect(html.match(/role="tooltip"/g)).toHaveLength(4);
+    expect(
+      [...html.matchAll(/<span class="wp-info-bubble" role="tooltip"><b>([^<]*)<\/b>(.*?)<\/span><\/span>/g)].map((m) => [m[1], text(m[2])]),
+    ).toEqual([
+      [
+        'Qué mira Velmo aquí',
+        'El Stable tag del readme.txt, la Version de la cabecera PHP y el tag que vas a crear tienen que decir lo mismo. Si no coinciden, WordPress.org sirve la versión equivocada y no avisa a nadie.',
+      ],
+      [
+        'Qué ficheros viajan',
+        '.git, .github y .wordpress-org nunca viajan a trunk. Lo demás lo decide tu .distignore. El tag no se sube: se copia en el servidor desde trunk ya commiteado.',
+      ],
+      [
+        'De dónde salen',
+        'Son las de tu cuenta de WordPress.org, las mismas con las que commiteas por línea de comandos. Velmo no tiene almacén propio: las guarda svn, cifradas por el sistema, y se gestionan desde el Llavero del menú.',
+      ],
+      [
+        'Qué pasa al pulsar',
+        'En este orden: copiar el origen sobre trunk, add y delete de lo que cambie, commit de trunk, crear el tag por copia en servidor, retirar la copia local del tag si la hubiera y commitear lo que hayas cambiado en assets. Si algo falla a medias, lo ya commiteado se queda hecho y volver a darle no lo repite.',
+      ],
+    ]);
     store.toggleFiles();
+    expect(draw(store)).toContain('<button class="wp-files-toggle">Ocultar los 3 ficheros</button>');
     expect(text(draw(store))).toContain('images/logo@2x.pngmi-plugin.phpreadme.txtassets/banner-772x250.pngassets/icon-128x128.png');
   });
 

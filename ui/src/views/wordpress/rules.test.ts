@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { inspectionOf } from './fakeWpBridge';
-import { canPublish, isTagRejected, localTagNote, pluginRootOf, publishLabel, tagFact, type PublishGate } from './rules';
+import { assetsFact, canPublish, isTagRejected, localTagNote, pluginRootOf, publishLabel, tagFact, trunkFact, type InspectedFor, type PublishGate } from './rules';
 
 describe('plugin root rule', () => {
   it.each([
@@ -52,11 +52,23 @@ describe('texts', () => {
     expect(localTagNote('modified')).toBeNull();
     expect(localTagNote(null)).toBeNull();
   });
+
+  it.each<[string, string]>([
+    [trunkFact(null), 'sin plan calculado'],
+    [trunkFact({ added: [], modified: [], deleted: [] }), 'ya está al día'],
+    [trunkFact({ added: ['a', 'b'], modified: ['c'], deleted: [] }), '2 nuevos · 1 modificados · 0 borrados'],
+    [assetsFact(null, '/wc/assets', 2), 'no se pudo leer /wc/assets'],
+    [assetsFact(0, '/wc/assets', 0), 'sin cambios locales · 0 ficheros'],
+    [assetsFact(3, '/wc/assets', 5), '3 cambios locales pendientes de commit · 5 ficheros'],
+  ])('fact %j', (actual, expected) => {
+    expect(actual).toBe(expected);
+  });
 });
 
 describe('publish button rule', () => {
   const ready: PublishGate = {
     pluginRoot: 'https://plugins.svn.wordpress.org/p',
+    wc: '/wc/p',
     source: '/src/p',
     tag: '1.0.0',
     inspection: inspectionOf(),
@@ -65,9 +77,10 @@ describe('publish button rule', () => {
     publishing: false,
     inspecting: false,
     inspectionPending: false,
-    inspectedFor: { source: '/src/p', tag: '1.0.0' },
+    inspectedFor: { wc: '/wc/p', pluginRoot: 'https://plugins.svn.wordpress.org/p', source: '/src/p', tag: '1.0.0' },
     planSource: '/src/p',
   };
+  const seen = (patch: Partial<InspectedFor>) => ({ inspectedFor: { ...ready.inspectedFor!, ...patch } });
   const warn = { code: 'no_assets', blocking: false, detail: 'assets vacía' };
   const block = { code: 'tag_mismatch', blocking: true, detail: 'no coincide' };
   it.each<[string, Partial<PublishGate>, boolean]>([
@@ -77,16 +90,18 @@ describe('publish button rule', () => {
     ['no plugin root', { pluginRoot: null }, false],
     ['no inspection', { inspection: null }, false],
     ['no plan', { plan: null }, false],
-    ['no source', { source: '', inspectedFor: { source: '', tag: '1.0.0' }, planSource: '' }, false],
-    ['an empty tag', { tag: '', inspectedFor: { source: '/src/p', tag: '' } }, false],
-    ['a tag with a slash', { tag: '1.0/x', inspectedFor: { source: '/src/p', tag: '1.0/x' } }, false],
+    ['no source', { source: '', ...seen({ source: '' }), planSource: '' }, false],
+    ['an empty tag', { tag: '', ...seen({ tag: '' }) }, false],
+    ['a tag with a slash', { tag: '1.0/x', ...seen({ tag: '1.0/x' }) }, false],
     ['the tag on the server', { serverTags: ['0.9.0', '1.0.0'] }, false],
     ['a blocking finding', { inspection: inspectionOf({ warnings: [warn, block] }) }, false],
     ['a publish running', { publishing: true }, false],
     ['an inspection running', { inspecting: true }, false],
     ['an inspection waiting to start', { inspectionPending: true }, false],
-    ['inspected for another tag', { inspectedFor: { source: '/src/p', tag: '0.9.9' } }, false],
-    ['inspected for another source', { inspectedFor: { source: '/src/q', tag: '1.0.0' } }, false],
+    ['inspected for another tag', seen({ tag: '0.9.9' }), false],
+    ['inspected for another source', seen({ source: '/src/q' }), false],
+    ['inspected for another working copy', seen({ wc: '/wc/q' }), false],
+    ['inspected for another plugin root', seen({ pluginRoot: 'https://plugins.svn.wordpress.org/q' }), false],
     ['plan of another source', { planSource: '/src/q' }, false],
     ['inspection not finished', { inspectedFor: null }, false],
   ])('%s → %s', (_l, patch, enabled) => {

@@ -76,8 +76,16 @@ export function assetsFact(assetChangeCount: number | null, assetsPath: string, 
 export const publishLabel = (publishing: boolean, tag: string) =>
   publishing ? 'Publicando…' : tag === '' ? 'Publicar' : `Publicar ${tag}`;
 
+export interface InspectedFor {
+  wc: string;
+  pluginRoot: string | null;
+  source: string;
+  tag: string;
+}
+
 export interface PublishGate {
   pluginRoot: string | null;
+  wc: string;
   source: string;
   tag: string;
   inspection: PluginInspection | null;
@@ -87,13 +95,14 @@ export interface PublishGate {
   inspecting: boolean;
   // An inspection is waiting to start (the 250 ms pause after a change).
   inspectionPending: boolean;
-  // Source folder and tag the shown inspection was made for, and the source of the shown plan.
-  inspectedFor: { source: string; tag: string } | null;
+  // Working copy, plugin root, source folder and tag the shown inspection was made for, and the
+  // source of the shown plan.
+  inspectedFor: InspectedFor | null;
   planSource: string | null;
 }
 
 // The publish button's rule. Besides the readiness checks it demands that the inspection and plan
-// on screen belong to the folder and tag that would be published, and that the tag is a plain name.
+// on screen belong to the working copy, folder and tag that would be published, and that the tag is a plain name.
 export function canPublish(g: PublishGate): boolean {
   return (
     g.pluginRoot !== null &&
@@ -108,6 +117,8 @@ export function canPublish(g: PublishGate): boolean {
     !g.inspecting &&
     !g.inspectionPending &&
     g.inspectedFor !== null &&
+    g.inspectedFor.wc === g.wc &&
+    g.inspectedFor.pluginRoot === g.pluginRoot &&
     g.inspectedFor.source === g.source &&
     g.inspectedFor.tag === g.tag &&
     g.planSource === g.source
