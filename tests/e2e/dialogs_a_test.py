@@ -10,6 +10,8 @@ import time
 import unittest
 
 from harness import ARTIFACTS, Velmo
+import page
+from page import screenshot, text_of, wait_until
 from spine_repos import Sandbox, write
 from wp_server import PluginServer, svn_config
 
@@ -17,30 +19,11 @@ PLUGIN_TRUNK = {"plugin.php": "<?php\n/* Plugin Name: Mi plugin */\n", "inc/util
                 "readme.txt": "=== Mi plugin ===\nStable tag: 1.0\n"}
 
 
-def wait_until(app, script, *args, timeout=30, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = app.session.run(script, *args)
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.1)
-
-
 def reload_page(app, storage=None, remove=()):
-    app.session.run("""
-        for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
-        for (const k of arguments[1]) localStorage.removeItem(k);
-        window.__beforeReload = true;
-        location.reload();""", storage or {}, list(remove))
-    wait_until(app, "return !window.__beforeReload && document.readyState === 'complete' && "
-                    "!!document.querySelector('main .title') && "
+    """Reloads the page and waits until its header names svn's version (svn_check has answered)."""
+    page.reload_page(app, storage, remove)
+    wait_until(app, "return !!document.querySelector('main .title') && "
                     "document.querySelector('.title').textContent.includes('· svn ')", what="the page to reload")
-
-
-def text_of(app, css):
-    return app.session.run("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
 
 
 def modal_title(app):
@@ -89,12 +72,6 @@ def click_at(app, x, y):
                                              {"type": "pointerDown", "button": 0},
                                              {"type": "pointerUp", "button": 0}]}]})
     app.session._cmd("DELETE", "/actions")
-
-
-def settle_paint(app):
-    app.session.run_async("const done = arguments[arguments.length - 1];"
-                          "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-    time.sleep(0.4)
 
 
 class DialogsA(unittest.TestCase):
@@ -184,7 +161,7 @@ class DialogsA(unittest.TestCase):
 
     def test_checkout_with_credentials_after_a_refusal(self):
         repo = self.box.create_repo("guarded", {"readme.txt": "hola\n"})
-        url = self.box.serve(repo, "ana", "s3cr3t pass")
+        url = self.box.serve(repo, {"ana": "s3cr3t pass"})
         target = self.box.path("wc-guarded")
         self.app.session.find("[title='Checkout…']").click()
         field(self.app, "URL del repositorio").type(url)
@@ -215,8 +192,7 @@ class DialogsA(unittest.TestCase):
                          " (tags/ tiene una copia por versión publicada)")
         self.assertTrue(self.app.session.find(".modal label.check input").property("checked"))
         field(self.app, "Carpeta destino").type(target)
-        settle_paint(self.app)
-        self.app.screenshot("dialogs-a-checkout-wordpress")
+        screenshot(self.app, "dialogs-a-checkout-wordpress")
         button(self.app, "Checkout").click()
         wait_open(self.app, target)
         self.assertEqual(self.depth(target), "immediates")
@@ -321,8 +297,7 @@ class DialogsA(unittest.TestCase):
         lines = self.app.session.run("return [...document.querySelectorAll('.project-info')].map(i => "
                                      "[...i.children].map(c => c.textContent))")
         self.assertEqual(lines, [["Vivo", url, live], ["Nuevo", url, "sin descargar (hará checkout)"]])
-        settle_paint(self.app)
-        self.app.screenshot("dialogs-a-projects")
+        screenshot(self.app, "dialogs-a-projects")
 
         # Editing keeps the id and the place.
         button(self.app, "Editar", ".project-list li:first-child").click()

@@ -5,54 +5,14 @@ configuration keeps plain-text passwords, so the keychain reads and writes a thr
 import json
 import os
 import shutil
-import socket
 import subprocess
 import tempfile
 import time
 import unittest
 
-from harness import Velmo
-from spine_repos import Sandbox, write
-from webdriver import ELEMENT_KEY, Element, WebDriverError
-
-CONTROL = "\ue009"
-ENTER = "\ue007"
-BACKSPACE = "\ue003"
-
-
-def wait_until(app, script, *args, timeout=30, what="condition", across_reload=False):
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            value = app.session.run(script, *args)
-        except WebDriverError:
-            # A script that meets the page while it unloads fails; only a reload expects that.
-            if not across_reload or time.monotonic() > deadline:
-                raise
-            value = None
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.1)
-
-
-def reload_page(app, storage=None, remove=()):
-    app.session.run("""
-        for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
-        for (const k of arguments[1]) localStorage.removeItem(k);
-        window.__beforeReload = true;
-        location.reload();""", storage or {}, list(remove))
-    wait_until(app, "return !window.__beforeReload && document.readyState === 'complete' && "
-                    "!!document.querySelector('main')", what="the page to reload", across_reload=True)
-
-
-def text_of(app, css):
-    return app.session.run("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
-
-
-def texts_of(app, css):
-    return app.session.run("return [...document.querySelectorAll(arguments[0])].map(e => e.textContent)", css)
+from page import AppCase, BACKSPACE, CONTROL, ENTER, press, reload_page, screenshot, text_of, wait_until
+from spine_repos import write
+from webdriver import ELEMENT_KEY, Element
 
 
 def button(app, text, scope=".modal"):
@@ -70,20 +30,6 @@ def element(app, script, *args):
     if not found:
         raise AssertionError("element not found")
     return Element(app.session, found[ELEMENT_KEY])
-
-
-def press(app, *keys):
-    actions = [{"type": "keyDown", "value": k} for k in keys] + [{"type": "keyUp", "value": k} for k in reversed(keys)]
-    app.session._cmd("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
-    app.session._cmd("DELETE", "/actions")
-
-
-def screenshot(app, name):
-    """Lets the web view paint the current state first."""
-    app.session.run_async("const done = arguments[arguments.length - 1];"
-                          "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-    time.sleep(0.5)
-    app.screenshot(name)
 
 
 def menu_entry(app, text):
@@ -110,42 +56,18 @@ def svn_as_app(home, *args, stdin=None):
                           capture_output=True, text=True)
 
 
-def serve(box, repo, users, anon="none", realm="Velmo e2e"):
-    """svnserve on a free 127.0.0.1 port with the given anonymous access; `users` may write."""
-    conf = os.path.join(repo, "conf")
-    with open(os.path.join(conf, "svnserve.conf"), "w") as f:
-        f.write(f"[general]\nanon-access = {anon}\nauth-access = write\npassword-db = passwd\nrealm = {realm}\n")
-    with open(os.path.join(conf, "passwd"), "w") as f:
-        f.write("[users]\n" + "".join(f"{u} = {p}\n" for u, p in users.items()))
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        port = s.getsockname()[1]
-    server = subprocess.Popen(["svnserve", "--foreground", "-d", "--listen-host", "127.0.0.1",
-                               "--listen-port", str(port), "-r", repo],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    box.servers.append(server)  # stopped by pid in box.close()
-    deadline = time.monotonic() + 10
-    while True:
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=1).close()
-            return f"svn://127.0.0.1:{port}"
-        except OSError:
-            if time.monotonic() > deadline or server.poll() is not None:
-                raise RuntimeError("svnserve did not start")
-            time.sleep(0.05)
-
-
-class DialogsBase(unittest.TestCase):
+class DialogsBase(AppCase):
     @classmethod
-    def setUpClass(cls):
-        cls.box = Sandbox()
+    def prepare(cls):
         cls.home = app_home()
-        cls.app = Velmo(home=cls.home).__enter__()
+
+    @classmethod
+    def velmo_options(cls):
+        return {"home": cls.home}
 
     @classmethod
     def tearDownClass(cls):
-        cls.app.__exit__(None, None, None)
-        cls.box.close()
+        super().tearDownClass()
         shutil.rmtree(cls.home, ignore_errors=True)
 
     def open_wc(self, wc, settings=None):
@@ -183,7 +105,7 @@ class Keychain(DialogsBase):
     def test_stored_credential_reveal_forget_and_add(self):
         shutil.rmtree(os.path.join(self.home, ".subversion", "auth"), ignore_errors=True)
         stored_repo = self.box.create_repo("kc-stored", {"a.txt": "a\n"})
-        stored_url = serve(self.box, stored_repo, {"ana": "s3cr3t A"})
+        stored_url = self.box.serve(stored_repo, {"ana": "s3cr3t A"})
         done = svn_as_app(self.home, "info", "--username", "ana", "--password-from-stdin", stored_url,
                           stdin="s3cr3t A\n")
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -216,7 +138,7 @@ class Keychain(DialogsBase):
         # Add one for a server that refuses anonymous access; then an update of a working copy that
         # needs it succeeds without the credentials prompt.
         guarded_repo = self.box.create_repo("kc-guarded", {"readme.txt": "hola\n"})
-        guarded_url = serve(self.box, guarded_repo, {"bea": "clave de bea"})
+        guarded_url = self.box.serve(guarded_repo, {"bea": "clave de bea"})
         creds = ("--username", "bea", "--password", "clave de bea", "--no-auth-cache")
         wc = self.box.checkout(guarded_url, "wc-kc-guarded", *creds)
         other = self.box.checkout(guarded_url, "wc-kc-other", *creds)
@@ -270,7 +192,7 @@ class Keychain(DialogsBase):
         # Reading needs no password, so a login may leave nothing in svn's store; the pair still
         # reaches the session, and a commit (which needs it) goes through.
         repo = self.box.create_repo("kc-open", {"notes.txt": "uno\n"})
-        url = serve(self.box, repo, {"cai": "cai pass"}, anon="read", realm="Lectura libre")
+        url = self.box.serve(repo, {"cai": "cai pass"}, anon="read", realm="Lectura libre")
         wc = self.box.checkout(url, "wc-kc-open")
         write(os.path.join(wc, "notes.txt"), "dos\n")
         refused = self.app.invoke("svn_set_credentials", {"username": "", "password": ""})

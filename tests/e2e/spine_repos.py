@@ -51,13 +51,14 @@ class Sandbox:
         """Entries that `svn status` lists for the working copy, as the app's status list has them."""
         return self.svn("status", "--xml", wc).count("<entry")
 
-    def serve(self, repo, user, password):
-        """svnserve on a free 127.0.0.1 port: anonymous access none, `user` may write."""
+    def serve(self, repo, users, anon="none", realm="Velmo e2e"):
+        """svnserve on a free 127.0.0.1 port with the given anonymous access; `users`
+        ({name: password}) may write. Stopped by pid in close()."""
         conf = os.path.join(repo, "conf")
         with open(os.path.join(conf, "svnserve.conf"), "w") as f:
-            f.write("[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\nrealm = Velmo e2e\n")
+            f.write(f"[general]\nanon-access = {anon}\nauth-access = write\npassword-db = passwd\nrealm = {realm}\n")
         with open(os.path.join(conf, "passwd"), "w") as f:
-            f.write(f"[users]\n{user} = {password}\n")
+            f.write("[users]\n" + "".join(f"{u} = {p}\n" for u, p in users.items()))
         with socket.socket() as s:
             s.bind(("127.0.0.1", 0))
             port = s.getsockname()[1]

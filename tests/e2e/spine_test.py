@@ -10,39 +10,8 @@ import time
 import unittest
 
 from harness import Velmo
-from webdriver import WebDriverError
-from spine_repos import Sandbox, write
-
-F5 = "\ue035"
-CONTROL = "\ue009"
-
-
-def wait_until(app, script, *args, timeout=30, what="condition", across_navigation=False):
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            value = app.session.run(script, *args)
-        except WebDriverError:
-            # While the page unloads and loads again a script may find no document to run in.
-            if not across_navigation or time.monotonic() > deadline:
-                raise
-            value = None
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.1)
-
-
-def reload_page(app, storage=None, remove=()):
-    """Writes (or removes) local-storage values and loads the page afresh."""
-    app.session.run("""
-        for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
-        for (const k of arguments[1]) localStorage.removeItem(k);
-        window.__beforeReload = true;
-        setTimeout(() => location.reload(), 0);""", storage or {}, list(remove))
-    wait_until(app, "return !window.__beforeReload && document.readyState === 'complete' && "
-                    "!!document.querySelector('main')", what="the page to reload", across_navigation=True)
+from page import AppCase, CONTROL, F5, press, reload_page, screenshot, text_of, wait_until
+from spine_repos import write
 
 
 def open_working_copy(app, wc):
@@ -50,38 +19,11 @@ def open_working_copy(app, wc):
     wait_until(app, "return document.querySelector('.repo-line') !== null", what="the repository line")
 
 
-def settle_paint(app):
-    """Lets the web view paint the current state before a screenshot."""
-    app.session.run_async("const done = arguments[arguments.length - 1];"
-                          "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-    time.sleep(0.5)
-
-
-def text_of(app, css):
-    return app.session.run("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
-
-
 def changes_tab(app):
     return text_of(app, ".tabs button")
 
 
-def press(app, *keys):
-    actions = [{"type": "keyDown", "value": k} for k in keys] + [{"type": "keyUp", "value": k} for k in reversed(keys)]
-    app.session._cmd("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
-    app.session._cmd("DELETE", "/actions")
-
-
-class WorkingCopyFrame(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.box = Sandbox()
-        cls.app = Velmo().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.__exit__(None, None, None)
-        cls.box.close()
-
+class WorkingCopyFrame(AppCase):
     def test_page_opens_with_header_and_empty_state(self):
         reload_page(self.app, remove=["dorlemix.wc"])
         wait_until(self.app, "return document.querySelector('.title').textContent.includes('· svn ')",
@@ -137,7 +79,7 @@ class WorkingCopyFrame(unittest.TestCase):
 
     def test_update_asks_for_credentials_and_repeats(self):
         repo = self.box.create_repo("guarded", {"readme.txt": "hola\n"})
-        url = self.box.serve(repo, "ana", "s3cr3t pass")
+        url = self.box.serve(repo, {"ana": "s3cr3t pass"})
         creds = ("--username", "ana", "--password", "s3cr3t pass", "--no-auth-cache")
         wc = self.box.checkout(url, "wc-guarded", *creds)
         other = self.box.checkout(url, "wc-other", *creds)
@@ -202,8 +144,7 @@ class WorkingCopyFrame(unittest.TestCase):
             self.assertEqual(style["bannerRadius"], "8px")
             self.assertEqual(style["bannerBg"], banner)
             self.assertIn("svn: E", style["bannerText"])
-            settle_paint(self.app)
-            self.app.screenshot(f"spine-{theme}")
+            screenshot(self.app, f"spine-{theme}")
 
         # A click on the banner hides it.
         self.app.session.find(".banner.error").click()

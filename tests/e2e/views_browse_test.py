@@ -7,45 +7,16 @@ Run: python3 tests/e2e/views_browse_test.py   (after tools/build.sh)
 
 import os
 import re
-import subprocess
 import sys
 import time
 import unittest
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Velmo  # noqa: E402
-from spine_repos import Sandbox, write  # noqa: E402
+from page import AppCase, reload_page, screenshot, text_of, texts_of, wait_until  # noqa: E402
+from spine_repos import write  # noqa: E402
 
 REVISIONS = 56  # the import, the branch folder, then commits to trunk
-
-
-def wait_until(app, script, *args, timeout=30, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = app.session.run(script, *args)
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.1)
-
-
-def reload_with(app, storage):
-    app.session.run("""
-        for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
-        window.__beforeReload = true;
-        location.reload();""", storage)
-    wait_until(app, "return !window.__beforeReload && document.readyState === 'complete' && "
-                    "!!document.querySelector('main')", what="the page to reload")
-
-
-def texts(app, css):
-    return app.session.run("return [...document.querySelectorAll(arguments[0])].map(e => e.textContent)", css)
-
-
-def text_of(app, css):
-    return app.session.run("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
 
 
 def element_with_text(app, css, text, timeout=20):
@@ -98,14 +69,6 @@ def field_value(app, label):
         return l.querySelector('input').value;""", label)
 
 
-def screenshot(app, name):
-    """Lets the web view paint the current state, then saves artifacts/e2e/<name>.png."""
-    app.session.run_async("const done = arguments[arguments.length - 1];"
-                          "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-    time.sleep(0.2)
-    app.screenshot(name)
-
-
 def preview(app):
     """Runs the merge preview and waits for it to end; the text of the preview box."""
     button(app, "Previsualizar (dry-run)").click()
@@ -118,10 +81,9 @@ def button(app, text):
     return element_with_text(app, "button", text, timeout=10)
 
 
-class BrowseViews(unittest.TestCase):
+class BrowseViews(AppCase):
     @classmethod
-    def setUpClass(cls):
-        cls.box = Sandbox()
+    def prepare(cls):
         box = cls.box
         cls.repo = box.create_repo("browse", {
             "trunk/src/Main.php": "<?php\necho 'hola';\n",
@@ -144,18 +106,16 @@ class BrowseViews(unittest.TestCase):
             message = "" if n == 10 else f"Cambio {n}\n\ncon detalle"
             box.svn("commit", "--username", "ana" if n % 2 else "luis", "-m", message, cls.wc)
         box.svn("update", cls.wc)
+
+    @classmethod
+    def velmo_options(cls):
         # The browser sorts in the web view's locale, which must be a real one: under "C" the
         # web view collates in POSIX order (B before a). svn keeps a UTF-8 LC_CTYPE so that it
         # can name "ñandú.txt".
-        cls.app = Velmo(extra_env={"LANG": "es_ES.UTF-8", "LC_CTYPE": "C.UTF-8"}).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.__exit__(None, None, None)
-        cls.box.close()
+        return {"extra_env": {"LANG": "es_ES.UTF-8", "LC_CTYPE": "C.UTF-8"}}
 
     def open_wc(self, wc):
-        reload_with(self.app, {"dorlemix.wc": wc})
+        reload_page(self.app, {"dorlemix.wc": wc})
         wait_until(self.app, "return document.querySelector('.repo-line') !== null", what="the repository line")
 
     def close_dialog(self):
@@ -166,7 +126,7 @@ class BrowseViews(unittest.TestCase):
         self.open_wc(self.wc)
         choose_tab(self.app, "Historial")
         wait_until(self.app, "return document.querySelectorAll('.log-list li').length === 50", what="50 revisions")
-        heads = texts(self.app, ".log-list li .rev")
+        heads = texts_of(self.app, ".log-list li .rev")
         self.assertEqual(heads, [f"r{n}" for n in range(REVISIONS, REVISIONS - 50, -1)])
         first = self.app.session.run("""
             const li = document.querySelector('.log-list li');
@@ -235,11 +195,11 @@ class BrowseViews(unittest.TestCase):
         self.open_wc(self.wc)
         choose_tab(self.app, "Repositorio")
         wait_until(self.app, "return document.querySelectorAll('.repo-list li').length === 7", what="the trunk listing")
-        self.assertEqual(texts(self.app, ".breadcrumb button"), ["repo", "trunk"])
-        self.assertEqual(texts(self.app, ".repo-list .path"),
+        self.assertEqual(texts_of(self.app, ".breadcrumb button"), ["repo", "trunk"])
+        self.assertEqual(texts_of(self.app, ".repo-list .path"),
                          ["src", "a b#1.txt", "beta.txt", "Beta2.txt", "ñandú.txt", "registro.txt", "Zeta.txt"])
-        self.assertEqual(texts(self.app, ".repo-list .badge")[:2], ["📁", "📄"])
-        self.assertEqual(texts(self.app, ".repo-list li")[5].endswith(f"r{REVISIONS}luis"), True)
+        self.assertEqual(texts_of(self.app, ".repo-list .badge")[:2], ["📁", "📄"])
+        self.assertEqual(texts_of(self.app, ".repo-list li")[5].endswith(f"r{REVISIONS}luis"), True)
 
         # Into a folder and a file there: content, blame and log.
         click_text(self.app, ".repo-list .path", "src")
@@ -248,7 +208,7 @@ class BrowseViews(unittest.TestCase):
         click_text(self.app, ".repo-list .path", "Main.php")
         wait_until(self.app, "const h = document.querySelector('.modal h2'); return h && h.textContent === 'Main.php'",
                    what="the file dialog")
-        self.assertEqual(texts(self.app, ".modal .tabs button"), ["Contenido", "Blame", "Log"])
+        self.assertEqual(texts_of(self.app, ".modal .tabs button"), ["Contenido", "Blame", "Log"])
         wait_editor(self.app, ".modal-body", "echo 'hola';", "the file content")
         click_text(self.app, ".modal .tabs button", "Blame")
         wait_until(self.app, "return document.querySelectorAll('.blame-row').length === 2", what="the blame rows")
@@ -279,8 +239,8 @@ class BrowseViews(unittest.TestCase):
         wait_until(self.app, "return document.querySelector('.repo-browser .banner.error') !== null",
                    what="the listing error")
         self.assertIn("svn: E", text_of(self.app, ".repo-browser .banner.error"))
-        self.assertEqual(texts(self.app, ".breadcrumb button"), ["repo", "trunk", "src"])
-        self.assertEqual(len(texts(self.app, ".repo-list li")), 7)
+        self.assertEqual(texts_of(self.app, ".breadcrumb button"), ["repo", "trunk", "src"])
+        self.assertEqual(len(texts_of(self.app, ".repo-list li")), 7)
         self.app.session.find(".repo-browser .banner.error").click()
         wait_until(self.app, "return document.querySelector('.repo-browser .banner') === null", what="the banner to go")
 
@@ -289,7 +249,7 @@ class BrowseViews(unittest.TestCase):
         self.open_wc(wc)
         choose_tab(self.app, "Ramas")
         wait_until(self.app, "return document.querySelectorAll('.tool-card').length === 3", what="the three cards")
-        self.assertEqual(texts(self.app, ".tool-card h3"),
+        self.assertEqual(texts_of(self.app, ".tool-card h3"),
                          ["Crear rama / tag", "Switch (cambiar la working copy de rama)", "Merge"])
         self.assertEqual(field_value(self.app, "Origen (URL)"), self.trunk)
         self.assertEqual(field_value(self.app, "Destino (URL)"), self.root + "/branches/")

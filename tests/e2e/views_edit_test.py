@@ -7,18 +7,13 @@ screenshot of the tab under artifacts/e2e/."""
 import json
 import os
 import re
-import subprocess
 import time
 import unittest
 import xml.etree.ElementTree as ET
 
-from harness import Velmo
-from spine_repos import Sandbox, write
-from webdriver import ELEMENT_KEY, Element, WebDriverError
-
-TAB = "\ue004"
-ESCAPE = "\ue00c"
-CONTROL = "\ue009"
+from page import AppCase, CONTROL, ESCAPE, TAB, press, reload_page, wait_until
+from spine_repos import write
+from webdriver import ELEMENT_KEY, Element
 
 BINARY = bytes(range(256)) * 4
 FILES = {
@@ -30,34 +25,8 @@ FILES = {
 }
 
 
-def wait_until(app, script, *args, timeout=30, what="condition", across_navigation=False):
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            value = app.session.run(script, *args)
-        except WebDriverError:
-            # While the page unloads and loads again a script may find no document to run in.
-            if not across_navigation or time.monotonic() > deadline:
-                raise
-            value = None
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.1)
-
-
-def reload_with(app, storage):
-    app.session.run("""
-        for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
-        window.__beforeReload = true;
-        setTimeout(() => location.reload(), 0);""", storage)
-    wait_until(app, "return !window.__beforeReload && document.readyState === 'complete' && "
-                    "!!document.querySelector('main')", what="the page to reload", across_navigation=True)
-
-
 def open_wc(app, wc, theme="light", tool=""):
-    reload_with(app, {"dorlemix.wc": wc, "dorlemix.settings": json.dumps({"theme": theme, "externalTool": tool})})
+    reload_page(app, {"dorlemix.wc": wc, "dorlemix.settings": json.dumps({"theme": theme, "externalTool": tool})})
     wait_until(app, "return document.querySelector('.repo-line') !== null", what="the working copy to open")
 
 
@@ -117,28 +86,12 @@ def changes_title(app):
     return app.session.run("return document.querySelector('nav.tabs button').textContent")
 
 
-def press(app, *keys):
-    actions = [{"type": "keyDown", "value": k} for k in keys] + [{"type": "keyUp", "value": k} for k in reversed(keys)]
-    app.session._cmd("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
-    app.session._cmd("DELETE", "/actions")
-
-
 def peg(path):
     """svn reads the last "@" of a path as a peg revision; a trailing "@" keeps it in the name."""
     return path + "@"
 
 
-class ChangesTab(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.box = Sandbox()
-        cls.app = Velmo().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.__exit__(None, None, None)
-        cls.box.close()
-
+class ChangesTab(AppCase):
     def make_wc(self, name, files=FILES, binary=True):
         repo = self.box.create_repo(name, files)
         url = "file://" + repo

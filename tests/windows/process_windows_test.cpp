@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <fstream>
-#include <sstream>
 
 #include "platform/process.hpp"
 #include "windows_test_support.hpp"
@@ -13,6 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using windows_test::fake_svn;
+using windows_test::read_bytes;
 using windows_test::fs::path;
 using windows_test::ScopedEnv;
 using windows_test::split_nul;
@@ -21,13 +21,6 @@ using windows_test::utf8;
 
 ChildSpec fake_child(std::vector<std::string> args, std::vector<std::pair<std::string, std::optional<std::string>>> env) {
   return ChildSpec{utf8(fake_svn()), std::move(args), std::move(env), std::nullopt};
-}
-
-std::string read_bytes(const path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 TEST(WindowsProcess, ChildReadsBackExactlyTheArguments) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "svn/runner.hpp"
 #include "svn/runner_testing.hpp"
@@ -15,17 +14,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = windows_test::fs;
 using windows_test::fake_svn;
+using windows_test::read_bytes;
 using windows_test::ScopedEnv;
 using windows_test::split_nul;
 using windows_test::TempFolder;
 using windows_test::utf8;
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class WindowsRunner : public ::testing::Test {
  protected:

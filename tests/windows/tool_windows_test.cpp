@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "svn/local_files.hpp"
 #include "windows_test_support.hpp"
@@ -27,10 +26,7 @@ TEST(WindowsOpenInTool, HandsThePathOverAsOneArgument) {
   const std::string file = "C:\\wc\\a & b\\\"quoted\" 100% ^x.php";
   ASSERT_TRUE(open_in_tool(utf8(tool), file).has_value());
   ASSERT_TRUE(windows_test::wait_for_file(record, 10s));
-  std::ifstream in(record, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  EXPECT_EQ(windows_test::split_nul(bytes.str()), std::vector<std::string>{file});
+  EXPECT_EQ(windows_test::split_nul(windows_test::read_bytes(record)), std::vector<std::string>{file});
 }
 
 TEST(WindowsOpenInTool, RefusesABatchFileWithTheReason) {

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +68,14 @@ class ScopedEnv {
   std::wstring name_;
   std::optional<std::wstring> old_;
 };
+
+// The whole content of a file, byte for byte (empty when it cannot be read).
+inline std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 // NUL-terminated elements, as the fake svn writes its arguments.
 inline std::vector<std::string> split_nul(const std::string& bytes) {

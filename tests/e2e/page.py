@@ -1,0 +1,99 @@
+"""What the page's end-to-end tests share: a test class with real repositories and a running app,
+waiting on a script, reloading with local-storage values, reading texts, pressing keys and taking
+a screenshot once the view has painted."""
+
+import time
+import unittest
+
+from harness import Velmo
+from spine_repos import Sandbox
+from webdriver import WebDriverError
+
+# WebDriver key codes.
+BACKSPACE = "\ue003"
+TAB = "\ue004"
+ENTER = "\ue007"
+CONTROL = "\ue009"
+ESCAPE = "\ue00c"
+F5 = "\ue035"
+
+
+def wait_until(app, script, *args, timeout=30, what="condition", across_reload=False):
+    """Runs `script` until it answers a truthy value, which it returns."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            value = app.session.run(script, *args)
+        except WebDriverError:
+            # While the page unloads and loads again a script may find no document to run in;
+            # only a wait across a reload expects that.
+            if not across_reload or time.monotonic() > deadline:
+                raise
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+def reload_page(app, storage=None, remove=()):
+    """Writes (or removes) local-storage values and loads the page afresh. The reload is queued
+    so that the script answers before the page goes away."""
+    app.session.run("""
+        for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
+        for (const k of arguments[1]) localStorage.removeItem(k);
+        window.__beforeReload = true;
+        setTimeout(() => location.reload(), 0);""", storage or {}, list(remove))
+    wait_until(app, "return !window.__beforeReload && document.readyState === 'complete' && "
+                    "!!document.querySelector('main')", what="the page to reload", across_reload=True)
+
+
+def text_of(app, css):
+    """The text of the first element matching `css`, or None."""
+    return app.session.run("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
+
+
+def texts_of(app, css):
+    """The texts of all elements matching `css`, in document order."""
+    return app.session.run("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)", css)
+
+
+def press(app, *keys):
+    """Presses `keys` together (as a chord) and lets them go in reverse order."""
+    actions = [{"type": "keyDown", "value": k} for k in keys] + [{"type": "keyUp", "value": k} for k in reversed(keys)]
+    app.session._cmd("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+    app.session._cmd("DELETE", "/actions")
+
+
+def screenshot(app, name):
+    """Lets the web view paint the current state, then saves artifacts/e2e/<name>.png."""
+    app.session.run_async("const done = arguments[arguments.length - 1];"
+                          "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+    time.sleep(0.5)
+    return app.screenshot(name)
+
+
+class AppCase(unittest.TestCase):
+    """One sandbox of real repositories (`cls.box`) and one running app (`cls.app`), shared by the
+    tests of a class. `prepare()` runs with the sandbox ready and before the app starts;
+    `velmo_options()` names the app's arguments (its HOME, extra environment)."""
+
+    @classmethod
+    def prepare(cls):
+        pass
+
+    @classmethod
+    def velmo_options(cls):
+        return {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.box = Sandbox()
+        cls.prepare()
+        cls.app = Velmo(**cls.velmo_options()).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+        cls.box.close()
