@@ -11,30 +11,12 @@ import time
 import unittest
 
 from harness import Velmo, Xvfb
+from page import text_of, texts_of, wait_until
 from webdriver import ELEMENT_KEY, Element
 from wp_server import HOST, PluginServer, png, plugin_source, released_trunk, svn_config
 
 PLUGIN = "mi-plugin"
 USER, PASSWORD = "ana", "s3cr3t pass"
-
-
-def wait_until(app, script, *args, timeout=30, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = app.session.run(script, *args)
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.1)
-
-
-def text_of(app, css):
-    return app.session.run("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)
-
-
-def texts_of(app, css):
-    return app.session.run("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)", css)
 
 
 def click_text(app, css, text, inner=None):
