@@ -15,14 +15,6 @@
 namespace velmo::svn::xml {
 namespace {
 
-template <class T>
-struct is_vector : std::false_type {};
-template <class T>
-struct is_vector<std::vector<T>> : std::true_type {};
-template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
 
 template <class M>
 constexpr bool is_required = !is_vector<M>::value && !is_optional<M>::value;

@@ -15,14 +15,6 @@ namespace velmo::svn::xml::testing {
 template <class R>
 std::string dump(const R& record);
 
-template <class T>
-struct is_vector : std::false_type {};
-template <class T>
-struct is_vector<std::vector<T>> : std::true_type {};
-template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
 
 template <class T>
 std::string dump_value(const T& value) {
