@@ -9,31 +9,36 @@ export interface SettingsDialogProps {
   onSave: (settings: Settings, languageChanged: boolean) => void;
 }
 
+// One labelled drop-down of the dialog.
+function ChoiceField({ label, value, choices, onChange }: {
+  label: string;
+  value: string;
+  choices: readonly (readonly [string, string])[];
+  onChange: (value: string) => void;
+}) {
+  return (
+    <label>
+      {label}
+      <select value={value} onChange={(e) => onChange(e.target.value)}>
+        {choices.map(([choice, text]) => (
+          <option key={choice} value={choice}>
+            {text}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
 export function SettingsDialog({ initial, onClose, onSave }: SettingsDialogProps) {
   const [draft, setDraft] = useState(() => draftFrom(initial));
   return (
     <Modal onOverlayClick={onClose}>
       <h2>Ajustes</h2>
-      <label>
-        Tema
-        <select value={draft.theme} onChange={(e) => setDraft({ ...draft, theme: e.target.value })}>
-          {THEME_CHOICES.map(([value, text]) => (
-            <option key={value} value={value}>
-              {text}
-            </option>
-          ))}
-        </select>
-      </label>
-      <label>
-        Idioma (recarga la app)
-        <select value={draft.lang} onChange={(e) => setDraft({ ...draft, lang: e.target.value })}>
-          {LANG_CHOICES.map(([value, text]) => (
-            <option key={value} value={value}>
-              {text}
-            </option>
-          ))}
-        </select>
-      </label>
+      <ChoiceField label="Tema" value={draft.theme} choices={THEME_CHOICES}
+        onChange={(theme) => setDraft({ ...draft, theme })} />
+      <ChoiceField label="Idioma (recarga la app)" value={draft.lang} choices={LANG_CHOICES}
+        onChange={(lang) => setDraft({ ...draft, lang })} />
       <label>
         Herramienta externa (diff/merge/editor)
         <input
