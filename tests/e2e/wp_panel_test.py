@@ -496,7 +496,10 @@ class WordPressRelease(unittest.TestCase):
                              "return p && p.textContent === arguments[0];",
                    f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
         self.press_publish_and_wait()
-        wait_until(self.app, "return document.querySelector('.modal.keychain') !== null", what="the keychain dialog")
+        # The dialog's buttons move down once the stored list is drawn: wait for it before clicking.
+        wait_until(self.app, "const d = document.querySelector('.modal.keychain');"
+                             "return d !== null && d.querySelector('.keychain-list > li') !== null;",
+                   what="the keychain dialog with the stored entry")
         self.assertEqual(self.log_lines(), ["Sincronizado trunk: 2 nuevos, 2 modificados, 1 borrados.",
                                             "Commit de trunk hecho.",
                                             "WordPress.org rechazó las credenciales; el paso anterior no llegó a hacerse."])
