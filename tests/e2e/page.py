@@ -37,14 +37,16 @@ def wait_until(app, script, *args, timeout=30, what="condition", across_reload=F
         time.sleep(0.1)
 
 
-def reload_page(app, storage=None, remove=()):
-    """Writes (or removes) local-storage values and loads the page afresh. The reload is queued
-    so that the script answers before the page goes away."""
+def reload_page(app, storage=None, remove=(), clear=False):
+    """Writes (or removes) local-storage values, after emptying the storage when `clear` is set,
+    and loads the page afresh. The reload is queued so that the script answers before the page
+    goes away."""
     app.session.run("""
+        if (arguments[2]) localStorage.clear();
         for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
         for (const k of arguments[1]) localStorage.removeItem(k);
         window.__beforeReload = true;
-        setTimeout(() => location.reload(), 0);""", storage or {}, list(remove))
+        setTimeout(() => location.reload(), 0);""", storage or {}, list(remove), clear)
     wait_until(app, "return !window.__beforeReload && document.readyState === 'complete' && "
                     "!!document.querySelector('main')", what="the page to reload", across_reload=True)
 

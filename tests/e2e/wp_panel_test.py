@@ -11,7 +11,7 @@ import time
 import unittest
 
 from harness import Velmo, Xvfb
-from page import text_of, texts_of, wait_until
+from page import reload_page, text_of, texts_of, wait_until
 from webdriver import ELEMENT_KEY, Element
 from wp_server import HOST, PluginServer, png, plugin_source, released_trunk, svn_config
 
@@ -133,13 +133,8 @@ class WordPressRelease(unittest.TestCase):
         storage = {"dorlemix.wc": self.site.wc}
         if source:
             storage["dorlemix.wpSource:" + self.site.wc] = self.site.source
-        self.app.session.run("""
-            localStorage.clear();
-            for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
-            window.__beforeReload = true;
-            location.reload();""", storage)
-        wait_until(self.app, "return !window.__beforeReload && document.readyState === 'complete' && "
-                             "!!document.querySelector('.repo-line')", what="the working copy")
+        reload_page(self.app, storage, clear=True)
+        wait_until(self.app, "return !!document.querySelector('.repo-line')", what="the working copy")
         wait_until(self.app, "return [...document.querySelectorAll('.tabs button')].some((b) => b.textContent === 'WordPress')",
                    what="the WordPress tab")
         click_text(self.app, ".tabs button", "WordPress")
