@@ -4,8 +4,10 @@ from the page, the permission checks, local storage across a restart, and a scre
 Run: python3 tests/e2e/test_shell.py   (after cmake --build build)
 """
 
+import contextlib
 import os
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -166,6 +168,22 @@ class ShellEndToEnd(unittest.TestCase):
         self.assertGreater(os.path.getsize(path), 1000)
 
 
+def wait_for_stored_key(home, key, timeout=15):
+    """Waits until the app's local-storage database under `home` holds `key`."""
+    db = os.path.join(home, ".local", "share", "com.dorlemix.velmo", "localstorage", "velmo_localhost_0.localstorage")
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            with contextlib.closing(sqlite3.connect(f"file:{db}?mode=ro", uri=True, timeout=1)) as con:
+                if con.execute("SELECT 1 FROM ItemTable WHERE key = ?", (key,)).fetchone():
+                    return
+        except sqlite3.Error:
+            pass  # not created yet, or busy
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{key} never reached {db}")
+        time.sleep(0.1)
+
+
 class LocalStorageSurvivesARestart(unittest.TestCase):
     def test_settings_kept_under_the_same_home(self):
         home = tempfile.mkdtemp(prefix="velmo-e2e-home-")
@@ -173,6 +191,9 @@ class LocalStorageSurvivesARestart(unittest.TestCase):
         try:
             with Velmo(home=home, display=xvfb.display) as app:
                 app.session.run("localStorage.setItem('dorlemix.settings', '{\"theme\":\"dark\"}')")
+            # The web view's storage process writes the value a moment after the window has gone;
+            # a second start before that would read the old state.
+            wait_for_stored_key(home, "dorlemix.settings")
             with Velmo(home=home, display=xvfb.display) as app:
                 value = app.session.run("return localStorage.getItem('dorlemix.settings')")
             self.assertEqual(value, '{"theme":"dark"}')
