@@ -5,7 +5,9 @@ folder dialogs are answered with xdotool; screenshots go to artifacts/e2e/."""
 
 import json
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -84,13 +86,17 @@ class DialogsA(unittest.TestCase):
         write(icon, "png\n")
         cls.plugin_server.svn("import", "--username", "autor", "--password", "clave", "-m", "Icono", icon,
                               cls.plugin_server.url + "/assets/icon-128x128.png")
-        cls.app = Velmo().__enter__()
-        svn_config(os.path.join(cls.app.home, ".subversion"), cls.plugin_server.port)
+        # svn's settings are in the app's HOME before it starts: its first svn run may create
+        # ~/.subversion itself.
+        cls.home = tempfile.mkdtemp(prefix="velmo-e2e-dialogs-a-home-")
+        svn_config(os.path.join(cls.home, ".subversion"), cls.plugin_server.port)
+        cls.app = Velmo(home=cls.home).__enter__()
         cls.xenv = dict(os.environ, DISPLAY=cls.app.display)
 
     @classmethod
     def tearDownClass(cls):
         cls.app.__exit__(None, None, None)
+        shutil.rmtree(cls.home, ignore_errors=True)
         cls.plugin_server.close()
         cls.box.close()
 
@@ -104,37 +110,49 @@ class DialogsA(unittest.TestCase):
         return subprocess.run(["xdotool", *args], env=self.xenv, capture_output=True, text=True, timeout=20,
                               check=check).stdout
 
+    def picker(self):
+        """The id of the visible native folder dialog, or None."""
+        ids = self.xdotool("search", "--onlyvisible", "--name", "^Abrir$", check=False).split()
+        return ids[-1] if ids else None
+
     def choose_folder(self, chooser, folder, target):
-        """Clicks an "Elegir…" button and answers the native folder dialog with `folder`."""
+        """Clicks an "Elegir…" button and answers the native folder dialog with `folder`. The whole
+        key sequence is sent again while the dialog stays open: one just mapped may drop keys."""
         chooser.click()
-        window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Abrir$").split()[-1]
-        deadline = time.monotonic() + 10
-        while True:
-            self.xdotool("windowfocus", "--sync", window, check=False)
-            if self.xdotool("getwindowfocus", check=False).strip() == window or time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
-        time.sleep(0.3)
-        self.xdotool("key", "alt+Home")  # out of "Recent", where a typed folder is not taken
-        time.sleep(0.3)
-        self.xdotool("key", "ctrl+l")
-        time.sleep(0.2)
-        self.xdotool("type", folder)
-        time.sleep(0.3)
-        self.xdotool("key", "Return")
-        # GTK may complete the typed folder with "/" and step into it; the chooser then answers the
-        # folder it shows when its "Abrir" button is pressed (alt+a).
-        deadline = time.monotonic() + 15
-        nudge = time.monotonic() + 1.5
+        self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Abrir$")
+        deadline = time.monotonic() + 40
         while target.property("value") != folder:
-            if time.monotonic() > nudge:
-                nudge = time.monotonic() + 2
-                self.xdotool("key", "alt+a", check=False)
             if time.monotonic() > deadline:
                 subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, "dialogs-a-picker.png")],
                                env=self.xenv, check=False)
                 raise AssertionError(f"the picker did not fill {folder}: {target.property('value')!r}")
+            window = self.picker()
+            if window is None:  # answered; the page is filling the field
+                time.sleep(0.1)
+                continue
+            self.xdotool("windowfocus", window, check=False)
+            time.sleep(0.1)
+            if self.xdotool("getwindowfocus", check=False).strip() != window:
+                continue
+            time.sleep(0.3)
+            self.xdotool("key", "alt+Home", check=False)  # out of "Recent", where a typed folder is not taken
+            time.sleep(0.3)
+            self.xdotool("key", "ctrl+l", check=False)
             time.sleep(0.2)
+            self.xdotool("key", "ctrl+a", check=False)  # a location left from an earlier round goes
+            self.xdotool("type", folder, check=False)
+            time.sleep(0.3)
+            self.xdotool("key", "Return", check=False)
+            # GTK may complete the typed folder with "/" and step into it; the chooser then answers
+            # the folder it shows when its "Abrir" button is pressed (alt+a).
+            for wait, nudge in ((1.5, True), (2, True), (2, False)):
+                until = time.monotonic() + wait
+                while self.picker() == window and time.monotonic() < until:
+                    time.sleep(0.1)
+                if self.picker() != window:
+                    break
+                if nudge and self.xdotool("getwindowfocus", check=False).strip() == window:
+                    self.xdotool("key", "alt+a", check=False)
 
     def test_checkout_into_a_new_folder_opens_it(self):
         repo = self.box.create_repo("plain", {"readme.txt": "hola\n", "src/main.php": "<?php\n"})

@@ -96,6 +96,20 @@ class Keychain(DialogsBase):
               secret: li.querySelector('.keychain-secret') ? li.querySelector('.keychain-secret').textContent : null,
             }));""")
 
+    def wait_list_reread(self):
+        """After a save the dialog reads svn's store again and its rows (and the buttons below
+        them) change when the answer comes: waits until it shows as many rows as the store holds."""
+        stored = self.app.invoke("svn_auth_list")
+        self.assertTrue(stored["ok"], stored)
+        wait_until(self.app, """
+            const d = document.querySelector('.modal.keychain');
+            if (!d) return false;
+            const rows = d.querySelectorAll('.keychain-list > li').length;
+            const empty = [...d.querySelectorAll('p.muted')]
+              .some((p) => p.textContent === 'No hay ninguna credencial guardada todavía.');
+            return arguments[0] === 0 ? empty && rows === 0 : rows === arguments[0];""",
+                   len(stored["value"]), what="the keychain list read again")
+
     def open_keychain(self):
         menu_entry(self.app, "Llavero…")
         wait_until(self.app, "return document.querySelector('.modal.keychain') !== null && "
@@ -209,6 +223,7 @@ class Keychain(DialogsBase):
         password.type("cai pass")
         button(self.app, "Guardar").click()
         wait_until(self.app, "return document.querySelector('.keychain-add') === null", what="the login")
+        self.wait_list_reread()
         self.close_modal()
         # Whatever svn kept in its store is dropped: the commit can only use the session's pair.
         shutil.rmtree(os.path.join(self.home, ".subversion", "auth"), ignore_errors=True)
@@ -428,12 +443,17 @@ class SettingsAndAbout(DialogsBase):
         wait_until(self.app, "return [...document.querySelectorAll('button')]"
                              ".some((b) => b.textContent === 'Abrir en herramienta externa')", what="the tool button")
         button(self.app, "Abrir en herramienta externa", "main").click()
+        expected = f"1\n{target}\n"
         deadline = time.monotonic() + 10
-        while not os.path.exists(record) and time.monotonic() < deadline:
+        recorded = None
+        while recorded != expected and time.monotonic() < deadline:
             time.sleep(0.1)
-        time.sleep(0.3)
-        with open(record) as f:
-            self.assertEqual(f.read(), f"1\n{target}\n")
+            try:
+                with open(record) as f:
+                    recorded = f.read()
+            except FileNotFoundError:
+                pass
+        self.assertEqual(recorded, expected)
         self.assertIsNone(text_of(self.app, "main > .banner"))
 
         # An emptied tool hides the button as soon as the dialog closes.

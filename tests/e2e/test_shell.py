@@ -16,7 +16,7 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Velmo, Xvfb, free_port, stop  # noqa: E402
+from harness import ARTIFACTS, Velmo, Xvfb, free_port, stop  # noqa: E402
 from webdriver import WebDriverError, _request, wait_for_driver  # noqa: E402
 
 # The application's own commands: the page may call every one of them with no permission entry.
@@ -61,18 +61,26 @@ class ShellEndToEnd(unittest.TestCase):
         self.assertEqual(size, [1100, 720])
         self.assertTrue(s.find("#root"))
 
+    def inner_size(self, expected, timeout=10):
+        """The page's inner size once it is `expected`, or the last one seen when the window never
+        gets there (the resize reaches the page a while after the driver answers)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            size = self.app.session.run("return [window.innerWidth, window.innerHeight]")
+            if size == expected or time.monotonic() > deadline:
+                return size
+            time.sleep(0.1)
+
     def test_window_cannot_be_made_smaller_than_its_minimum(self):
         s = self.app.session
         try:
             s.set_window_rect(width=500, height=400)
-            time.sleep(0.3)
-            self.assertEqual(s.run("return [window.innerWidth, window.innerHeight]"), [860, 600])
+            self.assertEqual(self.inner_size([860, 600]), [860, 600])
             s.set_window_rect(width=1300, height=790)
-            time.sleep(0.3)
-            self.assertEqual(s.run("return [window.innerWidth, window.innerHeight]"), [1300, 790])
+            self.assertEqual(self.inner_size([1300, 790]), [1300, 790])
         finally:
             s.set_window_rect(width=1100, height=720)
-            time.sleep(0.3)
+            self.inner_size([1100, 720])
 
     def test_svn_check_answers_the_installed_version(self):
         answer = self.invoke("svn_check")
@@ -130,10 +138,20 @@ class ShellEndToEnd(unittest.TestCase):
             const done = arguments[arguments.length - 1];
             const ipc = window.__VELMO_IPC__;
             const got = [];
-            const id = ipc.transformCallback((message) => got.push(message));
+            let answer = null;
+            let finished = false;
+            const hasEnd = () => got.some((m) => m && m.end === true);
+            const finish = () => {
+              if (finished) return;
+              finished = true;
+              ipc.unregisterCallback(id);
+              done({ answer, got });
+            };
+            // Ends once both the answer and the end marker are in; the marker may come after the answer.
+            const id = ipc.transformCallback((message) => { got.push(message); if (answer !== null && hasEnd()) finish(); });
             ipc.invoke('plugin:updater|download_and_install', { onEvent: '__CHANNEL__:' + id, rid: 4242 })
               .then((value) => ({ ok: true, value }), (error) => ({ ok: false, type: typeof error }))
-              .then((answer) => setTimeout(() => { ipc.unregisterCallback(id); done({ answer, got }); }, 300));
+              .then((settled) => { answer = settled; if (hasEnd()) finish(); else setTimeout(finish, 10000); });
         """)
         self.assertEqual(result["answer"], {"ok": False, "type": "string"})
         self.assertEqual(result["got"], [{"index": 0, "end": True}])
@@ -158,9 +176,25 @@ class ShellEndToEnd(unittest.TestCase):
 
     def test_navigation_stays_on_the_apps_origin(self):
         s = self.app.session
-        s.run("location.href = 'file:///etc/passwd'")
-        s.run("location.href = 'https://example.com/'")
+        # The navigations are queued so that the script answers first; the marker is gone if the
+        # document was replaced.
+        s.run("""
+            window.__stayed = true;
+            window.__tried = 0;
+            for (const url of ['file:///etc/passwd', 'https://example.com/'])
+              setTimeout(() => { location.href = url; window.__tried += 1; }, 0);""")
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                tried = s.run("return window.__tried")
+            except WebDriverError:
+                tried = None  # a document on its way in; the checks below tell
+            if tried == 2 or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        time.sleep(1)  # a navigation let through would have replaced the page by now
         self.app.wait_for_page()
+        self.assertEqual(s.run("return [window.__stayed === true, window.__tried]"), [True, 2])
         self.assertEqual(s.url, "velmo://localhost/index.html")
 
     def test_zz_screenshot(self):
@@ -216,9 +250,14 @@ class RealInput(unittest.TestCase):
     def tearDownClass(cls):
         cls.app.__exit__(None, None, None)
 
-    def xdotool(self, *args):
+    def xdotool(self, *args, check=True):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=20,
-                              check=True).stdout
+                              check=check).stdout
+
+    def visible(self, title):
+        """The id of the visible window named `title`, or None."""
+        ids = self.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False).split()
+        return ids[-1] if ids else None
 
     def start(self, name, options):
         self.app.session.run(
@@ -237,6 +276,33 @@ class RealInput(unittest.TestCase):
             time.sleep(0.1)
         time.sleep(0.3)
 
+    def answer_dialog(self, title, *keys, timeout=40):
+        """Sends `keys` (each the arguments of one xdotool call) to the native dialog `title`, again
+        while it is still open a moment later: a dialog that has just been mapped may not take keys
+        yet. Keys are only sent while the dialog has the focus, never to the app's window."""
+        self.xdotool("search", "--sync", "--onlyvisible", "--name", f"^{title}$")
+        deadline = time.monotonic() + timeout
+        while True:
+            window = self.visible(title)
+            if window is None:
+                return
+            if time.monotonic() > deadline:
+                subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, "shell-dialog.png")],
+                               env=self.env, check=False)
+                raise AssertionError(f"the {title} dialog stayed open")
+            self.xdotool("windowfocus", window, check=False)
+            time.sleep(0.1)
+            if self.xdotool("getwindowfocus", check=False).strip() == window:
+                time.sleep(0.3)
+                for key in keys:
+                    self.xdotool(*key, check=False)
+                    time.sleep(0.2)
+                gone_by = time.monotonic() + 2
+                while self.visible(title) is not None and time.monotonic() < gone_by:
+                    time.sleep(0.1)
+            else:
+                time.sleep(0.1)
+
     def answer(self):
         deadline = time.monotonic() + 10
         while True:
@@ -249,11 +315,8 @@ class RealInput(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="velmo-e2e-save-")
         try:
             self.start("plugin:dialog|save", {"defaultPath": "cambios.patch"})
-            self.focus_dialog("Guardar")
-            self.xdotool("key", "ctrl+a")
-            self.xdotool("type", os.path.join(folder, "salida.patch"))
-            time.sleep(0.3)
-            self.xdotool("key", "Return")
+            self.answer_dialog("Guardar", ("key", "ctrl+a"), ("type", os.path.join(folder, "salida.patch")),
+                               ("key", "Return"))
             self.assertEqual(self.answer(), {"value": os.path.join(folder, "salida.patch")})
         finally:
             shutil.rmtree(folder, ignore_errors=True)
@@ -269,8 +332,7 @@ class RealInput(unittest.TestCase):
 
     def test_a_cancelled_folder_dialog_answers_null(self):
         self.start("plugin:dialog|open", {"directory": True, "multiple": False})
-        self.focus_dialog("Abrir")
-        self.xdotool("key", "Escape")
+        self.answer_dialog("Abrir", ("key", "Escape"))
         self.assertEqual(self.answer(), {"value": None})
 
 

@@ -11,7 +11,7 @@ import time
 import unittest
 
 from harness import Velmo, Xvfb
-from page import reload_page, text_of, texts_of, wait_until
+from page import CONTROL, press, reload_page, text_of, texts_of, wait_until
 from webdriver import ELEMENT_KEY, Element
 from wp_server import HOST, PluginServer, png, plugin_source, released_trunk, svn_config
 
@@ -165,15 +165,67 @@ class WordPressRelease(unittest.TestCase):
 
     def wait_inspected(self, tag="1.0.0"):
         """Waits until the inspection with `tag` in the field has ended and its plan is drawn, and
-        stays so for a moment (the default tag starts a second inspection 250 ms later)."""
+        stays so for a moment (the default tag starts a second inspection 250 ms later). The
+        server's tag listing must have answered too: until then "Qué se va a publicar" says it could
+        not read tags/, and the grid changes height (and its buttons move) when the answer comes. A
+        listing that failed says so beside the tag field."""
         script = """
             const review = document.querySelector('.wp-bar .wp-review');
             const tag = document.querySelector('input.wp-tag');
+            const shipping = document.querySelector('.wp-grid .wp-shipping');
+            const listed = !!shipping && (!shipping.textContent.includes('no se ha podido leer') ||
+              [...document.querySelectorAll('.wp-grid .wp-version .wp-check.wp-warn')]
+                .some((p) => p.textContent.startsWith('No se pudo leer ')));
             return !!review && review.textContent === 'Revisar' && !review.disabled && !!tag &&
-                   tag.value === arguments[0] && !!document.querySelector('.wp-grid section');"""
+                   tag.value === arguments[0] && !!document.querySelector('.wp-grid section') && listed;"""
         wait_until(self.app, script, tag, what="the inspection")
         time.sleep(0.6)
         wait_until(self.app, script, tag, what="the inspection to settle")
+
+    def wait_stored_user(self):
+        """Waits for the credentials line to name the user svn keeps for the server (it is read
+        beside the inspection, and the grid's buttons move when it comes)."""
+        wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
+                             "return p && p.textContent === arguments[0];",
+                   f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
+
+    def type_tag(self, text):
+        """Replaces the tag field's text with `text` without ever leaving it empty (an empty field
+        has the next inspection put the header's version back in), then waits for the inspection of
+        `text`."""
+        tag = self.app.session.find("input.wp-tag")
+        # Every inspection that starts notes the tag it was started for.
+        self.app.session.run("""
+            window.__inspectedTags = [];
+            const review = document.querySelector('.wp-bar .wp-review');
+            const note = () => {
+              if (review.textContent === 'Revisando…')
+                window.__inspectedTags.push(document.querySelector('input.wp-tag').value);
+            };
+            if (window.__inspectionWatch) window.__inspectionWatch.disconnect();
+            window.__inspectionWatch = new MutationObserver(note);
+            window.__inspectionWatch.observe(review, {childList: true, characterData: true, subtree: true});
+            arguments[0].focus();""", {ELEMENT_KEY: tag.id})
+        press(self.app, CONTROL, "a")
+        tag.type(text)
+        wait_until(self.app, "return window.__inspectedTags.includes(arguments[0])", text,
+                   what=f"an inspection of {text}")
+        self.app.session.run("window.__inspectionWatch.disconnect();")
+        self.wait_inspected(text)
+
+    def wait_keychain_reread(self):
+        """After a save the keychain reads svn's store again and its rows (and the buttons below
+        them) change when the answer comes: waits until it shows as many rows as the store holds."""
+        stored = self.app.invoke("svn_auth_list")
+        self.assertTrue(stored["ok"], stored)
+        wait_until(self.app, """
+            const d = document.querySelector('.modal.keychain');
+            if (!d) return false;
+            const rows = d.querySelectorAll('.keychain-list > li').length;
+            const empty = [...d.querySelectorAll('p.muted')]
+              .some((p) => p.textContent === 'No hay ninguna credencial guardada todavía.');
+            return arguments[0] === 0 ? empty && rows === 0 : rows === arguments[0];""",
+                   len(stored["value"]), what="the keychain list read again")
 
     def publish_button(self):
         return self.app.session.run("""
@@ -278,18 +330,13 @@ class WordPressRelease(unittest.TestCase):
         self.open_release()
         self.wait_inspected()
         self.assertEqual(self.publish_button(), ["Publicar 1.0.0", False])
-        tag = self.app.session.find("input.wp-tag")
-        tag.clear()
-        tag.type("2.0.0")
-        self.wait_inspected("2.0.0")
+        self.type_tag("2.0.0")
         self.assertEqual(texts_of(self.app, "ul.wp-checks > li"),
                          ["Bloquea Vas a crear el tag 2.0.0 pero la cabecera dice 1.0.0."])
         self.assertEqual(texts_of(self.app, "ul.wp-checks > li.wp-blocking > b"), ["Bloquea"])
         self.assertEqual(self.publish_button(), ["Publicar 2.0.0", True])
         # A tag that would land inside another tag folder is refused by name.
-        tag.clear()
-        tag.type("1.0/x")
-        self.wait_inspected("1.0/x")
+        self.type_tag("1.0/x")
         self.assertIn("Etiqueta rechazada: 1.0/x", texts_of(self.app, ".wp-grid > section:nth-child(1) .wp-check.wp-blocking"))
         self.assertEqual(self.publish_button(), ["Publicar 1.0/x", True])
         self.assertEqual(self.site.server.ls("tags"), ["0.9.0/"])
@@ -326,6 +373,7 @@ class WordPressRelease(unittest.TestCase):
         wait_until(self.app, "return document.querySelector('.modal.keychain .keychain-add') === null",
                    what="the login check")
         self.assertIsNone(text_of(self.app, ".modal.keychain .banner.error"))
+        self.wait_keychain_reread()
         click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
         wait_until(self.app, "return document.querySelector('.modal') === null", what="the keychain to close")
         self.assertEqual(texts_of(self.app, ".wp-grid > section:nth-child(4) .wp-check"),
@@ -392,6 +440,7 @@ class WordPressRelease(unittest.TestCase):
         server.store_credentials(self.site.config, USER, PASSWORD)
         self.open_release()
         self.wait_inspected()
+        self.wait_stored_user()
         self.assertEqual(self.publish_button(), ["Publicar 1.0.0", False])
         # Someone tags 1.0.0 from the command line after the panel listed tags/.
         server.svn("copy", "-m", "Tagging 1.0.0 a mano", f"file://{server.repo}/{PLUGIN}/trunk",
@@ -416,6 +465,7 @@ class WordPressRelease(unittest.TestCase):
         server.store_credentials(self.site.config, USER, PASSWORD)
         self.open_release()
         self.wait_inspected()
+        self.wait_stored_user()
         note = {False: "tienes una carpeta local con ese nombre; se borrará al publicar, el tag lo crea el servidor",
                 True: "tienes una copia local sin commitear; se borrará al publicar, el tag lo crea el servidor"}[schedule]
         wait_until(self.app, "const n = document.querySelector('.wp-note'); return n && n.textContent === arguments[0];",
@@ -456,6 +506,7 @@ class WordPressRelease(unittest.TestCase):
         server.store_credentials(self.site.config, USER, PASSWORD)
         self.open_release()
         self.wait_inspected()
+        self.wait_stored_user()
         self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(3)")[0],
                          ["trunk", "402 nuevos · 2 modificados · 1 borrados"])
         self.app.session.find("button.primary.wp-publish").click()
@@ -487,9 +538,7 @@ class WordPressRelease(unittest.TestCase):
         server.store_credentials(self.site.config, USER, PASSWORD)
         self.open_release()
         self.wait_inspected()
-        wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
-                             "return p && p.textContent === arguments[0];",
-                   f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
+        self.wait_stored_user()
         self.press_publish_and_wait()
         # The dialog's buttons move down once the stored list is drawn: wait for it before clicking.
         wait_until(self.app, "const d = document.querySelector('.modal.keychain');"

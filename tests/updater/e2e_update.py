@@ -99,22 +99,39 @@ class UpdateEndToEnd(unittest.TestCase):
             screenshot(app, "update-dialog")
             primary = dialog.find(".modal-actions .primary")
             self.assertEqual(primary.text, "Actualizar y reiniciar")
+            # Every progress text the dialog draws is noted by the page itself as it changes, so
+            # none is lost between two looks from here.
+            s.run("""
+                window.__progressSeen = [];
+                const note = () => {
+                  for (const p of document.querySelectorAll('.modal.about p.muted')) {
+                    const t = p.textContent;
+                    const seen = window.__progressSeen;
+                    if (t.startsWith('Descargando') && seen[seen.length - 1] !== t) seen.push(t);
+                  }
+                };
+                new MutationObserver(note).observe(document.body, {childList: true, characterData: true, subtree: true});
+                note();""")
             primary.click()
 
-            # The download is throttled: watch the figures go by until the app goes away.
+            # The download is throttled: read the noted figures until the app goes away.
             seen = []
+            shot = False
             deadline = time.monotonic() + 60
             while not os.path.exists(self.started_log) and time.monotonic() < deadline:
                 try:
-                    texts = s.run("return Array.from(document.querySelectorAll('.modal.about p.muted'),"
-                                  " p => p.textContent).filter(t => t.startsWith('Descargando'))")
+                    noted = s.run("return window.__progressSeen")
                 except Exception:
                     break  # the old process has ended
-                for t in texts or []:
-                    if not seen or seen[-1] != t:
-                        seen.append(t)
-                        if t.endswith("%") and 0 < int(t.split()[-1][:-1]) < 100 and len(seen) == 3:
-                            screenshot(app, "update-progress")
+                if isinstance(noted, list) and len(noted) >= len(seen):
+                    seen = noted
+                if not shot and seen and seen[-1].endswith("%") and 0 < int(seen[-1].split()[-1][:-1]) < 100 \
+                        and len(seen) >= 3:
+                    shot = True
+                    try:
+                        screenshot(app, "update-progress")
+                    except Exception:
+                        pass  # the download ended meanwhile; the picture is only an artifact
                 time.sleep(0.05)
             deadline = time.monotonic() + 30
             while not os.path.exists(self.started_log) and time.monotonic() < deadline:
