@@ -165,10 +165,10 @@ class WordPressRelease(unittest.TestCase):
 
     def wait_inspected(self, tag="1.0.0"):
         """Waits until the inspection with `tag` in the field has ended and its plan is drawn, and
-        stays so for a moment (the default tag starts a second inspection 250 ms later). The
-        server's tag listing must have answered too: until then "Qué se va a publicar" says it could
-        not read tags/, and the grid changes height (and its buttons move) when the answer comes. A
-        listing that failed says so beside the tag field."""
+        stays so for a moment (the default tag starts a second inspection 250 ms later)."""
+        # The server's tag listing must have answered too: until then "Qué se va a publicar" says it
+        # could not read tags/, and the grid changes height (and its buttons move) when the answer
+        # comes. A listing that failed says so beside the tag field.
         script = """
             const review = document.querySelector('.wp-bar .wp-review');
             const tag = document.querySelector('input.wp-tag');
@@ -184,34 +184,33 @@ class WordPressRelease(unittest.TestCase):
 
     def wait_stored_user(self):
         """Waits for the credentials line to name the user svn keeps for the server (it is read
-        beside the inspection, and the grid's buttons move when it comes)."""
+        beside the review, and the grid's buttons move when it comes)."""
         wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
                              "return p && p.textContent === arguments[0];",
                    f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
 
     def type_tag(self, text):
         """Replaces the tag field's text with `text` without ever leaving it empty (an empty field
-        has the next inspection put the header's version back in), then waits for the inspection of
-        `text`."""
+        has the next review put the header's version back in), and waits until a review of `text` has
+        started."""
         tag = self.app.session.find("input.wp-tag")
-        # Every inspection that starts notes the tag it was started for.
+        # Each review that starts notes the tag it was started for.
         self.app.session.run("""
-            window.__inspectedTags = [];
+            window.__reviewedTags = [];
             const review = document.querySelector('.wp-bar .wp-review');
             const note = () => {
               if (review.textContent === 'Revisando…')
-                window.__inspectedTags.push(document.querySelector('input.wp-tag').value);
+                window.__reviewedTags.push(document.querySelector('input.wp-tag').value);
             };
-            if (window.__inspectionWatch) window.__inspectionWatch.disconnect();
-            window.__inspectionWatch = new MutationObserver(note);
-            window.__inspectionWatch.observe(review, {childList: true, characterData: true, subtree: true});
+            if (window.__reviewWatch) window.__reviewWatch.disconnect();
+            window.__reviewWatch = new MutationObserver(note);
+            window.__reviewWatch.observe(review, {childList: true, characterData: true, subtree: true});
             arguments[0].focus();""", {ELEMENT_KEY: tag.id})
         press(self.app, CONTROL, "a")
         tag.type(text)
-        wait_until(self.app, "return window.__inspectedTags.includes(arguments[0])", text,
-                   what=f"an inspection of {text}")
-        self.app.session.run("window.__inspectionWatch.disconnect();")
-        self.wait_inspected(text)
+        wait_until(self.app, "return window.__reviewedTags.includes(arguments[0])", text,
+                   what=f"a review of {text}")
+        self.app.session.run("window.__reviewWatch.disconnect();")
 
     def wait_keychain_reread(self):
         """After a save the keychain reads svn's store again and its rows (and the buttons below
@@ -331,12 +330,14 @@ class WordPressRelease(unittest.TestCase):
         self.wait_inspected()
         self.assertEqual(self.publish_button(), ["Publicar 1.0.0", False])
         self.type_tag("2.0.0")
+        self.wait_inspected("2.0.0")
         self.assertEqual(texts_of(self.app, "ul.wp-checks > li"),
                          ["Bloquea Vas a crear el tag 2.0.0 pero la cabecera dice 1.0.0."])
         self.assertEqual(texts_of(self.app, "ul.wp-checks > li.wp-blocking > b"), ["Bloquea"])
         self.assertEqual(self.publish_button(), ["Publicar 2.0.0", True])
         # A tag that would land inside another tag folder is refused by name.
         self.type_tag("1.0/x")
+        self.wait_inspected("1.0/x")
         self.assertIn("Etiqueta rechazada: 1.0/x", texts_of(self.app, ".wp-grid > section:nth-child(1) .wp-check.wp-blocking"))
         self.assertEqual(self.publish_button(), ["Publicar 1.0/x", True])
         self.assertEqual(self.site.server.ls("tags"), ["0.9.0/"])
