@@ -114,6 +114,22 @@ describe('showing the panel', () => {
     expect(store.getView().canPublish).toBe(true);
   });
 
+  it('a tag typed while the empty-tag inspection runs is kept, not replaced by the default', async () => {
+    const store = panel();
+    await settle();
+    fake.holdNames.add('wp_inspect');
+    await wait(250);
+    expect(fake.callsOf('wp_inspect').map((c) => c.args[2])).toEqual(['']);
+    store.setTagText('2.0.0');
+    fake.holdNames.clear();
+    fake.held.get('wp_inspect')!.splice(0, 1)[0]();
+    await settle();
+    expect(store.getView().tagText).toBe('2.0.0');
+    await wait(250);
+    expect(fake.callsOf('wp_inspect').map((c) => c.args[2])).toEqual(['', '2.0.0']);
+    expect(store.getView().tagText).toBe('2.0.0');
+  });
+
   it('an inspection overtaken by a newer one is dropped and keeps "inspecting" on', async () => {
     const store = await readyPanel();
     fake.holdNames.add('wp_inspect');

@@ -185,7 +185,9 @@ export function createPanelStore(deps: PanelDeps, firstInputs: PanelInputs) {
       const inspection = await bridge.wp_inspect(source, assetsPathOf(wc), t);
       if (!current()) return;
       set({ inspection, inspectedFor: null });
-      if (t === '' && inspection.header_version !== '') setTagText(inspection.header_version);
+      // The default tag only fills a field that is still empty: a tag typed while this
+      // inspection ran is the user's and stays.
+      if (t === '' && tag() === '' && inspection.header_version !== '') setTagText(inspection.header_version);
       const plan = await bridge.wp_sync_plan(source, trunkPathOf(wc));
       if (!current()) return;
       applyPlan(plan, source);
