@@ -10,7 +10,8 @@ import tempfile
 import time
 import unittest
 
-from page import AppCase, BACKSPACE, CONTROL, ENTER, press, reload_page, screenshot, text_of, wait_until
+from page import (AppCase, BACKSPACE, CONTROL, ENTER, press, reload_page, screenshot, text_of, wait_keychain_shows_store,
+                  wait_until)
 from spine_repos import write
 from webdriver import ELEMENT_KEY, Element
 
@@ -96,19 +97,6 @@ class Keychain(DialogsBase):
               secret: li.querySelector('.keychain-secret') ? li.querySelector('.keychain-secret').textContent : null,
             }));""")
 
-    def wait_list_reread(self):
-        """After a save the dialog reads svn's store again and its rows (and the buttons below
-        them) change when the answer comes: waits until it shows as many rows as the store holds."""
-        stored = self.app.invoke("svn_auth_list")
-        self.assertTrue(stored["ok"], stored)
-        wait_until(self.app, """
-            const d = document.querySelector('.modal.keychain');
-            if (!d) return false;
-            const rows = d.querySelectorAll('.keychain-list > li').length;
-            const empty = [...d.querySelectorAll('p.muted')]
-              .some((p) => p.textContent === 'No hay ninguna credencial guardada todavía.');
-            return arguments[0] === 0 ? empty && rows === 0 : rows === arguments[0];""",
-                   len(stored["value"]), what="the keychain list read again")
 
     def open_keychain(self):
         menu_entry(self.app, "Llavero…")
@@ -223,7 +211,7 @@ class Keychain(DialogsBase):
         password.type("cai pass")
         button(self.app, "Guardar").click()
         wait_until(self.app, "return document.querySelector('.keychain-add') === null", what="the login")
-        self.wait_list_reread()
+        wait_keychain_shows_store(self.app)
         self.close_modal()
         # Whatever svn kept in its store is dropped: the commit can only use the session's pair.
         shutil.rmtree(os.path.join(self.home, ".subversion", "auth"), ignore_errors=True)

@@ -51,6 +51,23 @@ def reload_page(app, storage=None, remove=(), clear=False):
                     "!!document.querySelector('main')", what="the page to reload", across_reload=True)
 
 
+def wait_keychain_shows_store(app):
+    """Waits until the open keychain dialog shows as many rows as svn's store holds. The dialog
+    reads the store when it opens and again after a save; its rows, and the buttons below them,
+    change when that answer comes."""
+    stored = app.invoke("svn_auth_list")
+    if not stored["ok"]:
+        raise AssertionError(f"svn_auth_list failed: {stored}")
+    wait_until(app, """
+        const d = document.querySelector('.modal.keychain');
+        if (!d) return false;
+        const rows = d.querySelectorAll('.keychain-list > li').length;
+        const empty = [...d.querySelectorAll('p.muted')]
+          .some((p) => p.textContent === 'No hay ninguna credencial guardada todavía.');
+        return arguments[0] === 0 ? empty && rows === 0 : rows === arguments[0];""",
+               len(stored["value"]), what="the keychain list")
+
+
 def text_of(app, css):
     """The text of the first element matching `css`, or None."""
     return app.session.run("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;", css)

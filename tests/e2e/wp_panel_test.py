@@ -11,7 +11,7 @@ import time
 import unittest
 
 from harness import Velmo, Xvfb
-from page import CONTROL, press, reload_page, text_of, texts_of, wait_until
+from page import CONTROL, press, reload_page, text_of, texts_of, wait_keychain_shows_store, wait_until
 from webdriver import ELEMENT_KEY, Element
 from wp_server import HOST, PluginServer, png, plugin_source, released_trunk, svn_config
 
@@ -212,19 +212,6 @@ class WordPressRelease(unittest.TestCase):
                    what=f"a review of {text}")
         self.app.session.run("window.__reviewWatch.disconnect();")
 
-    def wait_keychain_reread(self):
-        """After a save the keychain reads svn's store again and its rows (and the buttons below
-        them) change when the answer comes: waits until it shows as many rows as the store holds."""
-        stored = self.app.invoke("svn_auth_list")
-        self.assertTrue(stored["ok"], stored)
-        wait_until(self.app, """
-            const d = document.querySelector('.modal.keychain');
-            if (!d) return false;
-            const rows = d.querySelectorAll('.keychain-list > li').length;
-            const empty = [...d.querySelectorAll('p.muted')]
-              .some((p) => p.textContent === 'No hay ninguna credencial guardada todavía.');
-            return arguments[0] === 0 ? empty && rows === 0 : rows === arguments[0];""",
-                   len(stored["value"]), what="the keychain list read again")
 
     def publish_button(self):
         return self.app.session.run("""
@@ -374,7 +361,7 @@ class WordPressRelease(unittest.TestCase):
         wait_until(self.app, "return document.querySelector('.modal.keychain .keychain-add') === null",
                    what="the login check")
         self.assertIsNone(text_of(self.app, ".modal.keychain .banner.error"))
-        self.wait_keychain_reread()
+        wait_keychain_shows_store(self.app)
         click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
         wait_until(self.app, "return document.querySelector('.modal') === null", what="the keychain to close")
         self.assertEqual(texts_of(self.app, ".wp-grid > section:nth-child(4) .wp-check"),
@@ -542,9 +529,8 @@ class WordPressRelease(unittest.TestCase):
         self.wait_stored_user()
         self.press_publish_and_wait()
         # The dialog's buttons move down once the stored list is drawn: wait for it before clicking.
-        wait_until(self.app, "const d = document.querySelector('.modal.keychain');"
-                             "return d !== null && d.querySelector('.keychain-list > li') !== null;",
-                   what="the keychain dialog with the stored entry")
+        wait_until(self.app, "return document.querySelector('.modal.keychain') !== null", what="the keychain dialog")
+        wait_keychain_shows_store(self.app)
         self.assertEqual(self.log_lines(), ["Sincronizado trunk: 2 nuevos, 2 modificados, 1 borrados.",
                                             "Commit de trunk hecho.",
                                             "WordPress.org rechazó las credenciales; el paso anterior no llegó a hacerse."])
