@@ -212,7 +212,6 @@ class WordPressRelease(unittest.TestCase):
                    what=f"a review of {text}")
         self.app.session.run("window.__reviewWatch.disconnect();")
 
-
     def publish_button(self):
         return self.app.session.run("""
             const b = document.querySelector('button.primary.wp-publish');
