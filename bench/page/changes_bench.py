@@ -40,7 +40,7 @@ window.__bench = {
     return new Promise((resolve) => {
       const finish = () => {
         document.body.getBoundingClientRect();
-        const list = document.querySelector('.status-list');
+        const list = document.querySelector('.list-scroll');
         if (list) list.scrollHeight;
         const laidOut = performance.now();
         requestAnimationFrame(() => resolve({ laidOut, frame: performance.now() }));
@@ -108,18 +108,18 @@ window.addEventListener('input', () => {
 
 SCROLL = r"""
 const done = arguments[arguments.length - 1];
-const list = document.querySelector('.status-list');
+const list = document.querySelector('.list-scroll');
+const rows = list.querySelector('.status-list');
 const step = list.clientHeight;
 const end = list.scrollHeight - list.clientHeight;
-// Row under a y in the list's content: the drawn rows carry their position; the list knows its rows'
-// fixed heights only through what is drawn, so a frame counts as drawn when some drawn row covers
-// the top of the visible band.
+// A frame counts as drawn when some drawn row covers the top and some the bottom of the visible band.
 const covered = () => {
   const box = list.getBoundingClientRect();
-  return [...list.children].some((li) => {
+  const at = (y) => [...rows.children].some((li) => {
     const r = li.getBoundingClientRect();
-    return r.top <= box.top + 1 && r.bottom >= box.top + 1;
+    return r.top <= y && r.bottom >= y;
   });
+  return at(box.top + 1) && at(box.bottom - 1);
 };
 let frames = 0, blank = 0, longest = 0, last = null;
 const start = performance.now();
@@ -129,7 +129,7 @@ const tick = (now) => {
   frames++;
   if (!covered()) blank++;
   if (list.scrollTop >= end - 1) {
-    done({ total: now - start, frames, blank, longest, rows: list.children.length });
+    done({ total: now - start, frames, blank, longest, rows: rows.children.length });
     return;
   }
   list.scrollTop = Math.min(end, list.scrollTop + step);

@@ -227,22 +227,19 @@ class ChangesTab(AppCase):
         cut = self.app.session.run("""
             const li = [...document.querySelectorAll('.status-list li:not(.status-group)')][0];
             const box = li.querySelector('.path');
-            const text = box.querySelector('span').firstChild;
             const range = document.createRange();
-            const rect = (from, to) => { range.setStart(text, from); range.setEnd(text, to); return range.getBoundingClientRect(); };
+            range.selectNodeContents(box);
+            const text = range.getBoundingClientRect();
             const clip = box.getBoundingClientRect();
-            const inside = (r) => r.left >= clip.left - 0.5 && r.right <= clip.right + 0.5;
-            const n = text.length;
-            return { title: li.title, text: box.textContent, tooLong: rect(0, n).width > clip.width,
-                     nameInside: inside(rect(n - arguments[0].length, n)), startInside: inside(rect(0, 4)) };""",
-                                   "archivo-0000.php")
-        self.assertEqual(cut, {"title": first, "text": first, "tooLong": True, "nameInside": True,
-                               "startInside": False})
+            return { title: li.title, text: box.textContent, tooLong: text.width > clip.width,
+                     endsInside: Math.abs(text.right - clip.right) < 1, startsInside: text.left >= clip.left };""")
+        self.assertEqual(cut, {"title": first, "text": first, "tooLong": True, "endsInside": True,
+                               "startsInside": False})
         screenshot(self.app, "views-changes-many")
 
         # Scrolled to the bottom: the last row (the one versioned file) is drawn, still few rows.
         last = os.path.join(folder, "leeme.txt")
-        self.app.session.run("const l = document.querySelector('.status-list'); l.scrollTop = l.scrollHeight;")
+        self.app.session.run("const l = document.querySelector('.list-scroll'); l.scrollTop = l.scrollHeight;")
         wait_until(self.app, """
             return [...document.querySelectorAll('.status-list li:not(.status-group)')]
               .some((li) => li.querySelector('.path').textContent === arguments[0]);""", last,
@@ -253,7 +250,7 @@ class ChangesTab(AppCase):
         screenshot(self.app, "views-changes-many-bottom")
 
         # "Seleccionar todo" over rows that are not drawn; pressed again it clears everything.
-        self.app.session.run("document.querySelector('.status-list').scrollTop = 0")
+        self.app.session.run("document.querySelector('.list-scroll').scrollTop = 0")
         wait_until(self.app, "return !!document.querySelector('.status-group.master input')", what="the master row")
         self.app.session.find(".status-group.master input").click()
         self.assertEqual(button(self.app, "Commit (2001)").text, "Commit (2001)")
@@ -268,7 +265,7 @@ class ChangesTab(AppCase):
         for _ in range(2 * drawn_at_first):
             press(self.app, TAB)
         reached = self.app.session.run("""
-            const e = document.activeElement, li = e.closest('.status-list li'), list = document.querySelector('.status-list');
+            const e = document.activeElement, li = e.closest('.status-list li'), list = document.querySelector('.list-scroll');
             if (!li) return null;
             const r = li.getBoundingClientRect(), box = list.getBoundingClientRect();
             return [Number(li.getAttribute('aria-posinset')), r.top >= box.top && r.bottom <= box.bottom,

@@ -1,6 +1,6 @@
-// A list that draws only the rows in view (see rowWindow.ts): the list box itself scrolls, and the
-// rows not drawn are stood in for by the room above and below the drawn ones, which the style sheet
-// adds to the box's padding from --rows-above and --rows-below. The drawn band moves only when the
+// A list that draws only the rows in view (see rowWindow.ts): a box (class "list-scroll") scrolls
+// the list, and the rows not drawn are stood in for by the room above and below the drawn ones,
+// which the style sheet adds to the list's padding from --rows-above and --rows-below. The drawn band moves only when the
 // range of rows changes, not on every scrolled pixel.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { flushSync } from 'react-dom';
@@ -24,7 +24,7 @@ interface Viewport {
 }
 
 export function WindowedList({ className, layout, renderRow, overscan = 8 }: WindowedListProps) {
-  const box = useRef<HTMLUListElement>(null);
+  const box = useRef<HTMLDivElement>(null);
   const [view, setView] = useState<Viewport>({ top: 0, height: UNMEASURED_HEIGHT });
 
   const follow = useCallback(() => {
@@ -57,8 +57,10 @@ export function WindowedList({ className, layout, renderRow, overscan = 8 }: Win
   for (let index = range.start; index < range.end; index++) drawn.push(renderRow(index));
   const room = { '--rows-above': `${above}px`, '--rows-below': `${below}px` } as CSSProperties;
   return (
-    <ul className={className} ref={box} onScroll={scrolled} style={room}>
-      {drawn}
-    </ul>
+    <div className="list-scroll" ref={box} onScroll={scrolled}>
+      <ul className={className} style={room}>
+        {drawn}
+      </ul>
+    </div>
   );
 }
