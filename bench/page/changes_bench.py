@@ -5,11 +5,12 @@ Starts the real app under Xvfb (tests/e2e/harness.py) on a working copy of 20,00
 (performance.now and requestAnimationFrame, through WebDriver's scripts):
 
   - refresh: F5, then from the status answer to the list drawn (laid out) and to the next frame;
-  - "Seleccionar todo" pressed (all ticked) and pressed again (all cleared), to laid out and next frame;
-  - one tick of one row;
+  - "Seleccionar todo" pressed (all ticked) and pressed again (all cleared), to laid out and next
+    frame, five times each;
+  - one tick of one row, five times;
   - one keystroke in the commit box (real key events, one at a time): median and worst;
-  - a scroll from top to bottom, one page per frame: time, frames, longest frame, frames whose
-    rows were not drawn yet;
+  - a scroll from top to bottom, one page per frame (more for long lists: at most 200 frames):
+    time, frames, longest frame, frames whose rows were not drawn yet;
   - rows in the document, and the web process's resident memory.
 
     python3 bench/page/changes_bench.py [--sizes 5000,20000]
@@ -31,6 +32,7 @@ from page import reload_page, wait_until  # noqa: E402
 from spine_repos import Sandbox  # noqa: E402
 
 PER_FOLDER = 100
+REPEATS = 5  # each click is measured this many times
 
 # Page-side helpers: wait (on DOM changes) until a condition holds, force layout, then wait for the
 # next frame; every time is taken with performance.now() in the page.
@@ -66,18 +68,20 @@ window.__bench = {
 
 REFRESH = r"""
 const [expected, done] = [arguments[0], arguments[arguments.length - 1]];
-const ipc = window.__VELMO_IPC__;
-const original = ipc.invoke;
+// window.__VELMO_IPC__ is frozen; the web view's message channel below it notes when the answers
+// to svn_status and svn_info arrive, before the page reads them.
+const channel = window.webkit.messageHandlers.ipc;
 const answered = {};
-ipc.invoke = function (name, args) {
-  const answer = original.call(this, name, args);
-  if (name === 'svn_status' || name === 'svn_info') answer.then(() => { answered[name] = performance.now(); }, () => {});
-  return answer;
+channel.postMessage = function (text) {
+  const name = JSON.parse(text).cmd;
+  const answer = Object.getPrototypeOf(channel).postMessage.call(this, text);
+  if (name !== 'svn_status' && name !== 'svn_info') return answer;
+  return answer.then((value) => { answered[name] = performance.now(); return value; });
 };
 const pressed = performance.now();
 window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F5', bubbles: true, cancelable: true }));
 __bench.settle(() => __bench.text('.status-group.master .group-label') === expected).then(({ laidOut, frame }) => {
-  ipc.invoke = original;
+  delete channel.postMessage;
   const answer = Math.max(answered.svn_status, answered.svn_info);
   done({ svn: answer - pressed, drawn: laidOut - answer, frame: frame - answer });
 });
@@ -110,8 +114,9 @@ SCROLL = r"""
 const done = arguments[arguments.length - 1];
 const list = document.querySelector('.list-scroll');
 const rows = list.querySelector('.status-list');
-const step = list.clientHeight;
 const end = list.scrollHeight - list.clientHeight;
+// One page per frame, or more for a long list, so that the scroll takes at most 200 frames.
+const step = Math.max(list.clientHeight, Math.ceil(end / 200));
 // A frame counts as drawn when some drawn row covers the top and some the bottom of the visible band.
 const covered = () => {
   const box = list.getBoundingClientRect();
@@ -122,20 +127,33 @@ const covered = () => {
   return at(box.top + 1) && at(box.bottom - 1);
 };
 let frames = 0, blank = 0, longest = 0, last = null;
+const blankAt = [];
 const start = performance.now();
 const tick = (now) => {
   if (last !== null) longest = Math.max(longest, now - last);
   last = now;
   frames++;
-  if (!covered()) blank++;
+  if (!covered()) { blank++; blankAt.push(frames); }
   if (list.scrollTop >= end - 1) {
-    done({ total: now - start, frames, blank, longest, rows: rows.children.length });
+    done({ total: now - start, frames, step, blank, blankAt, longest, rows: rows.children.length });
     return;
   }
   list.scrollTop = Math.min(end, list.scrollTop + step);
   requestAnimationFrame(tick);
 };
 list.scrollTop = 0;
+requestAnimationFrame(tick);
+"""
+
+
+IDLE_FRAMES = r"""
+const done = arguments[arguments.length - 1];
+const times = [];
+const tick = (now) => {
+  times.push(now);
+  if (times.length < 31) requestAnimationFrame(tick);
+  else done(times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b)[15]);
+};
 requestAnimationFrame(tick);
 """
 
@@ -188,9 +206,13 @@ def measure(app, wc, modified, extra_name):
     s.run(HELPERS)
     refresh = s.run_async(REFRESH, f"Seleccionar todo ({total})")
     rows = s.run("return document.querySelectorAll('.status-list li').length")
-    select_all = s.run_async(CLICK, ".status-group.master input", f"Commit ({total})")
-    clear_all = s.run_async(CLICK, ".status-group.master input", "Commit (0)")
-    one_tick = s.run_async(CLICK, ".status-list li:not(.status-group) input", "Commit (1)")
+    select_all, clear_all, one_tick = [], [], []
+    for _ in range(REPEATS):
+        select_all.append(s.run_async(CLICK, ".status-group.master input", f"Commit ({total})"))
+        clear_all.append(s.run_async(CLICK, ".status-group.master input", "Commit (0)"))
+    for _ in range(REPEATS):
+        one_tick.append(s.run_async(CLICK, ".status-list li:not(.status-group) input", "Commit (1)"))
+        s.run_async(CLICK, ".status-list li:not(.status-group) input", "Commit (0)")
     s.run(KEY_WATCH)
     box = s.find(".commit-panel textarea")
     for ch in "Arreglos del proveedor":
@@ -198,6 +220,7 @@ def measure(app, wc, modified, extra_name):
         time.sleep(0.05)
     wait_until(app, "return window.__keys.length === arguments[0]", len("Arreglos del proveedor"), what="the keys")
     keys = s.run("return window.__keys")
+    idle = s.run_async(IDLE_FRAMES)
     scroll = s.run_async(SCROLL)
     return {
         "modified": modified,
@@ -208,25 +231,33 @@ def measure(app, wc, modified, extra_name):
         "one_tick": one_tick,
         "keys": keys,
         "scroll": scroll,
+        "idle": idle,
         "rss": web_process_rss_mb(app.driver.pid),
     }
 
 
+def spread(runs, key):
+    values = [run[key] for run in runs]
+    return f"median {statistics.median(values):6.1f} ms, worst {max(values):6.1f} ms"
+
+
 def report(r):
-    ms = lambda v: f"{v:7.1f} ms"  # noqa: E731
-    keys_handled = [k["handled"] for k in r["keys"]]
-    keys_frame = [k["frame"] for k in r["keys"]]
     sc = r["scroll"]
     print(f"\n{r['modified']:,} modified files (+1 unversioned), {r['rows']} rows in the document")
     print(f"  refresh (F5): svn answered after {r['refresh']['svn']:.0f} ms")
-    print(f"    answer → list drawn        {ms(r['refresh']['drawn'])}   next frame {ms(r['refresh']['frame'])}   aim ≤ 300 ms")
-    print(f"  \"Seleccionar todo\"           {ms(r['select_all']['drawn'])}   next frame {ms(r['select_all']['frame'])}   aim ≤ 100 ms")
-    print(f"  \"Seleccionar todo\" again     {ms(r['clear_all']['drawn'])}   next frame {ms(r['clear_all']['frame'])}")
-    print(f"  one tick                     {ms(r['one_tick']['drawn'])}   next frame {ms(r['one_tick']['frame'])}")
-    print(f"  keystroke in the commit box  median {ms(statistics.median(keys_handled))}, worst {ms(max(keys_handled))}"
-          f"   to next frame median {ms(statistics.median(keys_frame))}, worst {ms(max(keys_frame))}   aim ≤ 16 ms")
-    print(f"  scroll top → bottom          {sc['total']:.0f} ms, {sc['frames']} frames of one page, longest frame "
-          f"{sc['longest']:.1f} ms, {sc['blank']} frames not yet drawn, {sc['rows']} rows in the document at the end")
+    print(f"    answer → list drawn          {r['refresh']['drawn']:6.1f} ms"
+          f"        to next frame {r['refresh']['frame']:6.1f} ms     aim ≤ 300 ms")
+    rows = [("\"Seleccionar todo\" (all on)", "select_all", "     aim ≤ 100 ms"),
+            ("\"Seleccionar todo\" (all off)", "clear_all", ""),
+            ("one tick", "one_tick", ""),
+            ("keystroke in the commit box", "keys", "     aim ≤ 16 ms")]
+    for title, key, aim in rows:
+        runs = r[key]
+        done = "handled" if key == "keys" else "drawn"
+        print(f"  {title:29} {spread(runs, done)}   to next frame {spread(runs, 'frame')}{aim}")
+    print(f"  scroll top → bottom          {sc['total']:.0f} ms, {sc['frames']} frames of {sc['step']} px, longest frame "
+          f"{sc['longest']:.1f} ms, {sc['blank']} frames not yet drawn {sc['blankAt']}, {sc['rows']} rows in the document at the end")
+    print(f"  a frame with nothing to do     median {r['idle']:.1f} ms (this display's pace)")
     print(f"  web process resident memory {r['rss']:.0f} MB")
 
 
@@ -240,6 +271,7 @@ def main():
         wc, files = make_working_copy(box, sizes[-1])
         print(f"working copy of {len(files):,} files ready in {time.monotonic() - started:.0f} s: {wc}")
         with Velmo() as app:
+            app.session.set_timeouts(script_ms=600000)
             done = 0
             for size in sizes:
                 modify(wc, files[done:size])

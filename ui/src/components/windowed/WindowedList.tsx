@@ -14,16 +14,19 @@ export interface WindowedListProps {
   layout: RowLayout;
   // One row element (with its key); called only for the rows drawn.
   renderRow(index: number): ReactNode;
-  // Rows drawn beyond each edge of the visible band.
+  // Rows drawn beyond each edge of the visible band, at least.
   overscan?: number;
 }
+
+// The drawn range moves in steps of this many rows (see visibleRows).
+const RANGE_STEP = 10;
 
 interface Viewport {
   top: number;
   height: number;
 }
 
-export function WindowedList({ className, layout, renderRow, overscan = 8 }: WindowedListProps) {
+export function WindowedList({ className, layout, renderRow, overscan = 6 }: WindowedListProps) {
   const box = useRef<HTMLDivElement>(null);
   const [view, setView] = useState<Viewport>({ top: 0, height: UNMEASURED_HEIGHT });
 
@@ -32,7 +35,10 @@ export function WindowedList({ className, layout, renderRow, overscan = 8 }: Win
     if (!element) return;
     const next = { top: element.scrollTop, height: element.clientHeight };
     setView((old) =>
-      sameRange(visibleRows(layout, old.top, old.height, overscan), visibleRows(layout, next.top, next.height, overscan))
+      sameRange(
+        visibleRows(layout, old.top, old.height, overscan, RANGE_STEP),
+        visibleRows(layout, next.top, next.height, overscan, RANGE_STEP),
+      )
         ? old
         : next,
     );
@@ -51,7 +57,7 @@ export function WindowedList({ className, layout, renderRow, overscan = 8 }: Win
     return () => observer.disconnect();
   }, [follow]);
 
-  const range = visibleRows(layout, view.top, view.height, overscan);
+  const range = visibleRows(layout, view.top, view.height, overscan, RANGE_STEP);
   const { above, below } = spacers(layout, range);
   const drawn: ReactNode[] = [];
   for (let index = range.start; index < range.end; index++) drawn.push(renderRow(index));

@@ -45,6 +45,27 @@ describe('visible rows', () => {
     expect(visibleRows(list, top, height, overscan)).toEqual({ start, end });
   });
 
+  it.each([
+    // top, height → start, end with 6 spare rows in steps of 10
+    [0, 600, 0, 40], // rows 0..26 meet the band, +6 → 33, up to 40
+    [24, 600, 0, 40],
+    [84 + 10 * 24, 600, 0, 50], // first row 13 - 6 = 7 → 0; last row 37 + 1 + 6 = 44 → 50
+    [84 + 16 * 24, 600, 10, 50], // first row 19 - 6 = 13 → 10; last row 43 + 1 + 6 = 50
+    [24060 - 600, 600, 970, 1002],
+  ])('in steps of ten rows: scrolled to %d with %d px in view → rows %d..%d', (top, height, start, end) => {
+    expect(visibleRows(list, top, height, 6, 10)).toEqual({ start, end });
+  });
+
+  it('in steps, a slow scroll over ten rows moves each edge of the range once', () => {
+    const ranges = (step: number) => {
+      const seen = new Set<string>();
+      for (let top = 2400; top < 2400 + 10 * 24; top += 4) seen.add(JSON.stringify(visibleRows(list, top, 600, 6, step)));
+      return seen.size;
+    };
+    expect(ranges(1)).toBeGreaterThanOrEqual(10);
+    expect(ranges(10)).toBeLessThanOrEqual(3);
+  });
+
   it('an empty list draws nothing', () => {
     expect(visibleRows(rowLayout(0, heights), 0, 600, 8)).toEqual({ start: 0, end: 0 });
   });

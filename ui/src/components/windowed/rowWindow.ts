@@ -36,12 +36,17 @@ export function rowAt(layout: RowLayout, y: number): number {
   return low;
 }
 
-// `top` is the box's scroll offset measured from the first row's top edge, `height` its visible height.
-export function visibleRows(layout: RowLayout, top: number, height: number, overscan: number): RowRange {
+// `top` is the box's scroll offset measured from the first row's top edge, `height` its visible
+// height. The range's edges move in whole steps of `step` rows, so that a slow scroll changes the
+// rows drawn only every `step` rows instead of at every row.
+export function visibleRows(layout: RowLayout, top: number, height: number, overscan: number, step = 1): RowRange {
   if (layout.count === 0) return { start: 0, end: 0 };
-  const first = rowAt(layout, Math.max(0, top));
-  const last = rowAt(layout, Math.max(0, top + Math.max(0, height) - 1));
-  return { start: Math.max(0, first - overscan), end: Math.min(layout.count, last + 1 + overscan) };
+  const first = rowAt(layout, Math.max(0, top)) - overscan;
+  const last = rowAt(layout, Math.max(0, top + Math.max(0, height) - 1)) + 1 + overscan;
+  return {
+    start: Math.max(0, Math.floor(first / step) * step),
+    end: Math.min(layout.count, Math.ceil(last / step) * step),
+  };
 }
 
 export const sameRange = (a: RowRange, b: RowRange) => a.start === b.start && a.end === b.end;
