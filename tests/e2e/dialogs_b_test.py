@@ -218,6 +218,7 @@ class Keychain(DialogsBase):
                          "El servidor no ha pedido credenciales, así que no se han comprobado ni guardado. "
                          "Velmo las usará solo en esta sesión.")
         self.assertIsNone(text_of(self.app, ".modal .banner.ok"))
+        screenshot(self.app, "dialogs-keychain-unchecked")
         self.close_modal()
         # Whatever svn kept in its store is dropped: the commit can only use the session's pair.
         shutil.rmtree(os.path.join(self.home, ".subversion", "auth"), ignore_errors=True)
