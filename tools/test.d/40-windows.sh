@@ -2,8 +2,8 @@
 # Cross build of the back end for 64-bit Windows (mingw-w64) into build-windows/, and its tests
 # under Wine in a throw-away prefix, headless. Non-zero exit on any failure.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-source tools/windows-test-env.sh
+source "$(dirname "$0")/../windows-common.sh"
+windows_configure
 windows_build velmo_platform velmo_svn velmo_wp velmo_lib velmo-invoke velmo_windows_tests fake_svn
 windows_prefix
 

@@ -4,14 +4,13 @@
 # only), and a whole update: a small per-user .msi built with wixl, signed with a key made now,
 # installed by Wine's msiexec in passive mode, then the restart into the installed executable.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-source tools/windows-test-env.sh
+source "$(dirname "$0")/../windows-common.sh"
+cd "$root"
+windows_configure
 windows_build velmo_updater_windows_tests velmo-trust-test-ca velmo-update-windows-e2e velmo-standin
 tests=$build/tests/updater/windows
+# Its null graphics driver lets the installer's progress window be "shown" without a display.
 windows_prefix
-# The installer's progress window needs a display driver; the null one draws nothing.
-"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-"$wineserver" -w
 
 work=$(mktemp -d /tmp/velmo-windows-updater.XXXXXX)
 servers=()

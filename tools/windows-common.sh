@@ -1,8 +1,6 @@
-# Shared by the Windows test steps (tools/test.d/4*-windows*.sh); source it, do not run it.
-# windows_build TARGET...  cross-builds the targets into build-windows/ (GoogleTest and libsodium
-#                          are built from Debian's sources once and kept there);
-# windows_prefix           makes a fresh, headless Wine prefix of our own in WINEPREFIX, removed
-#                          (its wineserver ended) when the step exits.
+# Sourced by the Windows test steps (tools/test.d/4*-windows*.sh): the cross build in
+# build-windows/ (kept between runs, so builds are incremental) and a throw-away Wine prefix.
+#   windows_configure; windows_build TARGET...; windows_prefix
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-windows
 toolchain=$root/cmake/mingw-w64.cmake
@@ -10,8 +8,8 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 jobs=$(nproc)
 
-windows_build() {
-  # GoogleTest has no mingw package: cross-build it once from Debian's googletest sources.
+# GoogleTest and libsodium have no mingw packages: they are cross-built once from Debian's sources.
+windows_configure() {
   local gtest_prefix=$build/googletest-install
   if [[ ! -f $gtest_prefix/lib/cmake/GTest/GTestConfig.cmake ]]; then
     cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -23,19 +21,23 @@ windows_build() {
   "$root/tools/build-libsodium-mingw.sh" "$build"
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELMO_BUILD_BENCH=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
-  cmake --build "$build" -j "$jobs" --target "$@"
 }
 
+windows_build() { cmake --build "$build" -j "$jobs" --target "$@"; }
+
+# A fresh Wine prefix of our own, no display, no Mono/Gecko installers, no debug chatter; removed
+# when the step ends. Windows get Wine's null graphics driver, so no X server is needed.
 windows_prefix() {
-  # No display, no Mono/Gecko installers, no debug chatter.
-  WINEPREFIX=$(mktemp -d /tmp/velmo-wine.XXXXXX)
-  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  prefix=$(mktemp -d /tmp/velmo-wine.XXXXXX)
+  export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY WAYLAND_DISPLAY
   trap windows_prefix_cleanup EXIT
   "$wine" wineboot -i >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  "$wineserver" -k >/dev/null 2>&1 || true
 }
 
 windows_prefix_cleanup() {
-  "$wineserver" -k >/dev/null 2>&1 || true
-  rm -rf "$WINEPREFIX"
+  WINEPREFIX=$prefix "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$prefix"
 }
