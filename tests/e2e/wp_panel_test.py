@@ -11,7 +11,7 @@ import time
 import unittest
 
 from harness import Velmo, Xvfb
-from page import CONTROL, press, reload_page, text_of, texts_of, wait_keychain_shows_store, wait_until
+from page import reload_page, text_of, texts_of, wait_keychain_shows_store, wait_until
 from webdriver import ELEMENT_KEY, Element
 from wp_server import HOST, PluginServer, png, plugin_source, released_trunk, svn_config
 
@@ -190,9 +190,11 @@ class WordPressRelease(unittest.TestCase):
                    f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
 
     def type_tag(self, text):
-        """Replaces the tag field's text with `text` without ever leaving it empty (an empty field
-        has the next review put the header's version back in), and waits until a review of `text` has
-        started."""
+        """Replaces the tag field's text with `text` in one edit, as a paste does, without ever
+        leaving it empty (an empty field has the next review put the header's version back in), and
+        waits until a review of `text` has started. Typed key by key on a busy machine, the keys could
+        start a review of a partial tag, and the review of `text` that replaced it would then start
+        with no visible change to note."""
         tag = self.app.session.find("input.wp-tag")
         # Each review that starts notes the tag it was started for.
         self.app.session.run("""
@@ -205,9 +207,11 @@ class WordPressRelease(unittest.TestCase):
             if (window.__reviewWatch) window.__reviewWatch.disconnect();
             window.__reviewWatch = new MutationObserver(note);
             window.__reviewWatch.observe(review, {childList: true, characterData: true, subtree: true});
-            arguments[0].focus();""", {ELEMENT_KEY: tag.id})
-        press(self.app, CONTROL, "a")
-        tag.type(text)
+            const field = arguments[0];
+            field.focus();
+            const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+            setValue.call(field, arguments[1]);
+            field.dispatchEvent(new Event('input', {bubbles: true}));""", {ELEMENT_KEY: tag.id}, text)
         wait_until(self.app, "return window.__reviewedTags.includes(arguments[0])", text,
                    what=f"a review of {text}")
         self.app.session.run("window.__reviewWatch.disconnect();")
@@ -361,6 +365,9 @@ class WordPressRelease(unittest.TestCase):
                    what="the login check")
         self.assertIsNone(text_of(self.app, ".modal.keychain .banner.error"))
         wait_keychain_shows_store(self.app)
+        self.assertEqual(text_of(self.app, ".modal.keychain .banner.warn"),
+                         "El servidor no ha pedido credenciales, así que no se han comprobado ni guardado. "
+                         "Velmo las usará solo en esta sesión.")
         click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
         wait_until(self.app, "return document.querySelector('.modal') === null", what="the keychain to close")
         self.assertEqual(texts_of(self.app, ".wp-grid > section:nth-child(4) .wp-check"),
@@ -398,7 +405,9 @@ class WordPressRelease(unittest.TestCase):
                    what="the stored credential in the keychain")
         self.assertEqual(self.app.session.run(
             "return [...document.querySelectorAll('.modal.keychain .keychain-row > span')].map((e) => e.textContent)"),
-            [HOST, USER, "simple"])  # svn's name for its plain-text store, shown as svn gives it
+            [HOST, USER, "En claro, sin cifrar"])  # svn's plain-text store ("simple")
+        self.assertEqual(self.app.session.run(
+            "return document.querySelector('.modal.keychain .keychain-cache').className"), "keychain-cache warn")
         click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
         wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
                              "return p && p.textContent === arguments[0];",

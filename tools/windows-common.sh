@@ -1,0 +1,42 @@
+# Sourced by the Windows test steps (tools/test.d/4*-windows*.sh): the cross build in
+# build-windows/ (kept between runs, so builds are incremental) and a throw-away Wine prefix.
+#   windows_configure; windows_build TARGET...; windows_prefix
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build-windows
+toolchain=$root/cmake/mingw-w64.cmake
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+jobs=$(nproc)
+
+# GoogleTest has no mingw package: it is cross-built once from Debian's googletest sources.
+windows_configure() {
+  local gtest_prefix=$build/googletest-install
+  if [[ ! -f $gtest_prefix/lib/cmake/GTest/GTestConfig.cmake ]]; then
+    cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DBUILD_GMOCK=OFF \
+      -Dgtest_disable_pthreads=OFF >/dev/null
+    cmake --build "$build/googletest" -j "$jobs" >/dev/null
+    cmake --install "$build/googletest" >/dev/null
+  fi
+  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELMO_BUILD_BENCH=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+}
+
+windows_build() { cmake --build "$build" -j "$jobs" --target "$@"; }
+
+# A fresh Wine prefix of our own, no display, no Mono/Gecko installers, no debug chatter; removed
+# when the step ends. Windows get Wine's null graphics driver, so no X server is needed.
+windows_prefix() {
+  prefix=$(mktemp -d /tmp/velmo-wine.XXXXXX)
+  export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+  trap windows_prefix_cleanup EXIT
+  "$wine" wineboot -i >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  "$wineserver" -k >/dev/null 2>&1 || true
+}
+
+windows_prefix_cleanup() {
+  WINEPREFIX=$prefix "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$prefix"
+}
