@@ -148,6 +148,7 @@ void print(const char* what, const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   const fs::path root = fs::temp_directory_path() / ("velmo-runner-bench-" + std::to_string(::getpid()));
   fs::create_directories(root / "home");

@@ -181,6 +181,7 @@ class App::Impl final : public Host, public AppHandle {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
+    if (description_.on_exit_) description_.on_exit_();
     std::fflush(nullptr);
     ExitProcess(static_cast<UINT>(msg.wParam));
   }
@@ -203,6 +204,7 @@ class App::Impl final : public Host, public AppHandle {
 
   std::expected<void, std::string> restart() override {
     if (auto started = start_self_again(); !started) return started;
+    if (description_.on_exit_) description_.on_exit_();
     std::fflush(nullptr);
     ExitProcess(0);
   }
