@@ -1,7 +1,8 @@
 // Per-call cost of svn commands through the command surface (the dispatcher and its task pool, as
 // the app and velmo-invoke use them) beside the same svn command run directly, in the same run:
 // a status of a 20,000-file working copy, a log of 2,000 revisions and `svn --version --quiet`.
-// Calls alternate between the two ways, one at a time; the figures are medians.
+// Calls alternate between the two ways, one at a time, in alternating order; the figures are
+// medians, so run it on an otherwise idle machine.
 //
 //   build/bench/svn_runner/velmo_svn_runner_bench [rounds]
 #include <fcntl.h>
@@ -128,14 +129,20 @@ template <class Raw, class Velmo>
 Figures measure(int rounds, Raw&& raw, Velmo&& velmo) {
   must(raw() && velmo(), "warm-up");
   std::vector<double> raw_ms, velmo_ms;
+  auto timed = [](auto&& run, const char* what) {
+    const auto start = Clock::now();
+    must(run(), what);
+    return Millis(Clock::now() - start).count();
+  };
+  // The order alternates, so neither way always runs right after the other.
   for (int i = 0; i < rounds; ++i) {
-    auto t0 = Clock::now();
-    must(raw(), "raw svn");
-    auto t1 = Clock::now();
-    must(velmo(), "command");
-    auto t2 = Clock::now();
-    raw_ms.push_back(Millis(t1 - t0).count());
-    velmo_ms.push_back(Millis(t2 - t1).count());
+    if (i % 2 == 0) {
+      raw_ms.push_back(timed(raw, "raw svn"));
+      velmo_ms.push_back(timed(velmo, "command"));
+    } else {
+      velmo_ms.push_back(timed(velmo, "command"));
+      raw_ms.push_back(timed(raw, "raw svn"));
+    }
   }
   return {median(raw_ms), median(velmo_ms)};
 }
