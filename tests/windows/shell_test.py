@@ -194,8 +194,8 @@ def case_main():
         "main: settings as configured", "\n    ".join(settings))
     check(case.lines("filter ") == [f"filter {ORIGIN}/* context=0"], "main: one resource filter for the app's origin")
     check(case.lines("script ")[:1] and case.lines("script ")[0].endswith("defines-global=1"), "main: the page script is added")
-    order = [l.split(" ")[0] for l in log if l.split(" ")[0] in ("script", "navigate", "visible", "bounds")]
-    check(order[:2] == ["script", "bounds"] and "navigate" in order, "main: the script is in place before the page loads",
+    order = [l.split(" ")[0] for l in log if l.split(" ")[0] in ("script", "script-added", "navigate")]
+    check(order == ["script", "script-added", "navigate"], "main: the script is in place before the page loads",
           str(order))
     window = case.lines("window ")
     check(window and "title=Velmo visible=1 resizable=1 maximizable=1 minimizable=1" in window[0] and
@@ -451,7 +451,7 @@ def case_screenshot():
         env = {"DISPLAY": display}
         case = Case("screenshot")
         bmp = os.path.join(case.folder, "screen.bmp")
-        scene = "sleep 1500\nwindow\nsleep 6000\nclose"
+        scene = "sleep 1000\nwindow\nwait-file screen.bmp\nsleep 500\nclose"
         with open(os.path.join(case.folder, "scene.txt"), "w") as f:
             f.write(scene + "\n")
         environment = dict(os.environ, VELMO_STANDIN_DIR=winepath(case.folder), **env)

@@ -11,6 +11,7 @@
 //   request URI                      a resource request through the shell's filter
 //   message TEXT | message-from SOURCE TEXT | json TEXT (a message that is not a string)
 //   wait TEXT                        until a message posted to the page contains TEXT
+//   wait-file NAME                   until the file NAME exists in the scene's folder
 //   navigate URI USER | frame-navigate URI USER | new-window URI USER   (USER: 0 or 1)
 //   window                           logs the main window's title, style, sizes and icon
 //   sleep MS | close
@@ -517,6 +518,16 @@ void tick() {
     release(args);
   } else if (step.verb == "window") {
     log_window();
+  } else if (step.verb == "wait-file") {
+    if (GetFileAttributesW(wide(folder() + "\\" + step.rest).c_str()) == INVALID_FILE_ATTRIBUTES) {
+      if (++waited_ticks > kWaitTicks) {
+        log_line("timeout waiting for " + step.rest);
+        ExitProcess(3);
+      }
+      steps.push_front(step);
+      return;
+    }
+    waited_ticks = 0;
   } else if (step.verb == "sleep") {
     Sleep(static_cast<DWORD>(std::stoi(step.rest)));
   } else if (step.verb == "close") {
@@ -561,6 +572,7 @@ SLOT(WebView, view_add_script, LPCWSTR script, void* handler) {
            " defines-global=" + (text.find("__VELMO_IPC__") != std::string::npos ? "1" : "0"));
   add_ref(handler);
   post([handler] {
+    log_line("script-added");
     invoke(handler, S_OK, static_cast<LPCWSTR>(L"script-1"));
     release(handler);
   });
@@ -613,11 +625,22 @@ Vtable<61>& view_vtable() {
 
 // ---- controller (26 slots) -------------------------------------------------------------------
 
+HWND label = nullptr;  // where the page would be drawn, so a screenshot shows the web view's place
+
 SLOT(Controller, controller_visible, BOOL visible) {
   log_line(std::string("visible ") + (visible ? "1" : "0"));
+  if (visible && !label && parent_window) {
+    RECT client{};
+    GetClientRect(parent_window, &client);
+    label = CreateWindowExW(0, L"STATIC",
+                            L"WebView2 stand-in: the page is served and answered, but not drawn (no WebView2 under Wine)",
+                            WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, 0, 0, client.right, client.bottom,
+                            parent_window, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
   return S_OK;
 }
 SLOT(Controller, controller_bounds, RECT bounds) {
+  if (label) MoveWindow(label, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
   log_line("bounds " + std::to_string(bounds.right - bounds.left) + "x" + std::to_string(bounds.bottom - bounds.top));
   return S_OK;
 }
