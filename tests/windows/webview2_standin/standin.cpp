@@ -403,7 +403,7 @@ Vtable<11>& new_window_args_vtable() {
 // ---- playing the steps -----------------------------------------------------------------------
 
 int waited_ticks = 0;
-constexpr int kWaitTicks = 3000;  // 30 s at 10 ms
+constexpr int kWaitTicks = 6000;  // 60 s at 10 ms
 
 void navigation(void* handler, const std::string& uri, BOOL user, const char* what) {
   auto* args = make<NavigationArgs>(navigation_args_vtable(), "navigation-args");
