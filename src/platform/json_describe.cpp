@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/json_read.hpp"
+
 namespace velmo {
 
 namespace {
@@ -30,7 +32,9 @@ std::string describe_json_value(const nlohmann::json& value) {
     case nlohmann::json::value_t::string: return "string \"" + value.get_ref<const std::string&>() + "\"";
     case nlohmann::json::value_t::array: return "sequence";
     case nlohmann::json::value_t::object: return "map";
-    default: return "bytes";
+    default:
+      if (const auto digits = big_integer_digits(value)) return "integer `" + std::string(*digits) + "`";
+      return "bytes";
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/text.hpp"
+
 namespace velmo {
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -10,6 +12,20 @@ void append_json_string(std::string& out, std::string_view text) {
   size_t run_start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      // Bytes from outside (file contents, svn's output, names on disk) need not be UTF-8: each
+      // invalid sequence becomes U+FFFD, so the text is always valid JSON.
+      size_t invalid = 0;
+      if (const size_t length = utf8_sequence_length(text, i, invalid)) {
+        i += length - 1;
+        continue;
+      }
+      out.append(text.substr(run_start, i - run_start));
+      out.append("\xEF\xBF\xBD");
+      i += invalid - 1;
+      run_start = i + 1;
+      continue;
+    }
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text.substr(run_start, i - run_start));
     run_start = i + 1;

@@ -1,7 +1,8 @@
 #pragma once
 // A compact JSON writer that appends straight into one growing buffer, keys in the order written.
 // Strings: '"' and '\' escaped, \b \t \n \f \r short forms, other controls as \u00xx (lower-case
-// hex), everything else (solidus, U+007F, non-ASCII) as its UTF-8 bytes.
+// hex), everything else (solidus, U+007F, non-ASCII) as its UTF-8 bytes; bytes that are not
+// UTF-8 are written as U+FFFD, one for each maximal invalid sequence, so the output is valid JSON.
 #include <cstdint>
 #include <string>
 #include <string_view>

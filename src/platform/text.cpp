@@ -68,6 +68,11 @@ std::string_view trim_white_space(std::string_view text) {
 
 bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
 
+size_t utf8_sequence_length(std::string_view bytes, size_t i, size_t& invalid) {
+  char32_t cp;
+  return valid_sequence_at(bytes, i, cp, invalid);
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80) { ++i; continue; }

@@ -17,6 +17,11 @@ bool is_blank(std::string_view text);
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
 
+// The length of the well-formed UTF-8 sequence that starts at `i` (i < bytes.size()), or 0 when
+// none does; then `invalid` receives the length of the maximal invalid subpart there (at least 1),
+// which one U+FFFD replaces.
+size_t utf8_sequence_length(std::string_view bytes, size_t i, size_t& invalid);
+
 // Decodes bytes as UTF-8, replacing every invalid sequence with U+FFFD the way
 // the WHATWG decoder does (maximal subparts). Valid input comes back unchanged.
 std::string decode_utf8_lossy(std::string_view bytes);

@@ -108,11 +108,11 @@ void Tokenizer::read_markup(Event& event) {
   std::string_view rest = input_.substr(pos_);
   if (rest.starts_with("</")) return read_end_tag(event);
   if (rest.starts_with("<?")) {
-    if (!skip_past("?>", "processing instruction")) fail(event, error_);
+    if (!skip_past(2, "?>", "processing instruction")) fail(event, error_);
     return;
   }
   if (rest.starts_with("<!--")) {
-    if (!skip_past("-->", "comment")) fail(event, error_);
+    if (!skip_past(4, "-->", "comment")) fail(event, error_);
     return;
   }
   if (rest.starts_with("<![CDATA[")) {
@@ -134,8 +134,9 @@ void Tokenizer::read_markup(Event& event) {
   read_start_tag(event);
 }
 
-bool Tokenizer::skip_past(std::string_view terminator, std::string_view what) {
-  std::size_t end = input_.find(terminator, pos_ + 2);
+bool Tokenizer::skip_past(std::size_t opening, std::string_view terminator, std::string_view what) {
+  // Searched after the whole opening, so "<!-->" and "<!--->" close no comment.
+  std::size_t end = input_.find(terminator, pos_ + opening);
   if (end == std::string_view::npos) {
     failed_ = true;
     error_ = "syntax error: " + std::string(what) + " not closed: `" + std::string(terminator) +

@@ -47,7 +47,7 @@ class Tokenizer {
   void read_markup(Event& event);
   void read_start_tag(Event& event);
   void read_end_tag(Event& event);
-  bool skip_past(std::string_view terminator, std::string_view what);
+  bool skip_past(std::size_t opening, std::string_view terminator, std::string_view what);
   bool skip_doctype();
   bool check_repeated_attributes();
   std::string_view read_name();

@@ -159,10 +159,51 @@ std::optional<std::string> read_file_bytes(const fs::path& path) {
   }
 }
 
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+void drop_byte_order_mark(std::string& text) {
+  if (std::string_view(text).starts_with(byte_order_mark)) text.erase(0, byte_order_mark.size());
+}
+
+// The length of the text without a UTF-8 sequence that the end cuts short.
+size_t without_cut_sequence(std::string_view text) {
+  // Step back over at most three continuation bytes to the last lead byte.
+  size_t lead = text.size();
+  for (size_t back = 0; back < 4 && lead > 0; ++back) {
+    const auto c = static_cast<unsigned char>(text[--lead]);
+    if ((c & 0xC0) == 0x80) continue;
+    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return text.size() - lead < length ? lead : text.size();
+  }
+  return text.size();
+}
+
+}  // namespace
+
 std::optional<std::string> read_utf8_file(const fs::path& path) {
   auto content = read_file_bytes(path);
   if (!content || !is_valid_utf8(*content)) return std::nullopt;
+  drop_byte_order_mark(*content);
   return content;
+}
+
+std::optional<std::string> read_utf8_head(const fs::path& path, size_t limit) {
+  File file = open_for_reading(path.native());
+  if (!is_open(file) || !open_file_size(file)) return std::nullopt;
+  std::string head(limit, '\0');
+  size_t got = 0;
+  while (got < limit) {
+    const long long n = read_some(file, head.data() + got, limit - got);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  head.resize(got == limit ? without_cut_sequence(std::string_view(head)) : got);
+  if (!is_valid_utf8(head)) return std::nullopt;
+  drop_byte_order_mark(head);
+  return head;
 }
 
 fs::path::string_type native_join(const fs::path& base, std::string_view relative_path) {

@@ -23,8 +23,14 @@ std::string fs_error_text(const std::error_code& error);
 // The whole content of a file, or nothing when it cannot be opened or read.
 std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
 
-// The whole content of a file when it can be read and is valid UTF-8.
+// The whole content of a file when it can be read and is valid UTF-8, without a leading
+// byte-order mark (an editor's U+FEFF would otherwise stick to the first line).
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path);
+
+// The first `limit` bytes of a regular file (all of a shorter one), read without taking in the
+// rest, when they are valid UTF-8 apart from a character that the limit cuts short (dropped);
+// a leading byte-order mark is dropped as well.
+std::optional<std::string> read_utf8_head(const std::filesystem::path& path, size_t limit);
 
 // A '/'-separated relative path below a folder, in the platform's own notation.
 std::filesystem::path::string_type native_join(const std::filesystem::path& base, std::string_view relative_path);

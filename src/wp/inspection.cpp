@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t header_line_limit = 80;
+// As WordPress itself, a plugin header is looked for in the first 8 KiB of a PHP file only, so a
+// huge PHP file costs no more than a small one.
+constexpr size_t header_byte_limit = 8 * 1024;
 // How the plugin directory's operators name it, inside two of the findings.
 constexpr std::string_view directory_name = "WordPress.org";
 
@@ -77,7 +80,7 @@ std::expected<std::optional<MainFile>, std::string> find_main_file(const std::st
   }
   std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [name, path] : candidates) {
-    const auto text = read_utf8_file(path);
+    const auto text = read_utf8_head(path, header_byte_limit);
     if (!text) continue;
     std::string plugin_name = read_header_field(*text, "Plugin Name");
     if (plugin_name.empty()) continue;

@@ -14,8 +14,9 @@ namespace velmo::wp {
 bool is_modified(const std::filesystem::path& plugin_dir, const std::filesystem::path& trunk_dir,
                  std::string_view relative_path);
 
-// The relative path inside the base folder, or "Ruta rechazada: {}" when a component is empty or
-// "..", holds '\', ':' or U+0000. So an accepted path never names a place outside the base.
+// The relative path inside the base folder, or "Ruta rechazada: {}" when a component is empty,
+// "..", or ".svn" (the working copy's own data), or holds '\' or U+0000, or, on Windows, ':'
+// (a drive or a stream). So an accepted path never names a place outside the base.
 std::expected<std::filesystem::path, std::string> safe_join(const std::filesystem::path& base,
                                                             std::string_view relative_path);
 

@@ -21,7 +21,31 @@ namespace {
 
 std::string refused(std::string_view relative_path) { return "Ruta rechazada: " + std::string(relative_path); }
 
-// The components of a plan path, or nothing when one of them could lead out of the base folder.
+#ifdef _WIN32
+// '\' is a second separator and ':' names a drive or a stream.
+constexpr std::string_view refused_characters("\\:\0", 3);
+
+// Windows finds ".SVN", ".svn." and ".svn " under the name ".svn": letter case is not compared
+// and trailing dots and spaces are dropped from a component.
+bool names_admin_folder(std::string_view part) {
+  while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.remove_suffix(1);
+  if (part.size() != 4) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    const char c = part[i] >= 'A' && part[i] <= 'Z' ? static_cast<char>(part[i] - 'A' + 'a') : part[i];
+    if (c != ".svn"[i]) return false;
+  }
+  return true;
+}
+#else
+// ':' is an ordinary character of a file name here ("b 12:30.txt"), so a plan that the walk made
+// of such a name applies as it was planned.
+constexpr std::string_view refused_characters("\\\0", 2);
+
+bool names_admin_folder(std::string_view part) { return part == ".svn"; }
+#endif
+
+// The components of a plan path, or nothing when one of them could lead out of the base folder
+// or into the working copy's own administrative folder.
 std::optional<std::vector<std::string_view>> checked_components(std::string_view relative_path) {
   std::vector<std::string_view> parts;
   size_t start = 0;
@@ -29,7 +53,8 @@ std::optional<std::vector<std::string_view>> checked_components(std::string_view
     const size_t slash = relative_path.find('/', start);
     const std::string_view part =
         relative_path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (part.empty() || part == ".." || part.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos) {
+    if (part.empty() || part == ".." || names_admin_folder(part) ||
+        part.find_first_of(refused_characters) != std::string_view::npos) {
       return std::nullopt;
     }
     parts.push_back(part);
@@ -135,10 +160,17 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
   if (is_same_or_inside(canonical_plugin, canonical_trunk) || is_same_or_inside(canonical_trunk, canonical_plugin)) {
     return std::unexpected("El origen y trunk no pueden solaparse.");
   }
-  // A path cut short at U+0000 could name trunk itself: such a plan is refused before any change.
+  // Every entry is checked before the first write, so a refused path leaves trunk as it was
+  // instead of half synced. A path cut short at U+0000 could name trunk itself.
   for (const auto* group : {&plan.added, &plan.modified, &plan.deleted}) {
     for (const auto& path : *group) {
       if (holds_nul(path)) return std::unexpected(refused(path));
+    }
+  }
+  for (const auto* group : {&plan.added, &plan.modified, &plan.deleted}) {
+    for (const auto& path : *group) {
+      const auto parts = checked_components(path);
+      if (!parts || link_on_the_way(trunk, levels(*parts))) return std::unexpected(refused(path));
     }
   }
 
@@ -147,9 +179,9 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
   for (const auto* group : {&plan.added, &plan.modified}) {
     for (const auto& path : *group) {
       const auto parts = checked_components(path);
-      if (!parts) return std::unexpected(refused(path));
       const auto source = safe_join(plugin, path);
       const auto target = safe_join(trunk, path);
+      // Checked again: a link may have appeared below trunk since the check above.
       if (link_on_the_way(trunk, levels(*parts))) return std::unexpected(refused(path));
       const fs::path parent = target->parent_path();
       fs::create_directories(parent, ec);
@@ -160,10 +192,8 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
     }
   }
   for (const auto& path : plan.deleted) {
-    const auto parts = checked_components(path);
-    if (!parts) return std::unexpected(refused(path));
+    const auto steps = levels(*checked_components(path));
     const auto target = safe_join(trunk, path);
-    const auto steps = levels(*parts);
     if (link_on_the_way(trunk, steps)) return std::unexpected(refused(path));
     if (auto failure = remove_file_only(*target)) return std::unexpected("No se pudo borrar " + path + ": " + *failure);
     prune_empty_folders(trunk, steps);

@@ -117,7 +117,7 @@ class Keychain(DialogsBase):
         reload_page(self.app, {"dorlemix.settings": "{}"}, remove=["dorlemix.wc"])
         self.open_keychain()
         self.assertEqual(modal_title(self.app), "Llavero")
-        self.assertEqual(self.keychain_rows(), [{"host": "127.0.0.1", "user": "ana", "cache": "simple",
+        self.assertEqual(self.keychain_rows(), [{"host": "127.0.0.1", "user": "ana", "cache": "En claro, sin cifrar",
                                                  "realm": stored_realm, "title": stored_realm, "secret": None}])
         self.assertIsNone(text_of(self.app, ".modal .banner"))
 
@@ -171,7 +171,8 @@ class Keychain(DialogsBase):
         button(self.app, "Guardar").click()
         wait_until(self.app, "return document.querySelector('.keychain-add') === null && "
                              "document.querySelectorAll('.keychain-list > li').length === 1", what="the added credential")
-        self.assertIsNone(text_of(self.app, ".modal .banner"))
+        self.assertIsNone(text_of(self.app, ".modal .banner.error"))
+        self.assertEqual(text_of(self.app, ".modal .banner.ok"), "Comprobadas y guardadas en el almacén de svn.")
         row = self.keychain_rows()[0]
         self.assertEqual((row["host"], row["user"], row["realm"]), ("127.0.0.1", "bea", f"<{guarded_url}> Velmo e2e"))
         self.assertEqual(self.stored_realms(), [f"<{guarded_url}> Velmo e2e"])
@@ -212,6 +213,12 @@ class Keychain(DialogsBase):
         button(self.app, "Guardar").click()
         wait_until(self.app, "return document.querySelector('.keychain-add') === null", what="the login")
         wait_keychain_shows_store(self.app)
+        # The server never asked for the pair, so svn neither checked nor kept it: the dialog says so.
+        self.assertEqual(text_of(self.app, ".modal .banner.warn"),
+                         "El servidor no ha pedido credenciales, así que no se han comprobado ni guardado. "
+                         "Velmo las usará solo en esta sesión.")
+        self.assertIsNone(text_of(self.app, ".modal .banner.ok"))
+        screenshot(self.app, "dialogs-keychain-unchecked")
         self.close_modal()
         # Whatever svn kept in its store is dropped: the commit can only use the session's pair.
         shutil.rmtree(os.path.join(self.home, ".subversion", "auth"), ignore_errors=True)

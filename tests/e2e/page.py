@@ -13,6 +13,7 @@ from webdriver import WebDriverError
 BACKSPACE = "\ue003"
 TAB = "\ue004"
 ENTER = "\ue007"
+SHIFT = "\ue008"
 CONTROL = "\ue009"
 ESCAPE = "\ue00c"
 F5 = "\ue035"
@@ -76,6 +77,29 @@ def text_of(app, css):
 def texts_of(app, css):
     """The texts of all elements matching `css`, in document order."""
     return app.session.run("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)", css)
+
+
+def button(app, text, scope=".modal"):
+    """The button inside `scope` whose text is `text`."""
+    found = [b for b in app.session.find_all(f"{scope} button") if b.text == text]
+    if not found:
+        raise AssertionError(f"no button {text!r} in {scope}")
+    return found[0]
+
+
+def menu_entry(app, text):
+    """Opens "Más acciones" and picks the entry `text`."""
+    app.session.find("[title='Más acciones']").click()
+    button(app, text, ".menu-pop").click()
+
+
+def click_at(app, x, y):
+    """A real mouse click at viewport point (x, y), on whatever element lies there."""
+    pointer = [{"type": "pointerMove", "origin": "viewport", "x": int(x), "y": int(y), "duration": 0},
+               {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+    app.session._cmd("POST", "/actions", {"actions": [
+        {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": pointer}]})
+    app.session._cmd("DELETE", "/actions")
 
 
 def press(app, *keys):

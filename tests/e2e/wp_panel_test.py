@@ -365,6 +365,9 @@ class WordPressRelease(unittest.TestCase):
                    what="the login check")
         self.assertIsNone(text_of(self.app, ".modal.keychain .banner.error"))
         wait_keychain_shows_store(self.app)
+        self.assertEqual(text_of(self.app, ".modal.keychain .banner.warn"),
+                         "El servidor no ha pedido credenciales, así que no se han comprobado ni guardado. "
+                         "Velmo las usará solo en esta sesión.")
         click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
         wait_until(self.app, "return document.querySelector('.modal') === null", what="the keychain to close")
         self.assertEqual(texts_of(self.app, ".wp-grid > section:nth-child(4) .wp-check"),
@@ -402,7 +405,9 @@ class WordPressRelease(unittest.TestCase):
                    what="the stored credential in the keychain")
         self.assertEqual(self.app.session.run(
             "return [...document.querySelectorAll('.modal.keychain .keychain-row > span')].map((e) => e.textContent)"),
-            [HOST, USER, "simple"])  # svn's name for its plain-text store, shown as svn gives it
+            [HOST, USER, "En claro, sin cifrar"])  # svn's plain-text store ("simple")
+        self.assertEqual(self.app.session.run(
+            "return document.querySelector('.modal.keychain .keychain-cache').className"), "keychain-cache warn")
         click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
         wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
                              "return p && p.textContent === arguments[0];",

@@ -1,5 +1,7 @@
 #include "lib/arg_readers.hpp"
 
+#include "platform/json_read.hpp"
+
 #include <gtest/gtest.h>
 
 namespace velmo {
@@ -7,7 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-InvokeArgs args_of(const char* text) { return json::parse(text); }
+// Read as the shell and velmo-invoke read a call.
+InvokeArgs args_of(const char* text) { return parse_json_text(text); }
 
 // What a reader gave, written the same way for every type: the value or "ERR " + rejection.
 template <typename T>
@@ -89,6 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"u32", R"({"key":4294967295})", "u32 4294967295"},
         ReaderCase{"u32", R"({"key":4294967296})", prefix + "invalid value: integer `4294967296`, expected u32"},
         ReaderCase{"u32", R"({"key":-1})", prefix + "invalid value: integer `-1`, expected u32"},
+        // Integers beyond 64 bits stay integers, written as sent.
+        ReaderCase{"u32", R"({"key":18446744073709551616})",
+                   prefix + "invalid value: integer `18446744073709551616`, expected u32"},
+        ReaderCase{"u32", R"({"key":-9223372036854775809})",
+                   prefix + "invalid value: integer `-9223372036854775809`, expected u32"},
+        ReaderCase{"u32", R"({"key":18446744073709551615})",
+                   prefix + "invalid value: integer `18446744073709551615`, expected u32"},
+        ReaderCase{"text", R"({"key":123456789012345678901234567890})",
+                   prefix + "invalid type: integer `123456789012345678901234567890`, expected a string"},
+        ReaderCase{"u32", R"({"key":1e19})", prefix + "invalid type: floating point `1e+19`, expected u32"},
         ReaderCase{"u32", R"({"key":50.5})", prefix + "invalid type: floating point `50.5`, expected u32"},
         ReaderCase{"u32", R"({"key":50.0})", prefix + "invalid type: floating point `50.0`, expected u32"},
         ReaderCase{"u32", R"({"key":5e1})", prefix + "invalid type: floating point `50.0`, expected u32"},

@@ -42,6 +42,8 @@ TEST(FormatTemplate, FillsPlaceholdersInOrder) {
 
 }  // namespace
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json_writer.hpp"
 
 namespace {
@@ -51,6 +53,26 @@ TEST(JsonWriter, WritesCompactOrderedMembersAndEscapes) {
   w.begin_object().key("b").string("l\n\t\x1b/ñ\"\\").key("a").null().key("n").number(0).key("l");
   w.begin_array().string("x").begin_object().end_object().end_array().end_object();
   EXPECT_EQ(w.text(), R"({"b":"l\n\t\u001b/ñ\"\\","a":null,"n":0,"l":["x",{}]})");
+}
+
+// Bytes that are not UTF-8 never leave the writer: each maximal invalid sequence becomes U+FFFD,
+// so what it writes always reads back as JSON.
+TEST(JsonWriter, ReplacesBytesThatAreNotUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"caf\xE9", "caf\uFFFD"},                               // Latin-1
+      {"\xFF\"\xFE", "\uFFFD\\\"\uFFFD"},                   // beside an escape
+      {"\xE2\x82", "\uFFFD"},                                 // cut short at the end
+      {"\xE2\x82x\xE2\x82\xAC", "\uFFFDx€"},                   // cut short, then whole
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                            // overlong
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},                  // surrogate
+      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},        // above U+10FFFF
+      {"ñandú \xF0\x9F\x98\x80\x7F", "ñandú \xF0\x9F\x98\x80\x7F"},  // valid stays as it is
+  };
+  for (const auto& [bytes, text] : cases) {
+    const std::string written = velmo::json_string(bytes);
+    EXPECT_EQ(written, "\"" + text + "\"") << bytes;
+    EXPECT_FALSE(nlohmann::json::parse(written, nullptr, false).is_discarded()) << bytes;
+  }
 }
 
 }  // namespace

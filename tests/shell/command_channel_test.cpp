@@ -189,7 +189,12 @@ TEST(PageMessages, ParseTheThreeKinds) {
   EXPECT_EQ(call.args["limit"], 50);
   EXPECT_TRUE(std::holds_alternative<EventsMessage>(*parse_page_message(R"({"kind":"events"})")));
   EXPECT_EQ(std::get<UnregisterMessage>(*parse_page_message(R"({"kind":"unregister","id":7})")).callback, 7u);
-  for (const char* bad : {"", "[]", "{\"kind\":\"invoke\"}", "{\"kind\":\"other\"}", "{\"kind\":\"unregister\",\"id\":-1}"})
+  EXPECT_EQ(std::get<UnregisterMessage>(*parse_page_message(R"({"kind":"unregister","id":4294967295})")).callback,
+            4294967295u);
+  for (const char* bad : {"", "[]", "{\"kind\":\"invoke\"}", "{\"kind\":\"other\"}", "{\"kind\":\"unregister\",\"id\":-1}",
+                          // Out of the 32-bit range: 4294967297 would otherwise unregister callback 1.
+                          "{\"kind\":\"unregister\",\"id\":4294967296}", "{\"kind\":\"unregister\",\"id\":4294967297}",
+                          "{\"kind\":\"unregister\",\"id\":18446744073709551617}", "{\"kind\":\"unregister\",\"id\":1.0}"})
     EXPECT_FALSE(parse_page_message(bad)) << bad;
 }
 

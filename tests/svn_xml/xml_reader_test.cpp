@@ -81,6 +81,15 @@ const Case cases[] = {
      "error: syntax error: value of attribute `revision` is not quoted"},
     {"unclosed comment", "<log><!-- never closed", Doc::log,
      "error: syntax error: comment not closed: `-->` not found before end of input"},
+    // A comment ends with "-->" after its opening "<!--": "<!-->" and "<!--->" open one.
+    {"'<!-->' opens a comment", "<log><logentry revision=\"1\"><!--><msg>evil</msg>--></logentry></log>", Doc::log,
+     "{logentry=[{@revision=\"1\" author=- date=- msg=-}]}"},
+    {"'<!--->' opens a comment", "<log><logentry revision=\"1\"><!---><msg>evil</msg>--></logentry></log>", Doc::log,
+     "{logentry=[{@revision=\"1\" author=- date=- msg=-}]}"},
+    {"'<!-->' alone is no comment", "<log><!--></log>", Doc::log,
+     "error: syntax error: comment not closed: `-->` not found before end of input"},
+    {"empty comment", "<log><!----><logentry revision=\"1\"/></log>", Doc::log,
+     "{logentry=[{@revision=\"1\" author=- date=- msg=-}]}"},
 
     // Texts: trimming, CDATA, references, line ends.
     {"msg trimmed at both ends only",

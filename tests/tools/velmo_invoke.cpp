@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@
 #include "lib/dispatcher.hpp"
 #include "lib/invocation.hpp"
 #include "lib/task_pool.hpp"
+#include "platform/json_read.hpp"
 #include "platform/json_writer.hpp"
 
 namespace {
@@ -57,6 +59,17 @@ class Output {
 
 bool is_blank_line(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
 
+// The id as it is echoed: a scalar written back in one step. A list or an object would have to be
+// written recursively, and one nested deep enough would overflow the stack; such a line is malformed.
+std::optional<std::string> id_text(const json& request) {
+  const auto id = request.find("id");
+  if (id == request.end()) return "null";
+  if (const auto digits = velmo::big_integer_digits(*id)) return std::string(*digits);
+  if (id->is_structured() || id->is_binary()) return std::nullopt;
+  return id->dump();
+}
+
+
 }  // namespace
 
 int main() {
@@ -67,13 +80,14 @@ int main() {
     std::string line;
     while (std::getline(std::cin, line)) {
       if (is_blank_line(line)) continue;
-      json request = json::parse(line, nullptr, /*allow_exceptions=*/false);
-      if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-        const std::string id = request.is_object() && request.contains("id") ? request["id"].dump() : "null";
-        output.print(id, false, velmo::json_string("velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"));
+      json request = velmo::parse_json_text(line);
+      const auto id_or_not = request.is_object() ? id_text(request) : std::nullopt;
+      if (!id_or_not || !request.contains("cmd") || !request["cmd"].is_string()) {
+        output.print(id_or_not.value_or("null"), false,
+                     velmo::json_string("velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"));
         continue;
       }
-      const std::string id = request.contains("id") ? request["id"].dump() : "null";
+      const std::string& id = *id_or_not;
       std::string name = request["cmd"].get<std::string>();
       json args = request.contains("args") ? std::move(request["args"]) : json();
 

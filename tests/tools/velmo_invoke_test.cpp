@@ -288,7 +288,12 @@ TEST(VelmoInvoke, AnswersEveryLineThenExitsWhenInputEnds) {
       "\n"
       "not json\n"
       "{\"id\":3,\"cmd\":\"svn_commit\",\"args\":[]}\n"
-      "{\"id\":4,\"cmd\":\"svn_set_credentials\",\"args\":{\"username\":\"\",\"password\":\"\"}}";
+      "{\"id\":4,\"cmd\":\"svn_set_credentials\",\"args\":{\"username\":\"\",\"password\":\"\"}}\n"
+      // An id nested 100,000 levels deep is a malformed line, not a crash that loses the others.
+      "{\"id\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"cmd\":\"svn_check\"}\n"
+      "{\"id\":{\"a\":1},\"cmd\":\"svn_check\"}\n"
+      // An integer beyond 64 bits is refused as the integer it is.
+      "{\"id\":18446744073709551616,\"cmd\":\"svn_log\",\"args\":{\"path\":\"/x\",\"limit\":18446744073709551616}}";
   CommandResult run = run_command({VELMO_INVOKE_PATH}, input);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   std::multiset<std::string> lines;
@@ -301,6 +306,10 @@ TEST(VelmoInvoke, AnswersEveryLineThenExitsWhenInputEnds) {
                        R"({"id":null,"err":"velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"})",
                        R"({"id":3,"err":"invalid args `paths` for command `svn_commit`: command svn_commit missing required key paths"})",
                        R"({"id":4,"ok":null})",
+                       R"({"id":null,"err":"velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"})",
+                       R"({"id":null,"err":"velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"})",
+                       R"({"id":18446744073709551616,"err":"invalid args `limit` for command `svn_log`: )"
+                       R"(invalid value: integer `18446744073709551616`, expected u32"})",
                    }));
 }
 

@@ -36,6 +36,15 @@ TEST(Manifest, ReadsTheReleaseFields) {
   EXPECT_EQ(m->raw.at("version"), "0.6.0");
 }
 
+// Only the fields of a release are kept: nothing else of the document travels on with the offer.
+TEST(Manifest, KeepsOnlyTheFieldsOfARelease) {
+  auto m = parse_manifest(R"({"version":"0.6.0","extra":{"a":[[[1]]]},"platforms":{"linux-x86_64":)"
+                          R"({"url":"https://a/b","signature":"s","size":7}}})");
+  ASSERT_TRUE(m.has_value()) << m.error();
+  EXPECT_EQ(m->raw, nlohmann::json::parse(R"({"version":"0.6.0","notes":"","pub_date":null,)"
+                                          R"("platforms":{"linux-x86_64":{"url":"https://a/b","signature":"s"}}})"));
+}
+
 TEST(Manifest, OptionalFieldsMayBeMissingOrNull) {
   auto m = parse_manifest(R"({"version":"1.0.0","notes":null,"platforms":{}})");
   ASSERT_TRUE(m.has_value()) << m.error();
@@ -65,6 +74,23 @@ TEST(Manifest, RefusesMalformedDocuments) {
       {R"({"version":"0.6.0","platforms":{"linux-x86_64":{"url":"https://a/b"}}})",
        "una plataforma no tiene \"url\" y \"signature\""},
   };
+  // About 90 KB nested 45,000 levels deep (well under the size limit) used to overflow the stack
+  // when the release was selected; such a document is refused while it is read.
+  const std::string deep = R"({"version":"9.0.0","platforms":{},"x":)" + std::string(45000, '[') +
+                           std::string(45000, ']') + "}";
+  const std::string deep_objects = R"({"version":"9.0.0","platforms":{},"x":)" + [] {
+    std::string nested;
+    for (int i = 0; i < 45000; ++i) nested += R"({"a":)";
+    return nested + "1" + std::string(45000, '}');
+  }() + "}";
+  const std::string just_deep_enough = R"({"version":"9.0.0","platforms":{},"x":)" + std::string(30, '[') +
+                                       std::string(30, ']') + "}";
+  EXPECT_TRUE(parse_manifest(just_deep_enough).has_value());
+  for (const auto* body : {&deep, &deep_objects}) {
+    auto m = parse_manifest(*body);
+    ASSERT_FALSE(m.has_value());
+    EXPECT_EQ(m.error(), prefix + "anida más de 32 niveles");
+  }
   for (const auto& c : cases) {
     auto m = parse_manifest(c.body);
     ASSERT_FALSE(m.has_value()) << c.body;

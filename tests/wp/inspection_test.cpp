@@ -1,6 +1,10 @@
 #include "wp/inspection.hpp"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +143,15 @@ TEST(WpInspect, FixturesGiveTheirFindingsInOrder) {
        R"("shipped_files":["hello.php","readme.txt"],"warnings":[)"
        R"({"code":"no_header_version","blocking":true,"detail":"hello.php no declara «Version» en su cabecera."},)"
        R"({"code":"no_distignore","blocking":false,"detail":"Sin .distignore viaja todo lo que haya en la carpeta."}]})"},
+      {"byte-order marks before the header, the readme and the rules",
+       {{"hello.php", "\xEF\xBB\xBFPlugin Name: Hello Velmo\nVersion: 1.2.0\n"},
+        {"readme.txt", "\xEF\xBB\xBFStable tag: 1.2.0\nRequires at least: 6.0\nTested up to: 6.5\n"},
+        {".distignore", "\xEF\xBB\xBFtests\n"}, {"tests/t.php", ""}},
+       {{"icon.svg", ""}},
+       "1.2.0",
+       R"({"main_file":"hello.php","plugin_name":"Hello Velmo","header_version":"1.2.0","stable_tag":"1.2.0",)"
+       R"("requires_at_least":"6.0","tested_up_to":"6.5","assets":["icon.svg"],)"
+       R"("shipped_files":["hello.php","readme.txt"],"warnings":[]})"},
   };
   for (const auto& f : fixtures) {
     TempDir dir;
@@ -168,6 +181,38 @@ TEST(WpInspect, MainFileIsTheFirstHeadedPhpFileByName) {
   EXPECT_EQ(inspect_main_file({{"main.PHP", "Plugin Name: A"}, {".php", "Plugin Name: A"}}), "");
   EXPECT_EQ(inspect_main_file({{"a.php/x", ""}, {"sub/b.php", "Plugin Name: B"}, {"c.tar.php", "Plugin Name: C"}}),
             "c.tar.php");
+}
+
+// The header is looked for in the first 8 KiB, as WordPress does; a character that the limit
+// cuts in two does not make the file unreadable.
+TEST(WpInspect, TheHeaderIsReadFromTheFirst8KiB) {
+  const std::string pad(8 * 1024, ' ');
+  EXPECT_EQ(inspect_main_file({{"a.php", "<?php\n" + pad + "\n * Plugin Name: Late"}, {"b.php", "Plugin Name: B"}}), "b.php");
+  const std::string cut = "Plugin Name: A\n" + std::string(8 * 1024 - 16, ' ') + "\u00E9";
+  ASSERT_EQ(cut.size(), 8 * 1024 + 1);
+  EXPECT_EQ(inspect_main_file({{"a.php", cut}, {"b.php", "Plugin Name: B"}}), "a.php");
+  EXPECT_EQ(inspect_main_file({{"a.php", "Plugin Name: A\n" + std::string(100, ' ') + "\xFF"}, {"b.php", "Plugin Name: B"}}),
+            "b.php");
+  EXPECT_EQ(inspect_main_file({{"a.php", "Plugin Name: A\n" + pad + "\xFF"}, {"b.php", "Plugin Name: B"}}), "a.php");
+}
+
+// A huge PHP file is never taken in whole: under a 1 GiB address-space limit a 4 GiB (sparse)
+// main file is inspected like a small one.
+TEST(WpInspectDeathTest, AHugePhpFileIsReadOnlyAsFarAsItsHeader) {
+  TempDir dir;
+  wp_test::write_tree(dir / "plugin", {{"big.php", main_php}, {"readme.txt", good_readme}});
+  const auto big = dir / "plugin/big.php";
+  std::filesystem::resize_file(big, 4ull << 30);
+  const std::string plugin = (dir / "plugin").string();
+  const std::string assets = (dir / "assets").string();
+  const auto inspect_under_1_gib = [&] {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 1ull << 30;
+    ::setrlimit(RLIMIT_AS, &limit);
+    const auto result = wp_inspect(plugin, assets, "");
+    std::_Exit(result && result->main_file == "big.php" && result->header_version == "1.2.0" ? 0 : 1);
+  };
+  EXPECT_EXIT(inspect_under_1_gib(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(WpInspect, ReadmeIsTheFirstReadableOfFourNames) {

@@ -16,10 +16,20 @@ using Status = std::map<std::string, std::string>;
 
 TEST(SafeJoin, RefusesEveryWayOut) {
   const fs::path base = "/wc/trunk";
-  for (const std::string& path : std::vector<std::string>{"../x", "a//b", "/x", "a/", "", "a\\b", "C:x", "a/../../x", "..", std::string("\0", 1),
-                                 std::string("a\0/b", 4)}) {
+  for (const std::string& path : std::vector<std::string>{"../x", "a//b", "/x", "a/", "", "a\\b", "a/../../x", "..", std::string("\0", 1),
+                                 std::string("a\0/b", 4), ".svn", ".svn/wc.db", "a/.svn/entries", "a/.svn"}) {
     EXPECT_EQ(safe_join(base, path).error(), "Ruta rechazada: " + path) << path;
   }
+#ifdef _WIN32
+  for (const std::string& path : {"C:x", "a:b", ".SVN/wc.db", ".svn./wc.db", "a/.Svn /x"}) {
+    EXPECT_EQ(safe_join(base, path).error(), "Ruta rechazada: " + path) << path;
+  }
+#else
+  // ':' names no drive here: "b 12:30.txt" is a plain file name.
+  EXPECT_EQ(safe_join(base, "b 12:30.txt").value(), fs::path("/wc/trunk/b 12:30.txt"));
+  EXPECT_EQ(safe_join(base, "C:x").value(), fs::path("/wc/trunk/C:x"));
+  EXPECT_EQ(safe_join(base, ".SVN/x").value(), fs::path("/wc/trunk/.SVN/x"));
+#endif
   EXPECT_EQ(safe_join(base, "./a").value(), fs::path("/wc/trunk/./a"));
   EXPECT_EQ(safe_join(base, "images/logo@2x.png").value(), fs::path("/wc/trunk/images/logo@2x.png"));
 }
@@ -45,18 +55,20 @@ TEST(WpSyncApply, CarriesOutThePlanThatSvnThenSees) {
                                          {"vendor/autoload.php", "<?php"},
                                          {"vendor/composer/installed.json", "{}"},
                                          {"Zed.txt", "new"},
+                                         {"b 12:30.txt", "a name that is legal here"},
                                          {"images/logo@2x.png", "png"},
                                          {".github/workflows/x.yml", "ci"}});
   const auto plan = wp_sync_plan(r.plugin(), r.trunk());
   ASSERT_TRUE(plan.has_value()) << plan.error();
-  EXPECT_EQ(*plan, (SyncPlan{{"Zed.txt", "images/logo@2x.png"}, {"hello.php"}, {"gone.txt", "old/lib/only.php"}}));
+  EXPECT_EQ(*plan, (SyncPlan{{"Zed.txt", "b 12:30.txt", "images/logo@2x.png"}, {"hello.php"}, {"gone.txt", "old/lib/only.php"}}));
 
   const auto handled = wp_sync_apply(r.plugin(), r.trunk(), *plan);
   ASSERT_TRUE(handled.has_value()) << handled.error();
-  EXPECT_EQ(*handled, (Paths{"Zed.txt", "images/logo@2x.png", "hello.php", "gone.txt", "old/lib/only.php"}));
+  EXPECT_EQ(*handled, (Paths{"Zed.txt", "b 12:30.txt", "images/logo@2x.png", "hello.php", "gone.txt", "old/lib/only.php"}));
   EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "hello.php"), "<?php echo 2;");
   EXPECT_FALSE(fs::exists(r.wc.trunk() / "old"));
   EXPECT_EQ(r.wc.trunk_status(), (Status{{"Zed.txt", "unversioned"},
+                                         {"b 12:30.txt", "unversioned"},
                                          {"images", "unversioned"},
                                          {"hello.php", "modified"},
                                          {"gone.txt", "missing"},
@@ -133,7 +145,9 @@ TEST(WpSyncApply, RefusalsLeaveTheDiskUntouched) {
       {{{}, {"a//b"}, {}}, "a//b"},
       {{{}, {}, {"/x"}}, "/x"},
       {{{"a\\b"}, {}, {}}, "a\\b"},
+#ifdef _WIN32
       {{{}, {}, {"C:x"}}, "C:x"},
+#endif
       {{{}, {}, {"a/../../x"}}, "a/../../x"},
       {{{}, {}, {""}}, ""},
       {{{}, {}, {nul}}, nul},
@@ -142,6 +156,12 @@ TEST(WpSyncApply, RefusalsLeaveTheDiskUntouched) {
       {{{}, {}, {"lib/etc/passwd"}}, "lib/etc/passwd"},
       {{{}, {"linked.php"}, {}}, "linked.php"},
       {{{}, {}, {"linked.php"}}, "linked.php"},
+      // Every entry is checked before the first write: a refusal late in the plan leaves the
+      // earlier entries undone too.
+      {{{"x"}, {"hello.php"}, {"lib/etc/passwd"}}, "lib/etc/passwd"},
+      {{{"x", "lib/x.php"}, {}, {}}, "lib/x.php"},
+      {{{"x"}, {}, {"readme.txt", "a//b"}}, "a//b"},
+      {{{}, {}, {"readme.txt", ".svn/wc.db"}}, ".svn/wc.db"},
   };
   const auto before = wp_test::snapshot(r.dir.path());
   for (const auto& c : cases) {
@@ -155,6 +175,30 @@ TEST(WpSyncApply, RefusalsLeaveTheDiskUntouched) {
               "Ruta rechazada: " + (plugin == r.plugin() ? trunk : plugin));
   }
   EXPECT_EQ(wp_test::snapshot(r.dir.path()), before);
+}
+
+// With trunk being the working copy's root, a plan path through ".svn" would reach svn's own data.
+TEST(WpSyncApply, NeverTouchesTheWorkingCopysOwnData) {
+  Release r;
+  r.wc.commit_trunk({{"readme.txt", "r"}});
+  wp_test::write_tree(r.dir / "plugin", {{"wc.db", "junk"}, {".svn/wc.db", "junk"}, {"readme.txt", "new"}});
+  const fs::path root = r.wc.wc();
+  ASSERT_TRUE(fs::is_directory(root / ".svn"));
+  const std::pair<SyncPlan, std::string> cases[] = {
+      {{{}, {}, {".svn/wc.db"}}, ".svn/wc.db"},
+      {{{}, {".svn/wc.db"}, {}}, ".svn/wc.db"},
+      {{{".svn/wc.db"}, {}, {}}, ".svn/wc.db"},
+      {{{}, {"trunk/readme.txt"}, {"./.svn/wc.db"}}, "./.svn/wc.db"},
+      {{{}, {}, {"trunk/.svn/entries"}}, "trunk/.svn/entries"},
+  };
+  const auto before = wp_test::snapshot(r.dir.path());
+  for (const auto& [plan, refused] : cases) {
+    const auto result = wp_sync_apply(r.plugin(), root.string(), plan);
+    ASSERT_FALSE(result.has_value()) << refused;
+    EXPECT_EQ(result.error(), "Ruta rechazada: " + refused);
+    EXPECT_EQ(wp_test::snapshot(r.dir.path()), before) << refused;
+  }
+  EXPECT_EQ(r.wc.trunk_status(), Status{});
 }
 
 TEST(WpSyncApply, WritesOnlyInsideAWorkingCopyAndNeverIntoItsSource) {

@@ -32,7 +32,8 @@ TEST(WpSyncPlan, SplitsIntoAddedModifiedAndDeleted) {
                                        {"B.txt", "new"},
                                        {"images/logo@2x.png", "png"},
                                        {"vendor/lib.php", "longer now"},
-                                       {".distignore", "tests\n"},
+                                       // Saved with a byte-order mark, which is no part of the first rule.
+                                       {".distignore", "\xEF\xBB\xBFtests\n"},
                                        {"tests/a.php", "not shipped"},
                                        {".github/workflows/x.yml", "ci"}});
   wp_test::write_tree(dir / "trunk", {{"hello.php", "<?php echo 2;"},

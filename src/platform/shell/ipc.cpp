@@ -1,7 +1,9 @@
 #include "platform/shell/ipc.hpp"
 
 #include <charconv>
+#include <limits>
 
+#include "platform/json_read.hpp"
 #include "platform/json_writer.hpp"
 #include "platform/text.hpp"
 
@@ -40,7 +42,7 @@ void ProgressChannel::end() {
 }
 
 std::expected<PageMessage, std::string> parse_page_message(std::string_view text) {
-  json message = json::parse(text, nullptr, false);
+  json message = parse_json_text(text);
   if (message.is_discarded() || !message.is_object() || !message.contains("kind") || !message["kind"].is_string())
     return std::unexpected("malformed message from the page");
   const auto& kind = message["kind"].get_ref<const std::string&>();
@@ -51,8 +53,11 @@ std::expected<PageMessage, std::string> parse_page_message(std::string_view text
   }
   if (kind == "events") return EventsMessage{};
   if (kind == "unregister") {
-    if (!message.contains("id") || !message["id"].is_number_unsigned()) return std::unexpected("malformed message");
-    return UnregisterMessage{message["id"].get<uint32_t>()};
+    // Callback ids are 32-bit: a larger id is refused, not cut down to another callback's id.
+    if (!message.contains("id") || !message["id"].is_number_unsigned() ||
+        message["id"].get<uint64_t>() > std::numeric_limits<uint32_t>::max())
+      return std::unexpected("malformed message");
+    return UnregisterMessage{static_cast<uint32_t>(message["id"].get<uint64_t>())};
   }
   return std::unexpected("malformed message from the page");
 }

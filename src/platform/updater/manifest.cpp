@@ -12,10 +12,34 @@ std::unexpected<std::string> bad_manifest(std::string_view why) {
   return std::unexpected(format_template("El manifiesto de actualización no es válido: {}", {why}));
 }
 
+// The manifest is read before anything is verified, so its shape is bounded: deeper values
+// (however they are nested) are refused while reading, before any tree of them is built or copied.
+constexpr int max_nesting = 32;
+
+// Only the fields that a release is made of, so nothing else of the document is kept or copied.
+nlohmann::json kept_fields(const Manifest& m) {
+  nlohmann::json platforms = nlohmann::json::object();
+  for (const auto& [name, package] : m.platforms) {
+    platforms[name] = {{"url", package.url}, {"signature", package.signature}};
+  }
+  nlohmann::json kept = {{"version", m.version}, {"notes", m.notes}, {"platforms", std::move(platforms)}};
+  kept["pub_date"] = m.pub_date ? nlohmann::json(*m.pub_date) : nlohmann::json(nullptr);
+  return kept;
+}
+
 }  // namespace
 
 std::expected<Manifest, std::string> parse_manifest(std::string_view body) {
-  nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
+  bool too_deep = false;
+  const nlohmann::json::parser_callback_t bound = [&too_deep](int depth, nlohmann::json::parse_event_t event,
+                                                              nlohmann::json&) {
+    const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                       event == nlohmann::json::parse_event_t::array_start;
+    if (opens && depth >= max_nesting) too_deep = true;
+    return !too_deep;
+  };
+  nlohmann::json doc = nlohmann::json::parse(body, bound, false);
+  if (too_deep) return bad_manifest("anida más de " + std::to_string(max_nesting) + " niveles");
   if (doc.is_discarded()) return bad_manifest("no es JSON");
   if (!doc.is_object()) return bad_manifest("no es un objeto JSON");
   Manifest m;
@@ -40,7 +64,7 @@ std::expected<Manifest, std::string> parse_manifest(std::string_view body) {
       return bad_manifest("una plataforma no tiene \"url\" y \"signature\"");
     m.platforms.emplace(name, PlatformPackage{url->get<std::string>(), sig->get<std::string>()});
   }
-  m.raw = std::move(doc);
+  m.raw = kept_fields(m);
   return m;
 }
 

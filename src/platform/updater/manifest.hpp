@@ -25,9 +25,10 @@ struct Manifest {
   std::string notes;                    // "" when absent
   std::optional<std::string> pub_date;  // absent or null: none
   std::map<std::string, PlatformPackage> platforms;
-  nlohmann::json raw;
+  nlohmann::json raw;  // the fields above as JSON; nothing else of the document is kept
 };
 
+// Refuses a body that is not such a manifest or that nests deeper than 32 levels.
 std::expected<Manifest, std::string> parse_manifest(std::string_view body);
 
 // What a check offers: a release strictly newer than the running one, for this platform.

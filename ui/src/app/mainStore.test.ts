@@ -563,6 +563,160 @@ describe('checkout and projects', () => {
   });
 });
 
+describe('the in-memory credentials belong to their server', () => {
+  const SERVE = 'svn://127.0.0.1:3690/repo';
+  const CLEAR = ['svn_set_credentials', { username: '', password: '' }];
+  const sent = () => fake.calls.map((c) => [c.name, c.args]);
+
+  // A store whose open working copy is of `root`, with a pair given through the prompt.
+  async function withPromptPair(root = SERVE): Promise<MainStore> {
+    fake.respond('svn_check', () => '1.14.2');
+    fake.respond('plugin:updater|check', () => null);
+    const store = makeStore({ 'dorlemix.wc': '/wc' });
+    store.start();
+    fake.next('svn_status').resolve([]);
+    fake.next('svn_info').resolve(info(`${root}/trunk`, root));
+    await settle();
+    const run = store.update();
+    fake.next('svn_update').reject(AUTH_TEXT);
+    await run;
+    const submit = store.submitCredentials('ana', 'pw');
+    fake.next('svn_set_credentials').resolve(null);
+    await settle();
+    fake.next('svn_update').resolve('ok');
+    await settle();
+    fake.next('svn_status').resolve([]);
+    fake.next('svn_info').resolve(info(`${root}/trunk`, root));
+    await submit;
+    expect(store.getState().hasCredentials).toBe(true);
+    fake.calls.length = 0;
+    fake.respond('svn_set_credentials', () => null);
+    return store;
+  }
+
+  async function openFolder(store: MainStore, folder: string, url: string, root: string | null = url) {
+    fake.respond('plugin:dialog|open', () => folder);
+    await store.openWorkingCopy();
+    fake.next('svn_status').resolve([]);
+    fake.next('svn_info').resolve(info(url, root));
+    await settle();
+  }
+
+  it.each([
+    ['a file:// working copy', true, 'file:///srv/repo/trunk', 'file:///srv/repo'],
+    ['another host', true, 'svn://192.168.1.2:3690/repo/trunk', 'svn://192.168.1.2:3690/repo'],
+    ['another port', true, 'svn://127.0.0.1:3691/repo/trunk', 'svn://127.0.0.1:3691/repo'],
+    ['another scheme', true, 'https://127.0.0.1/repo/trunk', 'https://127.0.0.1/repo'],
+    ['the same server, default port left out', false, 'svn://127.0.0.1/other/trunk', 'svn://127.0.0.1/other'],
+    ['no root known, URL of the same server', false, 'svn://127.0.0.1:3690/repo/branches/b', null],
+  ])('opening %s clears the pair: %s', async (_name, cleared, url, root) => {
+    const store = await withPromptPair();
+    await openFolder(store, '/other', url, root);
+    expect(sent().filter(([name]) => name === 'svn_set_credentials')).toEqual(cleared ? [CLEAR] : []);
+    expect(store.getState().hasCredentials).toBe(!cleared);
+  });
+
+  it('a refresh of the same working copy keeps the pair; a project of a file:// repository clears it once', async () => {
+    const store = await withPromptPair();
+    store.refresh();
+    fake.next('svn_status').resolve([]);
+    fake.next('svn_info').resolve(info(`${SERVE}/trunk`, SERVE));
+    await settle();
+    expect(fake.names()).toEqual(['svn_status', 'svn_info']);
+    const opening = store.openProject({ id: 'p', name: 'local', url: 'file:///srv/r', wc: '/w/local' });
+    fake.next('svn_info').resolve(info('file:///srv/r'));
+    await opening;
+    fake.next('svn_status').resolve([]);
+    fake.next('svn_info').resolve(info('file:///srv/r'));
+    await settle();
+    expect(sent().filter(([name]) => name === 'svn_set_credentials')).toEqual([CLEAR]);
+    expect(store.getState()).toMatchObject({ wcPath: '/w/local', hasCredentials: false });
+    // Nothing is held any more: a later opening clears nothing.
+    await openFolder(store, '/again', 'svn://h/x');
+    expect(sent().filter(([name]) => name === 'svn_set_credentials')).toEqual([CLEAR]);
+  });
+
+  it('a failed clear shows its text in the banner', async () => {
+    const store = await withPromptPair();
+    fake.respond('svn_set_credentials', () => {
+      throw 'poisoned lock: another task failed inside';
+    });
+    await openFolder(store, '/local', 'file:///srv/r');
+    expect(store.getState()).toMatchObject({ hasCredentials: false, bannerText: 'poisoned lock: another task failed inside' });
+  });
+
+  it('a checkout without a user name from another server clears the pair before it runs', async () => {
+    const store = await withPromptPair();
+    const run = store.checkout('https://plugins.svn.wordpress.org/p', '/w/p', null, null, false);
+    await settle();
+    fake.next('svn_checkout').resolve('ok');
+    await settle();
+    fake.next('svn_status').resolve([]);
+    fake.next('svn_info').resolve(info('https://plugins.svn.wordpress.org/p'));
+    await run;
+    await settle();
+    expect(fake.names().slice(0, 2)).toEqual(['svn_set_credentials', 'svn_checkout']);
+    expect(sent().filter(([name]) => name === 'svn_set_credentials')).toEqual([CLEAR]);
+    expect(store.getState()).toMatchObject({ wcPath: '/w/p', hasCredentials: false });
+  });
+
+  it('a checkout of the same server keeps the pair; one with a user name holds the new pair for its server', async () => {
+    const store = await withPromptPair();
+    const same = store.checkout('svn://127.0.0.1/repo/branches/b', '/w/b', undefined, undefined, false);
+    fake.next('svn_checkout').resolve('ok');
+    await settle();
+    fake.next('svn_status').resolve([]);
+    fake.next('svn_info').resolve(info('svn://127.0.0.1/repo/branches/b', 'svn://127.0.0.1/repo'));
+    await same;
+    await settle();
+    expect(fake.names()).toEqual(['svn_checkout', 'svn_status', 'svn_info']);
+    expect(store.getState().hasCredentials).toBe(true);
+
+    fake.calls.length = 0;
+    const other = store.checkout('http://127.0.0.1:8080/svn/x', '/w/x', 'bea', 'pb', false);
+    await settle();
+    fake.next('svn_checkout').resolve('ok');
+    await settle();
+    fake.next('svn_status').resolve([]);
+    fake.next('svn_info').resolve(info('http://127.0.0.1:8080/svn/x', 'http://127.0.0.1:8080/svn'));
+    await other;
+    await settle();
+    expect(sent().filter(([name]) => name === 'svn_set_credentials')).toEqual([
+      ['svn_set_credentials', { username: 'bea', password: 'pb' }],
+    ]);
+    expect(store.getState()).toMatchObject({ wcPath: '/w/x', hasCredentials: true });
+  });
+
+  it('the keychain: a pair for the open working copy\'s server counts; one for another server is dropped at once', async () => {
+    const store = await withPromptPair();
+    expect(store.keychainCredentialsSet('ana', 'svn://127.0.0.1/repo')).toBe(true);
+    expect(fake.names()).toEqual([]);
+    expect(store.getState().hasCredentials).toBe(true);
+    expect(store.keychainCredentialsSet('ana', 'https://plugins.svn.wordpress.org/p')).toBe(false);
+    await settle();
+    expect(sent()).toEqual([CLEAR]);
+    expect(store.getState().hasCredentials).toBe(false);
+  });
+
+  it('the keychain with a file:// working copy open drops the pair; with none open it keeps it for the next opening', async () => {
+    const local = await openedStore();
+    fake.respond('svn_set_credentials', () => null);
+    expect(local.keychainCredentialsSet('ana', 'svn://127.0.0.1/repo')).toBe(false);
+    await settle();
+    expect(sent()).toEqual([CLEAR]);
+
+    fake.calls.length = 0;
+    const store = makeStore();
+    expect(store.keychainCredentialsSet('ana', 'svn://127.0.0.1/repo')).toBe(true);
+    expect(store.getState().hasCredentials).toBe(true);
+    await openFolder(store, '/wc', `${SERVE}/trunk`, SERVE);
+    expect(store.getState().hasCredentials).toBe(true);
+    await openFolder(store, '/local', 'file:///srv/r');
+    expect(sent().filter(([name]) => name === 'svn_set_credentials')).toEqual([CLEAR]);
+    expect(store.getState().hasCredentials).toBe(false);
+  });
+});
+
 describe('tabs, shortcuts and the WordPress rule', () => {
   const key = (k: string, mods: Partial<KeyPress> = {}) => {
     const press = { key: k, ctrlKey: false, metaKey: false, preventDefault: vi.fn(), ...mods };

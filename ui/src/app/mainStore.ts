@@ -4,6 +4,7 @@
 import * as svn from '../bridge/commands';
 import { errorText } from '../bridge/ipc';
 import { pickFile, pickFolder, pickSaveFile } from '../bridge/plugins';
+import { urlServer } from '../bridge/realm';
 import type { LogEntry, ResolveChoice, StatusItem, WcInfo } from '../bridge/types';
 import { isAuthFailure } from './auth';
 import { projectText, rememberLastProject, saveProject, type Project } from './projects';
@@ -168,6 +169,11 @@ export function createMainStore(deps: MainDeps) {
   // Latest request of the file diff and of the revision diff window; older answers are dropped.
   let fileDiffRequest = 0;
   let diffWindowRequest = 0;
+  // The back end's in-memory pair belongs to the server (scheme, host and port) it was given for:
+  // `credentialsServer` is that server (null when it named none), undefined while no pair is held.
+  // `serverCheckPath` is a newly opened working copy whose server is compared once its info arrives.
+  let credentialsServer: string | null | undefined = undefined;
+  let serverCheckPath: string | null = null;
 
   const get = () => state;
   function set(patch: Partial<MainState>): void {
@@ -180,9 +186,31 @@ export function createMainStore(deps: MainDeps) {
   // A new open working copy is refreshed and gets its stored plugin source; the same one starts nothing.
   function setWcPath(path: string): void {
     if (path === state.wcPath) return;
+    serverCheckPath = path;
     set({ wcPath: path, wpSource: storedWpSource(path) });
     void refreshWorkingCopy(path);
   }
+
+  // Clears the in-memory pair (an empty user name clears it), so that neither its user name nor its
+  // password reaches a server it was not given for.
+  async function dropCredentials(): Promise<void> {
+    credentialsServer = undefined;
+    set({ hasCredentials: false });
+    try {
+      await svn.svn_set_credentials('', '');
+    } catch (failure) {
+      set({ bannerText: errorText(failure) });
+    }
+  }
+
+  // Whether a pair is held that `server` must not get: one for another server, or any pair when
+  // `server` is null (a file:// repository or no URL at all).
+  const heldForAnotherServer = (server: string | null) =>
+    credentialsServer !== undefined && (server === null || credentialsServer !== server);
+
+  // The server of the open working copy, once its info for the current path is in.
+  const openServerKnown = () => state.wcPath !== null && state.wcInfo !== null && serverCheckPath === null;
+  const openServer = () => urlServer(state.wcInfo?.root ?? state.wcInfo?.url);
 
   // Makes `folder` the open working copy, as opening a folder, a checkout or a project does.
   function openFolder(folder: string): void {
@@ -205,6 +233,10 @@ export function createMainStore(deps: MainDeps) {
         wcInfo: info.value,
         selection: state.selection.filter((p) => listed.has(p)),
       });
+      if (serverCheckPath === path) {
+        serverCheckPath = null;
+        if (heldForAnotherServer(urlServer(info.value.root ?? info.value.url))) void dropCredentials();
+      }
     } else {
       const failure = status.status === 'rejected' ? status.reason : (info as PromiseRejectedResult).reason;
       set({ bannerText: errorText(failure) });
@@ -250,6 +282,7 @@ export function createMainStore(deps: MainDeps) {
         set({ bannerText: errorText(failure) });
         return;
       }
+      credentialsServer = username === '' ? undefined : urlServer(credentialsPromptUrl());
       set({ hasCredentials: username !== '', credentialsPromptOpen: false });
       const retry = state.pendingRetry;
       if (retry) {
@@ -260,6 +293,8 @@ export function createMainStore(deps: MainDeps) {
       set({ credentialsBusy: false });
     }
   }
+
+  const credentialsPromptUrl = () => state.wcInfo?.root ?? state.wcInfo?.url ?? state.wcPath ?? '';
 
   const selectedWithStatus = (status: string) => {
     const chosen = new Set(state.selection);
@@ -506,7 +541,7 @@ export function createMainStore(deps: MainDeps) {
     // Credentials prompt.
     submitCredentials,
     closeCredentialsPrompt: () => set({ credentialsPromptOpen: false, pendingRetry: null }),
-    credentialsPromptUrl: () => state.wcInfo?.root ?? state.wcInfo?.url ?? state.wcPath ?? '',
+    credentialsPromptUrl,
     credentialsPromptUser: () => projectText(state.currentProject?.username),
 
     // Checkout dialog and projects.
@@ -527,7 +562,11 @@ export function createMainStore(deps: MainDeps) {
         const hasUser = username !== undefined && username !== null;
         if (hasUser) {
           await svn.svn_set_credentials(username, password ?? '');
+          credentialsServer = username === '' ? undefined : urlServer(url);
           set({ hasCredentials: true });
+        } else {
+          // A pair given for another server must not travel with this checkout.
+          if (heldForAnotherServer(urlServer(url))) await dropCredentials();
         }
         if (wordpressLayout) {
           await svn.svn_checkout(url, dir, undefined, undefined, 'immediates');
@@ -613,8 +652,24 @@ export function createMainStore(deps: MainDeps) {
     closeUpdate: () => set({ updateOpen: false }),
     openKeychain: () => set({ keychainOpen: true }),
     closeKeychain: () => set({ keychainOpen: false, credentialsVersion: state.credentialsVersion + 1 }),
-    // The keychain handed a verified pair to svn_set_credentials as well.
-    keychainCredentialsSet: (username: string) => set({ hasCredentials: username !== '' }),
+    // The keychain handed a pair for `url` to svn_set_credentials as well. While a working copy of
+    // another server (or a file:// one) is open the pair is dropped again at once, since every
+    // operation there would carry it; answers whether it was kept.
+    keychainCredentialsSet(username: string, url: string): boolean {
+      if (username === '') {
+        credentialsServer = undefined;
+        set({ hasCredentials: false });
+        return true;
+      }
+      const server = urlServer(url);
+      credentialsServer = server;
+      if (openServerKnown() && (server === null || openServer() !== server)) {
+        void dropCredentials();
+        return false;
+      }
+      set({ hasCredentials: true });
+      return true;
+    },
     toggleMenu: () => set({ menuOpen: !state.menuOpen }),
     closeMenu: () => set({ menuOpen: false }),
     clearBanner: () => set({ bannerText: null }),

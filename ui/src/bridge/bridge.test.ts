@@ -15,7 +15,7 @@ import {
   updaterDownloadAndInstall,
   type DownloadEvent,
 } from './plugins';
-import { realmHost } from './realm';
+import { realmHost, realmServer, urlServer } from './realm';
 
 let fake: FakeIpc;
 beforeEach(() => {
@@ -210,4 +210,30 @@ describe('realmHost', () => {
   ])('%s → %s', (realm, host) => {
     expect(realmHost(realm)).toBe(host);
   });
+});
+
+describe('the server of a URL and of a realm', () => {
+  it.each([
+    ['https://plugins.svn.wordpress.org/tu-plugin', 'https://plugins.svn.wordpress.org:443'],
+    ['  HTTPS://Plugins.SVN.wordpress.org:443/x/ ', 'https://plugins.svn.wordpress.org:443'],
+    ['http://plugins.svn.wordpress.org', 'http://plugins.svn.wordpress.org:80'],
+    ['http://127.0.0.1:8080/repo', 'http://127.0.0.1:8080'],
+    ['svn://127.0.0.1/repo', 'svn://127.0.0.1:3690'],
+    ['svn://ana@127.0.0.1:39123/repo?x', 'svn://127.0.0.1:39123'],
+    ['svn://[::1]:3690/r', 'svn://[::1]:3690'],
+    ['svn+ssh://host/r', 'svn+ssh://host'],
+    ['file:///srv/repo', null],
+    ['file://localhost/srv/repo', null],
+    ['/home/ana/wc', null],
+    ['', null],
+    [null, null],
+  ])('URL %j → %j', (url, server) => expect(urlServer(url)).toBe(server));
+
+  it.each([
+    ['<svn://127.0.0.1:39123> Velmo e2e', 'svn://127.0.0.1:39123'],
+    ['<https://plugins.svn.wordpress.org:443> Use your WordPress.org login', 'https://plugins.svn.wordpress.org:443'],
+    ['<http://plugins.svn.wordpress.org:80> Subversion', 'http://plugins.svn.wordpress.org:80'],
+    ['plain realm text', null],
+    ['<file:///repo> x', null],
+  ])('realm %j → %j', (realm, server) => expect(realmServer(realm)).toBe(server));
 });

@@ -4,4 +4,4 @@ export * from './types';
 export { Channel } from './channel';
 export { invoke } from './invoke';
 export { errorText, type VelmoIpc, type JsonValue } from './ipc';
-export { realmHost } from './realm';
+export { realmHost, realmServer, urlServer } from './realm';

@@ -1,6 +1,7 @@
 // The header's update button and the Update dialog. Both only draw the shared update state;
 // release notes come from the network and are shown as text (line breaks kept), never as HTML.
 import { Fragment, useSyncExternalStore } from 'react';
+import { Modal } from '../components/Modal';
 import { texts, updateButtonLabel, updateDialogModel } from './dialogModel';
 import { installUpdate, updateStore, type UpdateState } from './updateStore';
 
@@ -44,29 +45,22 @@ export function UpdateDialogView({
   const model = updateDialogModel(state);
   if (model === null) return null;
   return (
-    <div
-      className="modal-overlay"
-      onClick={(e) => {
-        if (e.target === e.currentTarget && model.overlayCloses) onClose();
-      }}
-    >
-      <div className="modal about" role="dialog" onClick={(e) => e.stopPropagation()}>
-        <h2>{model.heading}</h2>
-        <p className="muted">{texts.available}</p>
-        {model.notes !== null ? <NotesText notes={model.notes} /> : <p className="muted">{texts.noNotes}</p>}
-        {model.progressText !== null && <p className="muted">{model.progressText}</p>}
-        {model.errorText !== null && <p className="update-error">{model.errorText}</p>}
-        <p className="muted">{texts.warning}</p>
-        <div className="modal-actions">
-          <button disabled={model.buttonsDisabled} onClick={onClose}>
-            {texts.notNow}
-          </button>
-          <button className="primary" disabled={model.buttonsDisabled} onClick={onInstall}>
-            {model.primaryLabel}
-          </button>
-        </div>
+    <Modal className="about" onOverlayClick={model.overlayCloses ? onClose : undefined}>
+      <h2>{model.heading}</h2>
+      <p className="muted">{texts.available}</p>
+      {model.notes !== null ? <NotesText notes={model.notes} /> : <p className="muted">{texts.noNotes}</p>}
+      {model.progressText !== null && <p className="muted">{model.progressText}</p>}
+      {model.errorText !== null && <p className="update-error">{model.errorText}</p>}
+      <p className="muted">{texts.warning}</p>
+      <div className="modal-actions">
+        <button disabled={model.buttonsDisabled} onClick={onClose}>
+          {texts.notNow}
+        </button>
+        <button className="primary" disabled={model.buttonsDisabled} onClick={onInstall}>
+          {model.primaryLabel}
+        </button>
       </div>
-    </div>
+    </Modal>
   );
 }
 

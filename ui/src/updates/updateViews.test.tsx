@@ -1,6 +1,7 @@
 import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it } from 'vitest';
 import { texts, updateButtonLabel, updateDialogModel } from './dialogModel';
+import { Modal, ModalFrame, type ModalProps } from '../components/Modal';
 import { UpdateDialogView } from './UpdateViews';
 import { initialUpdateState, type UpdateState } from './updateStore';
 
@@ -85,10 +86,14 @@ describe('update dialog', () => {
 
 describe('closing the update dialog', () => {
   type Handler = (e: { target: unknown; currentTarget: unknown; stopPropagation(): void }) => void;
-  const overlayOf = (state: UpdateState, onClose: () => void) =>
-    UpdateDialogView({ state, onClose, onInstall: () => {} }) as unknown as {
+  // The view hands its rule to the shared dialog frame; the frame's markup carries the handlers.
+  const overlayOf = (state: UpdateState, onClose: () => void) => {
+    const modal = UpdateDialogView({ state, onClose, onInstall: () => {} }) as unknown as { type: unknown; props: ModalProps };
+    expect(modal.type).toBe(Modal);
+    return ModalFrame(modal.props) as unknown as {
       props: { onClick: Handler; children: { props: { onClick: Handler } } };
     };
+  };
   const event = (target: unknown, currentTarget: unknown) => ({ target, currentTarget, stopPropagation() {} });
 
   it.each([

@@ -5,6 +5,7 @@ import {
   URL_PLACEHOLDER,
   cacheLabel,
   canSave,
+  isPlainTextCache,
   createKeychainDialog,
   keychainBridgeCalls,
   userLabel,
@@ -14,7 +15,7 @@ import {
 
 export interface KeychainDialogProps {
   onClose: () => void;
-  onCredentialsSet?: (username: string) => void;
+  onCredentialsSet?: (username: string, url: string) => boolean | void;
 }
 
 // Mounted by the main view while the keychain is open; each mount starts afresh and reads the list.
@@ -40,7 +41,9 @@ function EntryList({ state, model }: { state: KeychainState; model: KeychainDial
             <div className="keychain-row">
               <span className="keychain-host">{realmHost(entry.realm)}</span>
               <span className="keychain-user">{userLabel(entry.username)}</span>
-              <span className="keychain-cache">{cacheLabel(entry.cache)}</span>
+              <span className={isPlainTextCache(entry.cache) ? 'keychain-cache warn' : 'keychain-cache'}>
+                {cacheLabel(entry.cache)}
+              </span>
             </div>
             <div className="keychain-realm" title={entry.realm}>
               {entry.realm}
@@ -121,6 +124,9 @@ export function KeychainDialogView({
         escribe el del sistema.
       </p>
       {state.error !== null && <p className="banner error">{state.error}</p>}
+      {state.outcome !== null && (
+        <p className={state.outcome.kind === 'saved' ? 'banner ok' : 'banner warn'}>{state.outcome.text}</p>
+      )}
       <EntryList state={state} model={model} />
       {state.adding ? (
         <AddForm state={state} model={model} />

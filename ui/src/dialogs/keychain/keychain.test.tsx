@@ -29,8 +29,9 @@ describe('cache labels and hosts', () => {
     ['kwallet', 'KWallet'],
     ['gpg_agent', 'gpg-agent'],
     ['plaintext', 'En claro, sin cifrar'],
+    ['simple', 'En claro, sin cifrar'],
     ['WINCRYPT', 'WINCRYPT'],
-    ['simple', 'simple'],
+    ['Simple', 'Simple'],
     ['', ''],
     ['toString', 'toString'],
   ])('%j → %j', (cache, text) => expect(cacheLabel(cache)).toBe(text));
@@ -140,9 +141,9 @@ describe('reveal, hide and forget', () => {
 });
 
 describe('adding', () => {
-  it('trims URL and user, sends the password as typed, then hands the pair to memory and re-reads', async () => {
-    const seen: string[] = [];
-    const dialog = opened({ onCredentialsSet: (u: string) => seen.push(u) });
+  it('trims URL and user, sends the password as typed, hands the pair to memory, re-reads and then closes the form', async () => {
+    const seen: string[][] = [];
+    const dialog = opened({ onCredentialsSet: (u: string, url: string) => void seen.push([u, url]) });
     fake.next('svn_auth_list').resolve([]);
     await settle();
     dialog.showAddForm();
@@ -157,12 +158,81 @@ describe('adding', () => {
     expect(fake.next('svn_set_credentials').args).toEqual({ username: 'ana', password: ' s3cr3t ' });
     fake.next('svn_set_credentials').resolve(null);
     await settle();
-    expect(seen).toEqual(['ana']);
-    expect(dialog.getState()).toMatchObject({ adding: false, newUrl: '', newUser: '', newPassword: '' });
+    expect(seen).toEqual([['ana', 'svn://127.0.0.1:3690/repo']]);
+    // Until svn's store is read back the form stays, busy.
+    expect(dialog.getState()).toMatchObject({ adding: true, busy: true, outcome: null });
     fake.next('svn_auth_list').resolve([entry(SERVE)]);
     await settle();
-    expect(dialog.getState()).toMatchObject({ busy: false, entries: [entry(SERVE)] });
+    expect(dialog.getState()).toMatchObject({
+      busy: false,
+      adding: false,
+      newUrl: '',
+      newUser: '',
+      newPassword: '',
+      entries: [entry(SERVE)],
+      outcome: { kind: 'saved', text: 'Comprobadas y guardadas en el almacén de svn.' },
+    });
     expect(fake.names()).toEqual(['svn_auth_list', 'svn_login', 'svn_set_credentials', 'svn_auth_list']);
+    const html = renderToStaticMarkup(<KeychainDialogView state={dialog.getState()} model={dialog} onClose={() => {}} />);
+    expect(html).toContain('<p class="banner ok">Comprobadas y guardadas en el almacén de svn.</p>');
+    // The next action clears the report.
+    void dialog.reveal(SERVE);
+    expect(dialog.getState().outcome).toBeNull();
+  });
+
+  const UNCHECKED = 'El servidor no ha pedido credenciales, así que no se han comprobado ni guardado.';
+  const NO_PASSWORD =
+    'svn ha guardado el usuario, pero no la contraseña: no hay llavero del sistema disponible y su configuración no guarda contraseñas en claro.';
+  const SESSION = ' Velmo las usará solo en esta sesión.';
+  const OPEN = '<http://plugins.svn.wordpress.org:80> Subversion';
+
+  // What svn's store holds after the login decides the report; only an entry of the URL's server
+  // (scheme, host and port) and of the user typed counts.
+  it.each<[string, string, AuthEntry[], boolean | undefined, string, string]>([
+    ['saved in clear text', 'svn://127.0.0.1/repo', [entry(SERVE)], undefined, 'saved', 'Comprobadas y guardadas en el almacén de svn.'],
+    ['saved in a keyring', 'https://plugins.svn.wordpress.org/p', [entry(WP, 'ana', 'gnome-keyring')], undefined, 'saved', 'Comprobadas y guardadas en el almacén de svn.'],
+    ['server never asked: nothing stored', 'http://plugins.svn.wordpress.org/p', [], undefined, 'unchecked', UNCHECKED + SESSION],
+    ['server never asked, page dropped the pair', 'http://plugins.svn.wordpress.org/p', [], false, 'unchecked', UNCHECKED],
+    ['another user of that server', 'svn://127.0.0.1:3690/repo', [entry(SERVE, 'bea')], undefined, 'unchecked', UNCHECKED + SESSION],
+    ['same host, another port', 'svn://127.0.0.1:3691/repo', [entry(SERVE)], undefined, 'unchecked', UNCHECKED + SESSION],
+    ['same host, another scheme', 'https://plugins.svn.wordpress.org/p', [entry(OPEN)], undefined, 'unchecked', UNCHECKED + SESSION],
+    ['a file URL names no server', 'file:///srv/repo', [entry(SERVE)], undefined, 'unchecked', UNCHECKED + SESSION],
+    ['user kept without password', 'http://plugins.svn.wordpress.org/p', [entry(OPEN, 'ana', '')], undefined, 'no-password', NO_PASSWORD + SESSION],
+  ])('%s', async (_name, url, stored, kept, kind, text) => {
+    const dialog = opened({ onCredentialsSet: () => kept });
+    fake.next('svn_auth_list').resolve([]);
+    await settle();
+    dialog.showAddForm();
+    dialog.setNewUrl(url);
+    dialog.setNewUser('ana');
+    dialog.setNewPassword('x');
+    void dialog.save();
+    fake.next('svn_login').resolve('ok');
+    await settle();
+    fake.next('svn_set_credentials').resolve(null);
+    await settle();
+    fake.next('svn_auth_list').resolve(stored);
+    await settle();
+    expect(dialog.getState()).toMatchObject({ busy: false, adding: false, error: null, outcome: { kind, text } });
+    const html = renderToStaticMarkup(<KeychainDialogView state={dialog.getState()} model={dialog} onClose={() => {}} />);
+    expect(html).toContain(`<p class="${kind === 'saved' ? 'banner ok' : 'banner warn'}">${text}</p>`);
+  });
+
+  it('a failed reading after the login shows its text and no report', async () => {
+    const dialog = opened();
+    fake.next('svn_auth_list').resolve([]);
+    await settle();
+    dialog.showAddForm();
+    dialog.setNewUrl('svn://h/r');
+    dialog.setNewUser('ana');
+    void dialog.save();
+    fake.next('svn_login').resolve('ok');
+    await settle();
+    fake.next('svn_set_credentials').resolve(null);
+    await settle();
+    fake.next('svn_auth_list').reject('svn: E200009: no se pudo leer');
+    await settle();
+    expect(dialog.getState()).toMatchObject({ busy: false, adding: false, outcome: null, error: 'svn: E200009: no se pudo leer' });
   });
 
   it('a refused login keeps the form and its fields; Cancelar then Añadir… shows them again', async () => {
@@ -215,6 +285,12 @@ describe('layout', () => {
     const escaped = WP.replace('<', '&lt;').replace('>', '&gt;');
     expect(rows).toContain(`<div class="keychain-realm" title="${escaped}">${escaped}</div>`);
     expect(rows).toContain('<button>Mostrar contraseña</button><button disabled="">Olvidar</button>');
+  });
+
+  it('a password in clear text is flagged as a warning', () => {
+    const html = draw({ entries: [entry(SERVE, 'ana', 'simple'), entry(WP, 'ana', 'plaintext'), entry(WP, 'ana', 'kwallet')] });
+    expect(html.match(/<span class="keychain-cache warn">En claro, sin cifrar<\/span>/g)).toHaveLength(2);
+    expect(html).toContain('<span class="keychain-cache">KWallet</span>');
   });
 
   it('the add form while busy', () => {

@@ -3,6 +3,7 @@
 import type { AuthEntry } from '../../bridge/types';
 import * as svn from '../../bridge/commands';
 import { errorText } from '../../bridge/ipc';
+import { realmServer, urlServer } from '../../bridge/realm';
 
 export const CACHE_LABELS: Readonly<Record<string, string>> = Object.freeze({
   wincrypt: 'Cifrado por Windows',
@@ -11,11 +12,45 @@ export const CACHE_LABELS: Readonly<Record<string, string>> = Object.freeze({
   kwallet: 'KWallet',
   gpg_agent: 'gpg-agent',
   plaintext: 'En claro, sin cifrar',
+  // svn 1.14's own name for its plain-text store.
+  simple: 'En claro, sin cifrar',
 });
 
 // Exact match, case included; anything else (the empty text too) is shown as it comes.
 export function cacheLabel(cache: string): string {
   return Object.hasOwn(CACHE_LABELS, cache) ? CACHE_LABELS[cache] : cache;
+}
+
+// A password svn keeps in clear text, which the row flags as a warning.
+export const isPlainTextCache = (cache: string): boolean => cache === 'plaintext' || cache === 'simple';
+
+// What svn's store holds after "Guardar": svn answers a login without ever sending the pair when
+// the server lets anyone read, and keeps the user name alone when it may store the password
+// nowhere, so the login's "ok" alone says neither.
+export type SaveOutcome = 'saved' | 'unchecked' | 'no-password';
+
+export function saveOutcome(entries: readonly AuthEntry[], url: string, username: string): SaveOutcome {
+  const server = urlServer(url);
+  const mine = entries.filter((e) => server !== null && realmServer(e.realm) === server && e.username === username);
+  if (mine.length === 0) return 'unchecked';
+  return mine.some((e) => e.cache !== '') ? 'saved' : 'no-password';
+}
+
+const SESSION_ONLY = ' Velmo las usará solo en esta sesión.';
+
+export function saveOutcomeText(outcome: SaveOutcome, keptForSession: boolean): string {
+  const session = keptForSession ? SESSION_ONLY : '';
+  switch (outcome) {
+    case 'saved':
+      return 'Comprobadas y guardadas en el almacén de svn.';
+    case 'unchecked':
+      return `El servidor no ha pedido credenciales, así que no se han comprobado ni guardado.${session}`;
+    case 'no-password':
+      return (
+        'svn ha guardado el usuario, pero no la contraseña: no hay llavero del sistema disponible y su ' +
+        `configuración no guarda contraseñas en claro.${session}`
+      );
+  }
 }
 
 export const userLabel = (username: string): string => (username === '' ? 'sin usuario' : username);
@@ -34,6 +69,8 @@ export interface KeychainCalls {
 export interface KeychainState {
   entries: AuthEntry[] | null; // null while the first reading runs
   error: string | null;
+  // What the last "Guardar" really achieved, shown until the next reveal, forget or add starts.
+  outcome: { kind: SaveOutcome; text: string } | null;
   revealed: ReadonlyMap<string, string>; // realm → password the user asked to see
   busy: boolean;
   adding: boolean;
@@ -45,6 +82,7 @@ export interface KeychainState {
 export const initialKeychainState: KeychainState = {
   entries: null,
   error: null,
+  outcome: null,
   revealed: new Map(),
   busy: false,
   adding: false,
@@ -58,8 +96,9 @@ export function canSave(state: KeychainState): boolean {
 }
 
 export interface KeychainHooks {
-  // Told the user name once a verified pair was handed to svn_set_credentials.
-  onCredentialsSet?(username: string): void;
+  // Told the user name and URL once a pair was handed to svn_set_credentials; answers false when
+  // the page dropped the pair again (it belongs to another server than the open working copy's).
+  onCredentialsSet?(username: string, url: string): boolean | void;
 }
 
 export function createKeychainDialog(calls: KeychainCalls, hooks: KeychainHooks = {}) {
@@ -81,18 +120,22 @@ export function createKeychainDialog(calls: KeychainCalls, hooks: KeychainHooks 
   };
 
   // Only the latest reading is applied; a re-reading keeps the rows until it answers.
-  async function readList(): Promise<void> {
+  // Answers the entries read, or null when the reading failed or was overtaken.
+  async function readList(): Promise<AuthEntry[] | null> {
     const request = ++listRequest;
     try {
       const entries = await calls.list();
-      if (request === listRequest) set({ entries, error: null });
+      if (request !== listRequest) return null;
+      set({ entries, error: null });
+      return entries;
     } catch (failure) {
       if (request === listRequest) set({ entries: [], error: errorText(failure) });
+      return null;
     }
   }
 
   async function whileBusy(work: () => Promise<void>): Promise<void> {
-    set({ busy: true, error: null });
+    set({ busy: true, error: null, outcome: null });
     try {
       await work();
     } catch (failure) {
@@ -108,16 +151,16 @@ export function createKeychainDialog(calls: KeychainCalls, hooks: KeychainHooks 
       listeners.add(listener);
       return () => listeners.delete(listener);
     },
-    open(): Promise<void> {
+    async open(): Promise<void> {
       closed = false;
-      return readList();
+      await readList();
     },
     close(): void {
       closed = true;
     },
 
     async reveal(realm: string): Promise<void> {
-      set({ error: null });
+      set({ error: null, outcome: null });
       try {
         const password = await calls.show(realm);
         set({ revealed: withRevealed((m) => m.set(realm, password)) });
@@ -156,9 +199,18 @@ export function createKeychainDialog(calls: KeychainCalls, hooks: KeychainHooks 
         // A server that lets anyone read answers the login without a password, so svn's store may
         // keep nothing; the session's in-memory pair makes the next operation carry it anyway.
         await calls.setCredentials(username, password);
-        hooks.onCredentialsSet?.(username);
-        set({ adding: false, newUrl: '', newUser: '', newPassword: '' });
-        await readList();
+        const kept = hooks.onCredentialsSet?.(username, url) !== false;
+        // svn's store read back says whether the server checked the pair and what svn kept; the
+        // form stays (busy) until then, so it never closes looking like a plain success.
+        const entries = await readList();
+        const kind = entries === null ? null : saveOutcome(entries, url, username);
+        set({
+          adding: false,
+          newUrl: '',
+          newUser: '',
+          newPassword: '',
+          outcome: kind === null ? null : { kind, text: saveOutcomeText(kind, kept) },
+        });
       });
     },
   };

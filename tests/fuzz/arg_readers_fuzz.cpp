@@ -1,0 +1,62 @@
+// A call's arguments as the page or velmo-invoke send them: read by every argument reader under
+// the key "k", and every rejection written as an answer. Each reader gives a value or a
+// rejection, and the rejection's JSON always reads back as the same text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/arg_readers.hpp"
+#include "platform/json_read.hpp"
+#include "platform/json_writer.hpp"
+#include "platform/text.hpp"
+
+namespace {
+
+template <typename T>
+void check_rejection(const velmo::ArgResult<T>& result) {
+  if (result) return;
+  const std::string written = velmo::json_string(result.error());
+  const auto back = nlohmann::json::parse(written, nullptr, false);
+  if (back.is_discarded() || !back.is_string()) std::abort();
+  if (velmo::is_valid_utf8(result.error()) && back.get<std::string>() != result.error()) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const nlohmann::json value = velmo::parse_json_text(text);
+  if (value.is_discarded()) return 0;
+  const std::string_view command = "svn_cmd";
+  const std::string_view key = "k";
+  auto fresh = [&]() { return velmo::InvokeArgs(value); };
+  {
+    auto args = fresh();
+    check_rejection(velmo::read_text_arg(command, key, args));
+  }
+  {
+    auto args = fresh();
+    check_rejection(velmo::read_text_list_arg(command, key, args));
+  }
+  {
+    auto args = fresh();
+    check_rejection(velmo::read_optional_text_arg(command, key, args));
+  }
+  {
+    auto args = fresh();
+    check_rejection(velmo::read_flag_arg(command, key, args));
+  }
+  {
+    auto args = fresh();
+    check_rejection(velmo::read_optional_flag_arg(command, key, args));
+  }
+  {
+    auto args = fresh();
+    check_rejection(velmo::read_u32_arg(command, key, args));
+  }
+  return 0;
+}
