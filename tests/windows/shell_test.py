@@ -205,7 +205,8 @@ def case_main():
           str(order))
     window = case.lines("window ")
     check(window and "title=Velmo visible=1 resizable=1 maximizable=1 minimizable=1" in window[0] and
-          "min-client=860x600" in window[0] and "icon=32x32" in window[0], "main: the window as configured",
+          "min-client=860x600" in window[0] and "icon=32x32" in window[0] and "dpi-awareness=2" in window[0],
+          "main: the window as configured, per-monitor DPI aware by its manifest",
           str(window))
     check(not case.lines("unexpected-slot"), "main: the shell calls only the slots the stand-in implements",
           "\n    ".join(case.lines("unexpected-slot")))

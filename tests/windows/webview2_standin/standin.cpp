@@ -466,7 +466,8 @@ void log_window() {
        << " resizable=" << ((style & WS_THICKFRAME) ? 1 : 0) << " maximizable=" << ((style & WS_MAXIMIZEBOX) ? 1 : 0)
        << " minimizable=" << ((style & WS_MINIMIZEBOX) ? 1 : 0) << " client=" << client.right << "x" << client.bottom
        << " min-client=" << (info.ptMinTrackSize.x - (frame.right - frame.left)) << "x"
-       << (info.ptMinTrackSize.y - (frame.bottom - frame.top)) << " icon=" << bitmap.bmWidth << "x" << bitmap.bmHeight;
+       << (info.ptMinTrackSize.y - (frame.bottom - frame.top)) << " icon=" << bitmap.bmWidth << "x" << bitmap.bmHeight
+       << " dpi-awareness=" << static_cast<int>(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()));
   log_line(line.str());
 }
 
