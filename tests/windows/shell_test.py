@@ -175,7 +175,8 @@ def case_main():
         invoke(4, "svn_check"),
         invoke(5, "no_such_command"),
         f"message-from https://elsewhere.example/page {4 + 2}:" + json.dumps({"kind": "invoke", "cmd": "plugin:app|version", "args": {}}),
-        invoke(7, "plugin:updater|check"),
+        # The configured updater answers (a check would go to the real endpoint, off loopback).
+        invoke(7, "plugin:updater|download_and_install", {"onEvent": "__CHANNEL__:5"}),
         invoke(8, "plugin:window|set_size"),
         "wait \"id\":1,", "wait \"id\":2,", "wait \"id\":3,", "wait \"id\":4,", "wait \"id\":5,", "wait \"id\":6,",
         "wait \"id\":7,", "wait \"id\":8,",
@@ -234,7 +235,8 @@ def case_main():
     check(case.answer(5) == [False, "Command no_such_command not found"], "main: an unknown command", str(case.answer(5)))
     check(case.answer(6) == [False, "Command plugin:app|version not allowed from this page"],
           "main: a message from another origin is refused", str(case.answer(6)))
-    check(case.answer(7) == [True, None], "main: the updater reports no update", str(case.answer(7)))
+    check(case.answer(7) == [False, "invalid args `rid` for command `download_and_install`: expected a resource number"],
+          "main: the updater service answers", str(case.answer(7)))
     check(case.answer(8) == [False, "Command plugin:window|set_size not allowed"], "main: a window change is refused",
           str(case.answer(8)))
     check(len(case.posted()) == 8, "main: nothing answers the message without an id or the non-text one",
