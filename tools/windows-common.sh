@@ -8,7 +8,7 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 jobs=$(nproc)
 
-# GoogleTest has no mingw package: it is cross-built once from Debian's googletest sources.
+# GoogleTest and libsodium have no mingw packages: they are cross-built once from Debian's sources.
 windows_configure() {
   local gtest_prefix=$build/googletest-install
   if [[ ! -f $gtest_prefix/lib/cmake/GTest/GTestConfig.cmake ]]; then
@@ -18,6 +18,7 @@ windows_configure() {
     cmake --build "$build/googletest" -j "$jobs" >/dev/null
     cmake --install "$build/googletest" >/dev/null
   fi
+  "$root/tools/build-libsodium-mingw.sh" "$build"
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELMO_BUILD_BENCH=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
 }

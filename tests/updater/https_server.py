@@ -41,7 +41,8 @@ def make_certificates():
     run('req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-subj', '/CN=127.0.0.1',
         '-keyout', 'server.key', '-out', 'server.csr')
     with open(os.path.join(workdir, 'server.ext'), 'w') as f:
-        f.write('subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n')
+        # Wine's certificate check compares the host with DNS names only, so 127.0.0.1 is one too.
+        f.write('subjectAltName=IP:127.0.0.1,DNS:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n')
     run('x509', '-req', '-in', 'server.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial',
         '-days', '2', '-extfile', 'server.ext', '-out', 'server.pem')
 

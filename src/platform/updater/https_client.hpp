@@ -1,6 +1,8 @@
 #pragma once
-// HTTPS requests for the updater, on libcurl: https only, redirects included; certificate and
-// host name always verified; bounded in time and in size. Proxy variables are honoured.
+// HTTPS requests for the updater: https only, redirects included; certificate and host name
+// always verified; bounded in time and in size. On Linux with libcurl (https_client_posix.cpp;
+// proxy variables are honoured), on Windows with the system's WinHTTP (https_client_windows.cpp;
+// the system's proxy settings and trusted roots).
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -13,6 +15,7 @@ namespace velmo::updater {
 
 struct HttpsSettings {
   // Extra CA bundle to trust instead of the system's. Only tests set it; the app never does.
+  // Linux only: on Windows the system's store decides, and a set file is refused.
   std::optional<std::string> ca_file;
   std::string user_agent = "Velmo";
 };

@@ -1,8 +1,16 @@
 #pragma once
-// Installing a downloaded package on Linux: the package is the new executable. It is written to a
-// private temporary file in the executable's own folder (so the final rename is atomic), checked
-// against its signature as it lies on disk, and only then made executable and renamed over the
-// running executable. Until that rename nothing of it can run; on any failure it is removed.
+// Installing a downloaded package. The package is written to a private temporary file, checked
+// against its signature as it lies on disk, and only then installed; until then nothing of it can
+// run, and on any failure it is removed.
+// - Linux (package_install_posix.cpp): the package is the new executable. The temporary file lies
+//   in the executable's own folder (so the final rename is atomic); installing gives it the
+//   executable's permissions and renames it over the running executable.
+// - Windows (package_install_windows.cpp): the package is an .msi installer. The temporary file
+//   lies in the user's temp folder and is held open against writers from the check on; installing
+//   runs `msiexec /i <file> /passive` and waits for it. The running executable is first renamed
+//   aside (Windows allows renaming, not overwriting, a running program), so the installer finds
+//   its path free; a failed install puts it back. The installed executable is the one at the
+//   running executable's path, which the restart then starts.
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -12,10 +20,20 @@
 
 namespace velmo::updater {
 
+// The running executable's own path, symbolic links resolved.
+std::expected<std::filesystem::path, std::string> running_executable();
+
+// Removes what an earlier install left beside the executable (on Windows the old executable that
+// was renamed aside; nothing on Linux). Called once at start-up.
+void remove_replaced_executable(const std::filesystem::path& executable);
+
 class StagedPackage {
  public:
-  // Fails cleanly when the executable's folder cannot be written.
-  static std::expected<StagedPackage, std::string> create(const std::filesystem::path& target);
+  // `target` is the executable the install replaces; `windows_install_mode` is the configured
+  // installer mode (only "passive" is known; unused on Linux). Fails cleanly, before anything is
+  // downloaded, when the temporary file cannot be made or the mode is unknown.
+  static std::expected<StagedPackage, std::string> create(const std::filesystem::path& target,
+                                                          std::string_view windows_install_mode);
 
   StagedPackage(StagedPackage&& other) noexcept;
   StagedPackage& operator=(StagedPackage&&) = delete;
@@ -24,21 +42,35 @@ class StagedPackage {
   std::expected<void, std::string> append(std::string_view bytes);
   // Reads the staged file back from the start and checks it.
   std::expected<void, std::string> verify(const PublicKey& key, const Signature& sig);
-  // Gives the staged file the target's permissions (always executable by its owner) and renames
-  // it over the target.
+  // Installs the verified package (see above).
   std::expected<void, std::string> commit();
 
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  StagedPackage(std::filesystem::path target, std::filesystem::path path, int fd)
-      : target_(std::move(target)), path_(std::move(path)), fd_(fd) {}
+#ifdef _WIN32
+  using FileHandle = void*;
+  static constexpr FileHandle kNoFile = nullptr;
+#else
+  using FileHandle = int;
+  static constexpr FileHandle kNoFile = -1;
+#endif
+  StagedPackage(std::filesystem::path target, std::filesystem::path path, FileHandle file, std::string mode)
+      : target_(std::move(target)), path_(std::move(path)), file_(file), mode_(std::move(mode)) {}
   void discard();
 
   std::filesystem::path target_;
   std::filesystem::path path_;
-  int fd_ = -1;
+  FileHandle file_ = kNoFile;
+  std::string mode_;
   bool verified_ = false;
 };
+
+#ifdef _WIN32
+// The installer's command line for a package file in the given mode: msiexec.exe from the system
+// folder, "/i", the file and the mode's switch ("passive" gives "/passive").
+std::expected<std::pair<std::string, std::vector<std::string>>, std::string> installer_command(
+    const std::filesystem::path& package, std::string_view install_mode);
+#endif
 
 }  // namespace velmo::updater

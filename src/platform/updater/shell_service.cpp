@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/json_writer.hpp"
+#include "platform/updater/package_install.hpp"
 
 namespace velmo::updater {
 namespace {
@@ -26,6 +27,7 @@ class UpdaterService final : public shell::Service {
     if (adjust_) adjust_(*settings);
     // A build with a key that cannot verify anything must not start.
     if (auto key = parse_public_key(settings->pubkey); !key) return std::unexpected(key.error());
+    if (!settings->executable.empty()) remove_replaced_executable(settings->executable);
     updater_ = std::make_shared<Updater>(std::move(*settings));
     return {};
   }

@@ -1,22 +1,11 @@
 #include "platform/updater/updater.hpp"
 
-#include <climits>
-#include <unistd.h>
-
 #include "platform/json_writer.hpp"
 #include "platform/os_error.hpp"
 #include "platform/text.hpp"
 #include "platform/updater/package_install.hpp"
 
 namespace velmo::updater {
-
-std::expected<std::filesystem::path, std::string> running_executable() {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0)
-    return std::unexpected(format_template("No se pudo saber dónde está la aplicación: {}", {last_os_error_text()}));
-  return std::filesystem::path(std::string(buffer, size_t(n)));
-}
 
 std::expected<UpdaterSettings, std::string> updater_settings_from_config(const nlohmann::json& section,
                                                                          std::string current_version) {
@@ -128,7 +117,7 @@ std::expected<void, std::string> Updater::download_and_install(
     return std::unexpected(std::string("No se sabe qué archivo reemplazar con la actualización."));
 
   std::lock_guard install_lock(install_mutex_);
-  auto staged = StagedPackage::create(settings_.executable);
+  auto staged = StagedPackage::create(settings_.executable, settings_.windows_install_mode);
   if (!staged) return std::unexpected(staged.error());
   std::string write_error;
   auto downloaded = https_download(

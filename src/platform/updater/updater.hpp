@@ -4,7 +4,7 @@
 // release for this platform; the offer is kept under a resource number ("rid") so that the page
 // can install it, and retry the install after a failure, by that number. An install downloads
 // the package with progress events, verifies its minisign signature against the configured public
-// key and only then replaces the running executable. Safe to call from several threads.
+// key and only then installs it (package_install.hpp). Safe to call from several threads.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -40,9 +40,6 @@ struct UpdaterSettings {
 // "windows": {"installMode": text}}; the executable is the running one.
 std::expected<UpdaterSettings, std::string> updater_settings_from_config(const nlohmann::json& section,
                                                                          std::string current_version);
-
-// The running executable's own path, symbolic links resolved.
-std::expected<std::filesystem::path, std::string> running_executable();
 
 struct DownloadEvent {
   enum class Kind { started, progress, finished };

@@ -416,6 +416,9 @@ class App::Impl final : public Host, public AppHandle {
     return S_OK;
   }
 
+  // Messages of the web view itself come from its top-level document only (frames have events of
+  // their own, never subscribed, and the page script defines the global in the top frame only);
+  // the sender's URL is checked against the app's origin on every message.
   HRESULT on_message(Window& w, wv2::WebMessageReceivedArgs* args) {
     LPWSTR raw = nullptr;
     std::string source;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <vector>
 
 #include "platform/os_error.hpp"
@@ -19,7 +20,18 @@ std::unexpected<std::string> write_failure(const std::filesystem::path& path, in
 
 }  // namespace
 
-std::expected<StagedPackage, std::string> StagedPackage::create(const std::filesystem::path& target) {
+std::expected<std::filesystem::path, std::string> running_executable() {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0)
+    return std::unexpected(format_template("No se pudo saber dónde está la aplicación: {}", {last_os_error_text()}));
+  return std::filesystem::path(std::string(buffer, size_t(n)));
+}
+
+void remove_replaced_executable(const std::filesystem::path&) {}
+
+std::expected<StagedPackage, std::string> StagedPackage::create(const std::filesystem::path& target,
+                                                                std::string_view) {
   std::filesystem::path folder = target.parent_path();
   std::string pattern = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -31,20 +43,24 @@ std::expected<StagedPackage, std::string> StagedPackage::create(const std::files
     return std::unexpected(format_template("No se puede escribir en la carpeta de la aplicación {}: {}",
                                            {folder.string(), os_error_text(code)}));
   }
-  return StagedPackage(target, std::filesystem::path(name.data()), fd);
+  return StagedPackage(target, std::filesystem::path(name.data()), fd, std::string());
 }
 
 StagedPackage::StagedPackage(StagedPackage&& other) noexcept
-    : target_(std::move(other.target_)), path_(std::move(other.path_)), fd_(other.fd_), verified_(other.verified_) {
-  other.fd_ = -1;
+    : target_(std::move(other.target_)),
+      path_(std::move(other.path_)),
+      file_(other.file_),
+      mode_(std::move(other.mode_)),
+      verified_(other.verified_) {
+  other.file_ = kNoFile;
   other.path_.clear();
 }
 
 StagedPackage::~StagedPackage() { discard(); }
 
 void StagedPackage::discard() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  if (file_ != kNoFile) close(file_);
+  file_ = kNoFile;
   if (!path_.empty()) unlink(path_.c_str());
   path_.clear();
 }
@@ -52,7 +68,7 @@ void StagedPackage::discard() {
 std::expected<void, std::string> StagedPackage::append(std::string_view bytes) {
   verified_ = false;
   while (!bytes.empty()) {
-    ssize_t n = write(fd_, bytes.data(), bytes.size());
+    ssize_t n = write(file_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return write_failure(path_, errno);
@@ -63,12 +79,12 @@ std::expected<void, std::string> StagedPackage::append(std::string_view bytes) {
 }
 
 std::expected<void, std::string> StagedPackage::verify(const PublicKey& key, const Signature& sig) {
-  if (fsync(fd_) != 0) return write_failure(path_, errno);
+  if (fsync(file_) != 0) return write_failure(path_, errno);
   SignatureCheck check(key, sig);
   std::vector<char> buffer(1 << 16);
   off_t offset = 0;
   while (true) {
-    ssize_t n = pread(fd_, buffer.data(), buffer.size(), offset);
+    ssize_t n = pread(file_, buffer.data(), buffer.size(), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(format_template("No se pudo leer {}: {}", {path_.string(), last_os_error_text()}));
@@ -89,12 +105,12 @@ std::expected<void, std::string> StagedPackage::commit() {
   mode_t mode = 0755;
   if (stat(target_.c_str(), &current) == 0) mode = current.st_mode & 07777;
   mode |= S_IRUSR | S_IWUSR | S_IXUSR;
-  if (fchmod(fd_, mode) != 0) return write_failure(path_, errno);
-  if (close(fd_) != 0) {
-    fd_ = -1;
+  if (fchmod(file_, mode) != 0) return write_failure(path_, errno);
+  if (close(file_) != 0) {
+    file_ = kNoFile;
     return write_failure(path_, errno);
   }
-  fd_ = -1;
+  file_ = kNoFile;
   if (rename(path_.c_str(), target_.c_str()) != 0) {
     int code = errno;
     return std::unexpected(format_template("No se pudo reemplazar {}: {}", {target_.string(), os_error_text(code)}));

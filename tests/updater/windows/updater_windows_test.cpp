@@ -1,0 +1,248 @@
+// The Windows updater (WinHTTP, the staged .msi, msiexec) against the local HTTPS server that
+// tools/test.d/42-windows-updater.sh starts on the host: VELMO_TEST_SERVER is its HTTPS base,
+// whose CA the step added to the prefix's trusted roots; VELMO_TEST_HTTP_PORT its plain HTTP
+// port; VELMO_TEST_UNTRUSTED_SERVER the base of a second server whose CA nothing trusts.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/updater/package_install.hpp"
+#include "platform/updater/updater.hpp"
+
+using namespace velmo::updater;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string fixture(const std::string& name) { return read_file(fs::path(VELMO_UPDATER_FIXTURES) / name); }
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// What the updater left in the user's temp folder.
+std::vector<std::string> staged_files() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(fs::temp_directory_path())) {
+    std::string name = e.path().filename().string();
+    if (name.starts_with("velmo-update-")) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> folder_entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class WindowsUpdater : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(base().empty()) << "VELMO_TEST_SERVER is not set: run tools/test.d/42-windows-updater.sh";
+    app_dir_ = fs::temp_directory_path() / ("velmo-app-" + std::to_string(std::random_device()()));
+    fs::create_directories(app_dir_);
+    exe_ = app_dir_ / "velmo.exe";
+    std::ofstream(exe_, std::ios::binary) << "old build";
+  }
+  void TearDown() override { fs::remove_all(app_dir_); }
+
+  static std::string base() { return env("VELMO_TEST_SERVER"); }
+
+  static std::string manifest_url(const std::string& version, const std::string& package = "package.bin",
+                                  const std::string& sig = "package.bin.minisig", const std::string& extra = "") {
+    return base() + "/manifest.json?platform=windows-x86_64&version=" + version + "&package=" + package +
+           "&sig=" + sig + extra;
+  }
+
+  UpdaterSettings settings(const std::string& endpoint) const {
+    UpdaterSettings s;
+    s.endpoints = {endpoint};
+    s.pubkey = fixture("test.pub");
+    s.windows_install_mode = "passive";
+    s.current_version = "0.5.4";
+    s.executable = exe_;
+    return s;
+  }
+
+  // The app folder still holds exactly the old executable, and no staged package is left.
+  void expect_nothing_installed(const std::string& context) const {
+    EXPECT_EQ(read_file(exe_), "old build") << context;
+    EXPECT_EQ(folder_entries(app_dir_), std::vector<std::string>{"velmo.exe"}) << context;
+    EXPECT_EQ(staged_files(), std::vector<std::string>{}) << context;
+  }
+
+  fs::path app_dir_;
+  fs::path exe_;
+};
+
+TEST_F(WindowsUpdater, CheckOffersOnlyANewerReleaseForWindows) {
+  EXPECT_EQ(current_platform(), "windows-x86_64");
+  struct Case {
+    std::string endpoint;
+    std::optional<std::string> offered;  // nullopt: no update
+  };
+  const Case cases[] = {
+      {manifest_url("0.6.0"), "0.6.0"},
+      {manifest_url("0.5.5-rc.1"), "0.5.5-rc.1"},
+      {manifest_url("0.5.4"), std::nullopt},
+      {manifest_url("0.5.3"), std::nullopt},
+      // Only another platform's package.
+      {base() + "/manifest.json?platform=linux-x86_64&version=0.6.0&package=package.bin&sig=package.bin.minisig",
+       std::nullopt},
+      {base() + "/none", std::nullopt},
+      // A redirect that stays on HTTPS is followed.
+      {base() + "/redirect?to=%2Fmanifest.json%3Fplatform%3Dwindows-x86_64%26version%3D0.7.0%26package%3Dpackage.bin"
+                "%26sig%3Dpackage.bin.minisig",
+       "0.7.0"},
+  };
+  for (const auto& c : cases) {
+    Updater updater(settings(c.endpoint));
+    auto offer = updater.check();
+    ASSERT_TRUE(offer.has_value()) << c.endpoint << ": " << offer.error();
+    ASSERT_EQ(offer->has_value(), c.offered.has_value()) << c.endpoint;
+    if (c.offered) {
+      EXPECT_EQ((*offer)->version, *c.offered);
+      EXPECT_EQ((*offer)->body, "Notas de la versión");
+      EXPECT_EQ((*offer)->date, "2026-12-01T10:00:00Z");
+    }
+  }
+}
+
+TEST_F(WindowsUpdater, CheckFailsOnWhatItCannotTrust) {
+  std::string http_base = "http://127.0.0.1:" + env("VELMO_TEST_HTTP_PORT");
+  struct Case {
+    std::string endpoint;
+    std::string error_start;
+  };
+  const Case cases[] = {
+      {base() + "/bad.json", "El manifiesto de actualización no es válido: no es JSON"},
+      {manifest_url("0.6.0", "package.bin", "package.bin.minisig", "&scheme=http"),
+       "La dirección del paquete no es HTTPS: http://127.0.0.1:"},
+      {base() + "/redirect?scheme=http&to=%2Fnone",
+       "No se pudo descargar " + base() + "/redirect?scheme=http&to=%2Fnone: el servidor redirigió a una dirección que "
+                                          "no es HTTPS"},
+      {http_base + "/none", "La dirección no es HTTPS: " + http_base + "/none"},
+      {base() + "/missing", "No se pudo descargar " + base() + "/missing: el servidor respondió con el código 404"},
+      // The certificate is always verified: this server's CA is in no trusted store.
+      {env("VELMO_TEST_UNTRUSTED_SERVER") + "/none", "No se pudo descargar " + env("VELMO_TEST_UNTRUSTED_SERVER") + "/none: "},
+  };
+  for (const auto& c : cases) {
+    Updater updater(settings(c.endpoint));
+    auto offer = updater.check();
+    ASSERT_FALSE(offer.has_value()) << c.endpoint;
+    EXPECT_EQ(offer.error().rfind(c.error_start, 0), 0u) << offer.error();
+  }
+}
+
+TEST_F(WindowsUpdater, AFailedDownloadOrCheckInstallsNothing) {
+  struct Case {
+    std::string endpoint;
+    std::string error_start;
+    uint64_t max_bytes = uint64_t(512) << 20;
+    std::chrono::seconds total_timeout{1800};
+  };
+  const Case cases[] = {
+      {manifest_url("0.6.0", "package.tampered.bin"), "La firma del paquete no es válida."},
+      {manifest_url("0.6.0", "package.truncated.bin"), "La firma del paquete no es válida."},
+      {manifest_url("0.6.0", "package.bin", "package.bin.other-key.minisig"), "El paquete está firmado con otra clave."},
+      {manifest_url("0.6.0", "package.bin", "tampered-comment.minisig"),
+       "La firma del comentario de confianza no es válida."},
+      {manifest_url("0.6.0", "x", "package.bin.minisig",
+                    "&package_path=%2Fredirect%3Fscheme%3Dhttp%26to%3D%252Ffiles%252Fpackage.bin"),
+       "No se pudo descargar " + base() + "/redirect"},
+      {manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Ffiles%2Fmissing.bin"),
+       "No se pudo descargar " + base() + "/files/missing.bin"},
+      // Announced too large, and too large without an announced length.
+      {manifest_url("0.6.0"), "La respuesta de " + base() + "/files/package.bin supera el tamaño máximo de 100 bytes.",
+       100},
+      {manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Fstream%2Fpackage.bin"),
+       "La respuesta de " + base() + "/stream/package.bin supera el tamaño máximo de 100 bytes.", 100},
+      // /slow takes about 3 s in all: the time bound ends it.
+      {manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
+       "No se pudo descargar " + base() + "/slow/package.bin: ", uint64_t(512) << 20, std::chrono::seconds(1)},
+  };
+  for (const auto& c : cases) {
+    auto s = settings(c.endpoint);
+    s.package_limits.max_bytes = c.max_bytes;
+    s.package_limits.total_timeout = c.total_timeout;
+    Updater updater(s);
+    auto offer = updater.check();
+    ASSERT_TRUE(offer && *offer) << c.endpoint;
+    auto installed = updater.download_and_install((*offer)->rid, [](const DownloadEvent&) {});
+    ASSERT_FALSE(installed.has_value()) << c.endpoint;
+    EXPECT_EQ(installed.error().rfind(c.error_start, 0), 0u) << installed.error();
+    expect_nothing_installed(c.endpoint);
+  }
+}
+
+// A correctly signed package that msiexec refuses: the old executable is back in place and the
+// staged file is gone. Then the same update can be tried again.
+TEST_F(WindowsUpdater, AFailedInstallerPutsTheOldExecutableBack) {
+  Updater updater(settings(manifest_url("0.6.0")));
+  auto offer = updater.check();
+  ASSERT_TRUE(offer && *offer);
+  std::vector<std::string> events;
+  auto installed = updater.download_and_install((*offer)->rid, [&](const DownloadEvent& e) {
+    if (e.kind != DownloadEvent::Kind::progress) events.push_back(download_event_json(e));
+  });
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_EQ(installed.error().rfind("El instalador terminó con el código ", 0), 0u) << installed.error();
+  EXPECT_EQ(events, (std::vector<std::string>{R"({"event":"Started","data":{"contentLength":3000}})",
+                                               R"({"event":"Finished"})"}));
+  expect_nothing_installed("after msiexec failed");
+}
+
+TEST_F(WindowsUpdater, OnlyThePassiveModeIsKnown) {
+  auto command = installer_command("C:\\Temp\\velmo-update-1.msi", "passive");
+  ASSERT_TRUE(command.has_value()) << command.error();
+  wchar_t system[MAX_PATH];
+  UINT n = GetSystemDirectoryW(system, MAX_PATH);
+  EXPECT_EQ(command->first, fs::path(std::wstring(system, n)).string() + "\\msiexec.exe");
+  EXPECT_EQ(command->second, (std::vector<std::string>{"/i", "C:\\Temp\\velmo-update-1.msi", "/passive"}));
+
+  auto s = settings(manifest_url("0.6.0"));
+  s.windows_install_mode = "quiet";
+  Updater updater(s);
+  auto offer = updater.check();
+  ASSERT_TRUE(offer && *offer);
+  bool any_event = false;
+  auto installed = updater.download_and_install((*offer)->rid, [&](const DownloadEvent&) { any_event = true; });
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_EQ(installed.error(), "El modo de instalación de Windows no es válido: quiet");
+  EXPECT_FALSE(any_event);
+  expect_nothing_installed("unknown mode");
+}
+
+TEST_F(WindowsUpdater, ACaFileIsRefused) {
+  auto s = settings(base() + "/none");
+  s.https.ca_file = "C:\\ca.pem";
+  Updater updater(s);
+  auto offer = updater.check();
+  ASSERT_FALSE(offer.has_value());
+  EXPECT_EQ(offer.error(), "No se pudo descargar " + base() + "/none: WinHTTP no admite un archivo de certificados propio");
+}
+
+TEST_F(WindowsUpdater, StartUpRemovesTheReplacedExecutable) {
+  std::ofstream(app_dir_ / "velmo.exe.old", std::ios::binary) << "older build";
+  remove_replaced_executable(exe_);
+  EXPECT_EQ(folder_entries(app_dir_), std::vector<std::string>{"velmo.exe"});
+}
+
+}  // namespace
