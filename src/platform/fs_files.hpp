@@ -1,12 +1,21 @@
 #pragma once
 // Whole-file reading and writing. Error texts are the operating system's own (" (os error N)").
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace velmo::platform {
 
-// Every byte of the file.
+// The error text for a path that is neither a regular file nor a folder.
+inline constexpr std::string_view not_a_regular_file_text = "no es un archivo normal";
+
+// Every byte of a regular file (links followed). It is opened without blocking and checked on the
+// open handle, so a named pipe (which would wait for a writer) or a device such as /dev/zero (which
+// never ends) fails at once with not_a_regular_file_text; a folder fails with the system's text.
+std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path);
+
+// read_regular_file of a UTF-8 path.
 std::expected<std::string, std::string> read_whole_file(const std::string& path);
 
 // Writes the bytes to a new file beside `path` and renames it over `path`, so readers see the old

@@ -1,6 +1,8 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -18,26 +20,37 @@ std::string temporary_name_beside(const std::string& path) {
 
 }  // namespace
 
-std::expected<std::string, std::string> read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::unexpected(last_os_error_text());
-  std::string content;
-  char buffer[65536];
+  auto fail = [fd](std::string text) -> std::expected<std::string, std::string> {
+    ::close(fd);
+    return std::unexpected(std::move(text));
+  };
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return fail(last_os_error_text());
+  if (S_ISDIR(st.st_mode)) return fail(os_error_text(EISDIR));
+  if (!S_ISREG(st.st_mode)) return fail(std::string(not_a_regular_file_text));
+  // Read straight into the text at the size the file had when opened, then whatever it gained.
+  std::string content(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (got == content.size()) content.resize(got + std::max<size_t>(got / 2, 65536));
+    const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
     if (n > 0) {
-      content.append(buffer, static_cast<size_t>(n));
+      got += static_cast<size_t>(n);
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
-      const int code = errno;
-      ::close(fd);
-      return std::unexpected(os_error_text(code));
+      return fail(last_os_error_text());
     }
   }
   ::close(fd);
+  content.resize(got);
   return content;
 }
+
+std::expected<std::string, std::string> read_whole_file(const std::string& path) { return read_regular_file(path); }
 
 std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view bytes) {
   std::string temporary;

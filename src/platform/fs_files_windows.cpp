@@ -39,11 +39,15 @@ class Handle {
 
 }  // namespace
 
-std::expected<std::string, std::string> read_whole_file(const std::string& path) {
-  Handle file(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path) {
+  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::unexpected(last_os_error_text());
+  // A pipe or a device (a console, NUL) is not a file of bytes to read to its end.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return std::unexpected(std::string(not_a_regular_file_text));
   std::string content;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) content.reserve(static_cast<size_t>(size.QuadPart));
   char buffer[65536];
   for (;;) {
     DWORD n = 0;
@@ -52,6 +56,10 @@ std::expected<std::string, std::string> read_whole_file(const std::string& path)
     content.append(buffer, n);
   }
   return content;
+}
+
+std::expected<std::string, std::string> read_whole_file(const std::string& path) {
+  return read_regular_file(std::filesystem::path(wide(path)));
 }
 
 std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view bytes) {

@@ -23,6 +23,8 @@ struct ChildSpec {
   // When set, these bytes are written to the child's standard input through a pipe,
   // which is then closed; otherwise standard input is the null device.
   std::optional<std::string> stdin_data;
+  // The child's current folder; when unset it inherits ours.
+  std::optional<std::string> folder;
 };
 
 enum class RunFailureKind { not_found, timed_out, other };
@@ -38,11 +40,17 @@ struct CapturedOutput {
   std::string err;
 };
 
-// Starts the child with both output streams captured and waits for it. With a deadline the
-// child is polled every 50 ms on a monotonic clock and, once the deadline has passed, it is
-// ended together with its own children and a failure of kind timed_out is returned.
+// Starts the child with both output streams captured and waits for it; its exit is seen as soon as
+// it happens. With a deadline (on a monotonic clock) the child is ended together with its own
+// children once the deadline has passed, and a failure of kind timed_out is returned.
 std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& child,
                                                               std::optional<std::chrono::milliseconds> deadline);
+
+// For shutdown: ends every child output_with_timeout is waiting for, together with its own
+// children (its process group on POSIX, its job on Windows), so none outlives the application. On
+// POSIX they are asked to end first (SIGTERM) and killed when still there after `grace`. Children
+// started afterwards are ended at once. The waiting calls answer as for any child that was killed.
+void end_running_children(std::chrono::milliseconds grace = std::chrono::seconds(1));
 
 // Starts a program with one set of arguments, inheriting the standard streams, and never waits
 // for it. Errors: the operating-system text, "program not found", "program path has no file name".

@@ -1,21 +1,28 @@
 // Child processes on POSIX systems: posix_spawn with pipes, one poll loop that drains both output
-// pipes (and feeds standard input) while the exit status is polled every 50 ms.
+// pipes, feeds standard input and, through a pidfd in the same poll set, sees the child exit the
+// moment it does. Kernels without pidfd_open (before Linux 5.3) look for the exit on every turn
+// of the loop and, once both pipes have closed, wait for it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/os_error.hpp"
 #include "platform/process.hpp"
+#include "platform/process_testing.hpp"
 
 extern char** environ;
 
@@ -23,7 +30,10 @@ namespace velmo::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto poll_interval = std::chrono::milliseconds(50);
+// Without a pidfd, how long to wait between looks at a child that has closed its pipes.
+constexpr auto longest_exit_look = std::chrono::milliseconds(50);
+
+std::atomic<bool> pidfd_disabled{false};
 
 class Fd {
  public:
@@ -123,7 +133,7 @@ struct SpawnSetup {
 std::expected<Started, RunFailure> start_child(const ChildSpec& child) {
   auto program = resolve_program(child.program);
   if (!program) return std::unexpected(program.error());
-  if (holds_nul(*program) || std::ranges::any_of(child.args, holds_nul))
+  if (holds_nul(*program) || std::ranges::any_of(child.args, holds_nul) || (child.folder && holds_nul(*child.folder)))
     return std::unexpected(RunFailure{RunFailureKind::other, "an argument holds a NUL byte"});
 
   auto out = make_pipe();
@@ -144,6 +154,14 @@ std::expected<Started, RunFailure> start_child(const ChildSpec& child) {
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&setup.actions, out->write.get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&setup.actions, err->write.get(), STDERR_FILENO);
+  if (child.folder) {
+    // Checked here: a failed change of folder would come back from posix_spawn as ENOENT, which
+    // reads as a missing program.
+    struct stat st{};
+    if (::stat(child.folder->c_str(), &st) != 0) return std::unexpected(RunFailure{RunFailureKind::other, last_os_error_text()});
+    if (!S_ISDIR(st.st_mode)) return std::unexpected(RunFailure{RunFailureKind::other, os_error_text(ENOTDIR)});
+    posix_spawn_file_actions_addchdir_np(&setup.actions, child.folder->c_str());
+  }
   // Its own session and process group, so a time-out can end svn together with its children;
   // the signal mask and SIGPIPE are reset because the calling thread blocks SIGPIPE.
   sigset_t empty, pipe_only;
@@ -183,6 +201,65 @@ uint32_t exit_code_of(int status) {
   if (WIFEXITED(status)) return static_cast<uint32_t>(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return 128u + static_cast<uint32_t>(WTERMSIG(status));
   return 1;
+}
+
+// The children output_with_timeout is waiting for, by pid; each leads its own process group. A pid
+// stays here until its exit has been seen but before it is reaped, so while it is listed its
+// process group id cannot have been given to anyone else.
+struct RunningChildren {
+  std::mutex mutex;
+  std::set<pid_t> pids;
+  bool closing = false;  // the process is shutting down: no child may outlive it
+};
+
+RunningChildren& running_children() {
+  static RunningChildren children;
+  return children;
+}
+
+void track(pid_t pid) {
+  auto& children = running_children();
+  std::lock_guard lock(children.mutex);
+  children.pids.insert(pid);
+  if (children.closing) ::kill(-pid, SIGKILL);
+}
+
+// Called once the child's exit has been seen, before it is reaped. During shutdown whatever is
+// left of its group (helpers that ignored the request to end) goes with it.
+void untrack(pid_t pid) {
+  auto& children = running_children();
+  std::lock_guard lock(children.mutex);
+  children.pids.erase(pid);
+  if (children.closing) ::kill(-pid, SIGKILL);
+}
+
+void reap(pid_t pid, int& status) {
+  untrack(pid);
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Whether the child has exited, without reaping it.
+std::expected<bool, std::string> has_exited(pid_t pid) {
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) return info.si_pid == pid;
+    if (errno != EINTR) return std::unexpected(last_os_error_text());
+  }
+}
+
+// A descriptor that becomes readable when the child exits; not open where the kernel has none.
+Fd open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  if (!pidfd_disabled.load()) return Fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+#endif
+  (void)pid;
+  return Fd();
+}
+
+int milliseconds_until(Clock::time_point until) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 24 * 60 * 60 * 1000));
 }
 
 // Blocks SIGPIPE on this thread while standard input is fed, so a child that exits without reading
@@ -261,6 +338,9 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
   SigpipeBlock sigpipe_block;
   auto started = start_child(child);
   if (!started) return std::unexpected(started.error());
+  const pid_t pid = started->pid;
+  track(pid);
+  Fd exit_fd = open_pidfd(pid);
   const bool has_deadline = deadline.has_value();
   const auto until = Clock::now() + deadline.value_or(std::chrono::milliseconds(0));
 
@@ -271,33 +351,34 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
 
   bool exited = false;
   int status = 0;
-  auto next_status_poll = Clock::now();
-  for (;;) {
-    const auto now = Clock::now();
-    if (!exited && now >= next_status_poll) {
-      const pid_t r = ::waitpid(started->pid, &status, WNOHANG);
-      if (r == started->pid) {
-        exited = true;
-      } else if (r < 0 && errno != EINTR) {
-        // The child is lost: nothing more can be learned about it.
-        return std::unexpected(RunFailure{RunFailureKind::other, last_os_error_text()});
-      }
-      next_status_poll = now + poll_interval;
+  // Reaps the child once it has exited; `lost` when nothing more can be learned about it.
+  std::optional<RunFailure> lost;
+  auto look_for_exit = [&] {
+    auto gone = has_exited(pid);
+    if (!gone) {
+      untrack(pid);
+      lost = RunFailure{RunFailureKind::other, gone.error()};
+    } else if (*gone) {
+      reap(pid, status);
+      exited = true;
+      exit_fd.reset();
     }
+  };
+  auto exit_look = std::chrono::milliseconds(1);
+  for (;;) {
+    if (!exited && !exit_fd.open()) look_for_exit();
+    if (lost) return std::unexpected(*lost);
     if (exited && !started->out.open() && !started->err.open()) break;
     if (has_deadline && Clock::now() >= until) {
       // End svn together with anything it started (ssh, helpers) so no one keeps the pipes.
-      ::kill(-started->pid, SIGKILL);
-      if (!exited) {
-        while (::waitpid(started->pid, &status, 0) < 0 && errno == EINTR) {
-        }
-      }
+      ::kill(-pid, SIGKILL);
+      if (!exited) reap(pid, status);
       return std::unexpected(RunFailure{RunFailureKind::timed_out, "timed out"});
     }
 
-    pollfd fds[3];
+    pollfd fds[4];
     nfds_t count = 0;
-    Fd* owners[3];
+    Fd* owners[4];
     auto add = [&](Fd& fd, short events) {
       if (!fd.open()) return;
       fds[count] = pollfd{fd.get(), events, 0};
@@ -306,21 +387,26 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
     add(started->out, POLLIN);
     add(started->err, POLLIN);
     add(started->in, POLLOUT);
-    int wait_ms = static_cast<int>(poll_interval.count());
-    if (!exited) {
-      const auto to_poll = std::chrono::duration_cast<std::chrono::milliseconds>(next_status_poll - Clock::now());
-      wait_ms = std::clamp(static_cast<int>(to_poll.count()) + 1, 0, wait_ms);
-    }
+    add(exit_fd, POLLIN);
+    const int wait_ms = has_deadline ? milliseconds_until(until) : -1;
     if (count == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+      // No pidfd and both pipes closed: the child is ending.
+      if (!has_deadline) {
+        reap(pid, status);
+        exited = true;
+        continue;
+      }
+      std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(exit_look, std::chrono::milliseconds(wait_ms)));
+      exit_look = std::min(exit_look * 2, longest_exit_look);
       continue;
     }
-    const int ready = ::poll(fds, count, wait_ms);
-    if (ready <= 0) continue;
+    if (::poll(fds, count, wait_ms) <= 0) continue;
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       Fd& fd = *owners[i];
-      if (&fd == &started->in) {
+      if (&fd == &exit_fd) {
+        look_for_exit();
+      } else if (&fd == &started->in) {
         if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) fd.reset();
         else write_available(fd, input, input_written);
       } else {
@@ -331,6 +417,36 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
   captured.exit_code = exit_code_of(status);
   return captured;
 }
+
+void end_running_children(std::chrono::milliseconds grace) {
+  auto& children = running_children();
+  {
+    std::lock_guard lock(children.mutex);
+    children.closing = true;
+    for (const pid_t pid : children.pids) ::kill(-pid, SIGTERM);
+  }
+  const auto until = Clock::now() + grace;
+  for (;;) {
+    {
+      std::lock_guard lock(children.mutex);
+      if (children.pids.empty()) return;
+      if (Clock::now() >= until) {
+        for (const pid_t pid : children.pids) ::kill(-pid, SIGKILL);
+        return;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+namespace testing {
+void set_pidfd_disabled(bool disabled) { pidfd_disabled = disabled; }
+void allow_children_again() {
+  auto& children = running_children();
+  std::lock_guard lock(children.mutex);
+  children.closing = false;
+}
+}  // namespace testing
 
 std::expected<void, std::string> spawn_detached(const std::string& program, const std::vector<std::string>& args) {
   auto resolved = resolve_program(program);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/os_error.hpp"
@@ -39,6 +41,47 @@ class Handle {
 
  private:
   HANDLE h_ = nullptr;
+};
+
+// The children output_with_timeout is waiting for: each one's job (or its process, when it has no
+// job), listed while the handle is open, so that shutdown can end them all.
+struct RunningChildren {
+  std::mutex mutex;
+  std::set<HANDLE> jobs;
+  std::set<HANDLE> processes;
+  bool closing = false;
+};
+
+RunningChildren& running_children() {
+  static RunningChildren children;
+  return children;
+}
+
+void end_child(HANDLE job, HANDLE process) {
+  if (job) TerminateJobObject(job, 1);
+  else TerminateProcess(process, 1);
+}
+
+// Lists a started child until the end of the scope (before its handles are closed).
+class TrackedChild {
+ public:
+  TrackedChild(HANDLE job, HANDLE process) : job_(job), process_(process) {
+    auto& children = running_children();
+    std::lock_guard lock(children.mutex);
+    (job_ ? children.jobs : children.processes).insert(job_ ? job_ : process_);
+    if (children.closing) end_child(job_, process_);
+  }
+  ~TrackedChild() {
+    auto& children = running_children();
+    std::lock_guard lock(children.mutex);
+    (job_ ? children.jobs : children.processes).erase(job_ ? job_ : process_);
+  }
+  TrackedChild(const TrackedChild&) = delete;
+  TrackedChild& operator=(const TrackedChild&) = delete;
+
+ private:
+  HANDLE job_;
+  HANDLE process_;
 };
 
 RunFailure other_failure(std::string text) { return RunFailure{RunFailureKind::other, std::move(text)}; }
@@ -205,6 +248,16 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
   if (!command_line) return std::unexpected(other_failure(command_line.error()));
   auto environment = environment_block(child);
   if (!environment) return std::unexpected(other_failure(environment.error()));
+  std::wstring folder;
+  if (child.folder) {
+    auto wide_folder = utf8_to_wide(*child.folder);
+    if (!wide_folder) return std::unexpected(other_failure(wide_folder.error()));
+    folder = std::move(*wide_folder);
+    // Checked here: a missing folder would make CreateProcess fail as if the program were missing.
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return std::unexpected(other_failure(last_os_error_text()));
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::unexpected(other_failure(os_error_text(ERROR_DIRECTORY)));
+  }
 
   auto out_pipe = make_pipe(false);
   if (!out_pipe) return std::unexpected(other_failure(out_pipe.error()));
@@ -239,7 +292,8 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
   DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT;
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(program->c_str(), command_line->data(), nullptr, nullptr, TRUE, flags,
-                      environment->empty() ? nullptr : environment->data(), nullptr, &startup.StartupInfo, &info))
+                      environment->empty() ? nullptr : environment->data(), child.folder ? folder.c_str() : nullptr,
+                      &startup.StartupInfo, &info))
     return std::unexpected(last_error_failure());
   Handle process(info.hProcess);
   Handle thread(info.hThread);
@@ -256,6 +310,7 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
     return std::unexpected(failure);
   }
   thread.reset();
+  const TrackedChild tracked(job.get(), process.get());
   const auto started = std::chrono::steady_clock::now();
 
   PipeReader out_reader(std::move(out_pipe->first));
@@ -308,6 +363,15 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
   output.err = err_reader.finish();
   if (writer) writer->join();
   return output;
+}
+
+void end_running_children(std::chrono::milliseconds) {
+  // A console-less child has no polite way to be asked to end: its job is ended at once.
+  auto& children = running_children();
+  std::lock_guard lock(children.mutex);
+  children.closing = true;
+  for (HANDLE job : children.jobs) TerminateJobObject(job, 1);
+  for (HANDLE process : children.processes) TerminateProcess(process, 1);
 }
 
 std::expected<void, std::string> spawn_detached(const std::string& program, const std::vector<std::string>& args) {

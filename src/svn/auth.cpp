@@ -127,10 +127,13 @@ TextResult svn_auth_show(std::string realm) {
 
 EmptyResult svn_auth_remove(std::string realm) {
   const std::string pattern = detail::realm_pattern(realm);
+  const std::string not_stored = format_template("No hay credencial guardada para {}.", {realm});
   auto listing = run_svn_c_locale({"auth", "--", pattern});
+  // svn 1.14 ends a listing that matches nothing with E200009 ("contains no matching credentials").
+  if (!listing && listing.error().find("E200009:") != std::string::npos) return std::unexpected(not_stored);
   if (!listing) return std::unexpected(std::move(listing.error()));
   const auto entries = detail::parse_auth_list(*listing);
-  if (entries.empty()) return std::unexpected(format_template("No hay credencial guardada para {}.", {realm}));
+  if (entries.empty()) return std::unexpected(not_stored);
   if (entries.size() != 1 || entries.front().realm != realm)
     return std::unexpected(format_template(
         "El patrón encajaría con {} credenciales, no solo con la elegida. No se ha borrado nada.",

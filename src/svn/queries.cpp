@@ -3,48 +3,54 @@
 // "logo@2x.png" is taken as written.
 #include "svn/queries.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "platform/fs_files.hpp"
+#include "platform/os_error.hpp"
 #include "platform/text.hpp"
+#include "platform/utf8_path.hpp"
 #include "svn/arguments.hpp"
 #include "svn/queries_flatten.hpp"
 #include "svn/runner.hpp"
+#include "svn/runner_internal.hpp"
 #include "svn/xml_reader.hpp"
 
 namespace velmo::svn {
 namespace {
 
-// Runs svn, reads its output as Doc and flattens it; `kind` names the document in the error text.
+// Reads svn's output as Doc and flattens it; `kind` names the document in the error text.
+template <class Doc, class Flatten>
+auto read_xml(std::string out, std::string_view kind, Flatten&& flatten)
+    -> Result<decltype(flatten(std::declval<Doc&&>()))> {
+  auto doc = xml::parse_svn_xml<Doc>(out);
+  if (!doc) return std::unexpected(format_template("Error al parsear {} XML: {}", {kind, doc.error()}));
+  std::string().swap(out);  // the output is no longer needed once read
+  return flatten(std::move(*doc));
+}
+
+// Runs svn and reads its output as Doc.
 template <class Doc, class Flatten>
 auto xml_query(std::vector<std::string> args, std::string_view kind, Flatten&& flatten)
     -> Result<decltype(flatten(std::declval<Doc&&>()))> {
   auto out = run_svn(std::move(args));
   if (!out) return std::unexpected(std::move(out.error()));
-  auto doc = xml::parse_svn_xml<Doc>(*out);
-  if (!doc) return std::unexpected(format_template("Error al parsear {} XML: {}", {kind, doc.error()}));
-  std::string().swap(*out);  // the output is no longer needed once read
-  return flatten(std::move(*doc));
-}
-
-// svn's own test: a scheme of letters, digits, '+', '-' or '.', then "://". "^/" names a URL
-// relative to the working copy's repository.
-bool is_url(std::string_view target) {
-  if (target.starts_with("^/")) return true;
-  std::size_t sep = target.find("://");
-  if (sep == std::string_view::npos || sep == 0) return false;
-  for (char c : target.substr(0, sep)) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-              c == '.';
-    if (!ok) return false;
-  }
-  return true;
+  return read_xml<Doc>(std::move(*out), kind, std::forward<Flatten>(flatten));
 }
 
 // The working file as blame saw it: svn annotates a working-copy path with its local changes,
-// which the pristine text that "svn cat" prints does not have.
+// which the pristine text that "svn cat" prints does not have. A versioned link is annotated as its
+// own text, "link " and the target, as "svn cat" prints it; the file it points to is never read.
 TextResult read_working_file(const std::string& path) {
-  auto bytes = platform::read_whole_file(path);
+  const auto native = platform::path_from_utf8(path);
+  std::error_code ec;
+  if (std::filesystem::is_symlink(native, ec)) {
+    auto target = std::filesystem::read_symlink(native, ec);
+    if (ec) return std::unexpected(format_template("No se pudo leer {}: {}", {path, os_error_text(ec.value())}));
+    return decode_utf8_lossy("link " + platform::utf8_from_path(target));
+  }
+  auto bytes = platform::read_regular_file(native);
   if (!bytes) return std::unexpected(format_template("No se pudo leer {}: {}", {path, bytes.error()}));
   return decode_utf8_lossy(std::move(*bytes));
 }
@@ -52,8 +58,12 @@ TextResult read_working_file(const std::string& path) {
 }  // namespace
 
 Result<std::vector<StatusItem>> svn_status(std::string path) {
-  return xml_query<xml::StatusXml>({"status", "--xml", "--", literal_target(std::move(path))}, "status",
-                                   flatten_status);
+  // svn succeeds on a folder that is not a working copy, with only a warning on standard error and
+  // an empty target, which would read as "nothing changed".
+  auto run = detail::run_svn_with_warnings({"status", "--xml", "--", literal_target(std::move(path))});
+  if (!run) return std::unexpected(std::move(run.error()));
+  if (run->err.find("W155007:") != std::string::npos) return std::unexpected(std::move(run->err));
+  return read_xml<xml::StatusXml>(std::move(run->out), "status", flatten_status);
 }
 
 Result<WcInfo> svn_info(std::string path) {
@@ -65,9 +75,11 @@ Result<std::vector<ListEntry>> svn_list(std::string target) {
 }
 
 Result<std::vector<LogEntry>> svn_log(std::string path, uint32_t limit) {
-  return xml_query<xml::LogXml>(
-      {"log", "--xml", "-r", "HEAD:1", "-l", std::to_string(limit), "--", literal_target(std::move(path))}, "log",
-      flatten_log);
+  // svn reads the limit as a signed 32-bit number and refuses anything larger.
+  constexpr uint32_t largest_limit = 2147483647;
+  return xml_query<xml::LogXml>({"log", "--xml", "-r", "HEAD:1", "-l", std::to_string(std::min(limit, largest_limit)),
+                                 "--", literal_target(std::move(path))},
+                                "log", flatten_log);
 }
 
 TextResult svn_cat(std::string target, std::optional<std::string> rev) {

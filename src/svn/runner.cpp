@@ -6,6 +6,7 @@
 
 #include "platform/process.hpp"
 #include "platform/text.hpp"
+#include "platform/utf8_path.hpp"
 #include "svn/runner_internal.hpp"
 #include "svn/runner_testing.hpp"
 
@@ -41,13 +42,19 @@ std::optional<std::chrono::milliseconds> deadline_for(const std::vector<std::str
   return hooks && hooks->deadline ? *hooks->deadline : query_deadline;
 }
 
+// svn reads the password from standard input up to the first line feed.
+bool holds_line_feed(const std::optional<std::string>& password) {
+  return password && password->find('\n') != std::string::npos;
+}
+
+constexpr std::string_view line_feed_text =
+    "La contraseña contiene un salto de línea y no se puede pasar a svn. No se ha ejecutado nada.";
+
 // Inserts the credential options just before "--" (after it svn would take them as targets) and
 // hands the password over on standard input, never on the command line.
 EmptyResult add_credentials(std::vector<std::string>& args, const Credentials& credentials,
                             std::optional<std::string>& stdin_data) {
-  if (credentials.password && credentials.password->find('\n') != std::string::npos)
-    return std::unexpected(std::string(
-        "La contraseña contiene un salto de línea y no se puede pasar a svn. No se ha ejecutado nada."));
+  if (holds_line_feed(credentials.password)) return std::unexpected(std::string(line_feed_text));
   std::vector<std::string> options = {"--username", credentials.username};
   if (credentials.password) {
     options.emplace_back("--password-from-stdin");
@@ -67,18 +74,21 @@ std::string timeout_text(std::chrono::milliseconds deadline) {
 }
 
 ChildSpec child_for(const std::string& program, const std::vector<std::string>& args, const EnvChanges& env,
-                    const std::optional<std::string>& stdin_data) {
+                    const std::optional<std::string>& stdin_data, const std::optional<std::string>& folder = {}) {
   ChildSpec child;
   child.program = program;
   child.args = args;
   child.env = env;
   child.stdin_data = stdin_data;
+  child.folder = folder;
   return child;
 }
 
 // The main runner. `typed` replaces the stored pair for this run; svn would take the last
 // "--username" given, so the two are never combined.
-Result<std::string> run_main(std::vector<std::string> args, std::optional<Credentials> typed) {
+// A run that exited with 0: both streams' bytes, undecoded.
+Result<platform::CapturedOutput> run_main_captured(std::vector<std::string> args, std::optional<Credentials> typed,
+                                                   const std::optional<std::string>& folder = {}) {
   const auto hooks = current_overrides();
   const auto deadline = deadline_for(args, hooks);
   std::optional<std::string> stdin_data;
@@ -94,19 +104,26 @@ Result<std::string> run_main(std::vector<std::string> args, std::optional<Creden
   }
   const EnvChanges env = hooks ? hooks->env : EnvChanges{};
   for (const auto& program : svn_candidates()) {
-    auto run = platform::output_with_timeout(child_for(program, args, env, stdin_data), deadline);
+    auto run = platform::output_with_timeout(child_for(program, args, env, stdin_data, folder), deadline);
     if (!run) {
       if (run.error().kind == RunFailureKind::not_found) continue;
       if (run.error().kind == RunFailureKind::timed_out) return std::unexpected(timeout_text(*deadline));
       return std::unexpected(format_template("No se pudo ejecutar 'svn' ({}).", {run.error().text}));
     }
-    if (run->exit_code == 0) return std::move(run->out);
+    if (run->exit_code == 0) return std::move(*run);
     std::string err = decode_utf8_lossy(std::move(run->err));
     if (!is_blank(err)) return std::unexpected(std::move(err));
     return std::unexpected(
         format_template("svn falló (código {})", {std::to_string(static_cast<int32_t>(run->exit_code))}));
   }
   return std::unexpected(std::string("No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo)."));
+}
+
+Result<std::string> run_main(std::vector<std::string> args, std::optional<Credentials> typed,
+                             const std::optional<std::string>& folder = {}) {
+  auto run = run_main_captured(std::move(args), std::move(typed), folder);
+  if (!run) return std::unexpected(std::move(run.error()));
+  return std::move(run->out);
 }
 
 std::string join_with_spaces(const std::vector<std::string>& args) {
@@ -122,6 +139,18 @@ std::string join_with_spaces(const std::vector<std::string>& args) {
 
 namespace detail {
 Result<std::string> run_svn_bytes(std::vector<std::string> args) { return run_main(std::move(args), std::nullopt); }
+
+Result<OutputAndWarnings> run_svn_with_warnings(std::vector<std::string> args) {
+  auto run = run_main_captured(std::move(args), std::nullopt);
+  if (!run) return std::unexpected(std::move(run.error()));
+  return OutputAndWarnings{decode_utf8_lossy(std::move(run->out)), decode_utf8_lossy(std::move(run->err))};
+}
+
+TextResult run_svn_in(std::vector<std::string> args, const std::string& folder) {
+  auto out = run_main(std::move(args), std::nullopt, folder);
+  if (!out) return out;
+  return decode_utf8_lossy(std::move(*out));
+}
 }  // namespace detail
 
 TextResult run_svn(std::vector<std::string> args) {
@@ -173,17 +202,16 @@ void register_resource_svn(const std::string& resource_folder) {
 #else
   constexpr const char* program = "svn";
 #endif
-  // Texts are UTF-8; a narrow path would be read in the Windows code page.
-  const std::u8string_view folder(reinterpret_cast<const char8_t*>(resource_folder.data()), resource_folder.size());
-  const auto path = std::filesystem::path(folder) / "resources" / "svn" / "bin" / program;
+  const auto path = platform::path_from_utf8(resource_folder) / "resources" / "svn" / "bin" / program;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return;
-  const std::u8string utf8 = path.u8string();
   std::lock_guard lock(resource_svn_mutex);
-  if (!resource_svn_path) resource_svn_path = std::string(utf8.begin(), utf8.end());
+  if (!resource_svn_path) resource_svn_path = platform::utf8_from_path(path);
 }
 
 EmptyResult svn_set_credentials(std::string username, std::string password) {
+  // Refused here rather than at every later run, and the pair stored before stays.
+  if (!username.empty() && holds_line_feed(password)) return std::unexpected(std::string(line_feed_text));
   std::lock_guard lock(credentials_mutex);
   if (username.empty())
     stored_credentials.reset();

@@ -10,4 +10,15 @@ namespace velmo::svn::detail {
 // run_svn, but svn's standard output comes back as the bytes it wrote, undecoded.
 Result<std::string> run_svn_bytes(std::vector<std::string> args);
 
+struct OutputAndWarnings {
+  std::string out;
+  std::string err;  // what svn wrote on standard error although it succeeded (its warnings)
+};
+
+// run_svn, keeping svn's standard error of a successful run as well; both decoded.
+Result<OutputAndWarnings> run_svn_with_warnings(std::vector<std::string> args);
+
+// run_svn with `folder` as svn's current folder.
+TextResult run_svn_in(std::vector<std::string> args, const std::string& folder);
+
 }  // namespace velmo::svn::detail

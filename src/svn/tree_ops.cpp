@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
 #include "platform/fs_files.hpp"
 #include "platform/text.hpp"
+#include "platform/utf8_path.hpp"
 #include "svn/arguments.hpp"
 #include "svn/operands.hpp"
 #include "svn/runner.hpp"
@@ -26,6 +28,31 @@ std::string unsupported_depth(std::string_view depth) {
   return format_template("Profundidad no soportada: {}", {depth});
 }
 
+// svn works on the process's current folder when given an empty one.
+EmptyResult refuse_empty(const std::string& path) { return detail::refuse_empty_targets({path}); }
+
+bool is_separator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
+// The last component of a path, trailing separators left out.
+std::string_view last_component(std::string_view path) {
+  while (!path.empty() && is_separator(path.back())) path.remove_suffix(1);
+  size_t start = path.size();
+  while (start > 0 && !is_separator(path[start - 1])) --start;
+  return path.substr(start);
+}
+
+std::string absolute_text(const std::string& path) {
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(platform::path_from_utf8(path), ec);
+  return ec ? path : platform::utf8_from_path(absolute);
+}
+
 }  // namespace
 
 TextResult svn_checkout(std::string url, std::string dir, std::optional<std::string> username,
@@ -36,8 +63,8 @@ TextResult svn_checkout(std::string url, std::string dir, std::optional<std::str
     args.emplace_back("--depth");
     args.push_back(std::move(*depth));
   }
-  // The folder is taken literally by svn; only the URL is peg-parsed.
-  args.insert(args.end(), {"--", literal_target(std::move(url)), std::move(dir)});
+  if (auto refused = refuse_empty(dir); !refused) return std::unexpected(refused.error());
+  args.insert(args.end(), {"--", literal_target(std::move(url)), literal_local_path(std::move(dir))});
   // Typed credentials are the only ones of this run: the stored pair would silently replace them.
   if (username && !username->empty())
     return run_svn_with_credentials(std::move(args), Credentials{std::move(*username), std::move(password)});
@@ -54,8 +81,9 @@ TextResult svn_export(std::string src, std::string dst) {
 }
 
 TextResult svn_switch(std::string url, std::string path) {
+  if (auto refused = refuse_empty(path); !refused) return std::unexpected(refused.error());
   return run_svn({"switch", "--non-interactive", "--accept", "postpone", "--", literal_target(std::move(url)),
-                  std::move(path)});
+                  literal_local_path(std::move(path))});
 }
 
 TextResult svn_merge(std::string source, std::string path, std::optional<std::string> revisions, bool preview) {
@@ -71,8 +99,28 @@ TextResult svn_merge(std::string source, std::string path, std::optional<std::st
     args.emplace_back(revisions->find(':') != std::string::npos ? "-r" : "-c");
     args.push_back(std::move(*revisions));
   }
-  args.insert(args.end(), {"--", literal_target(std::move(source)), std::move(path)});
-  return run_svn(std::move(args));
+  if (auto refused = refuse_empty(path); !refused) return std::unexpected(refused.error());
+  // svn merge peg-parses its target and then uses it as written, so no spelling of a folder whose
+  // name holds an '@' reaches it intact ("a@b" is refused, "work/@5" would even read as a second
+  // source). Such a folder becomes svn's current folder and the target ".".
+  const std::string_view name = last_component(path);
+  if (name.find('@') == std::string_view::npos) {
+    args.insert(args.end(), {"--", literal_target(std::move(source)), std::move(path)});
+    return run_svn(std::move(args));
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(platform::path_from_utf8(path), ec)) {
+    // A file keeps its own name as the target, which is safe unless svn would cut it at the start.
+    if (!name.starts_with('@')) {
+      args.insert(args.end(), {"--", literal_target(std::move(source)), std::move(path)});
+      return run_svn(std::move(args));
+    }
+    return std::unexpected(format_template(
+        "svn no puede fusionar en un archivo cuyo nombre empieza por '@': {}. No se ha ejecutado nada.", {path}));
+  }
+  if (!is_url(source)) source = absolute_text(source);
+  args.insert(args.end(), {"--", literal_target(std::move(source)), "."});
+  return detail::run_svn_in(std::move(args), absolute_text(path));
 }
 
 TextResult svn_set_depth(std::string path, std::string depth) {
@@ -101,8 +149,10 @@ TextResult svn_apply_patch(std::string patch_file, std::string wc) {
 }
 
 TextResult svn_create_patch(std::string target, std::string out_file) {
+  if (auto refused = refuse_empty(target); !refused) return std::unexpected(refused.error());
   // The diff keeps svn's own bytes: a file in another encoding must reach the patch unchanged
-  // for "svn patch" to apply it. A plain diff takes its target literally.
+  // for "svn patch" to apply it. A plain diff takes its target as written once the peg is split off.
+  target = is_url(target) ? literal_target(std::move(target)) : literal_local_path(std::move(target));
   auto diff = detail::run_svn_bytes({"diff", "--", std::move(target)});
   if (!diff) return std::unexpected(std::move(diff.error()));
   if (auto written = platform::replace_file_contents(out_file, *diff); !written)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/fs_files.hpp"
 #include "platform/os_error.hpp"
 #include "platform/text.hpp"
 
@@ -136,27 +137,9 @@ bool read_exactly(const File& file, char* buffer, size_t size) {
 }  // namespace
 
 std::optional<std::string> read_file_bytes(const fs::path& path) {
-  File file = open_for_reading(path.native());
-  if (!is_open(file)) return std::nullopt;
-  const auto size = open_file_size(file);
-  if (!size) return std::nullopt;
-  // Read straight into the text at the size the file had when opened, then whatever it gained.
-  std::string content(static_cast<size_t>(*size), '\0');
-  size_t got = 0;
-  while (got < content.size()) {
-    const long long n = read_some(file, content.data() + got, content.size() - got);
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  content.resize(got);
-  std::array<char, 4096> more;
-  for (;;) {
-    const long long n = read_some(file, more.data(), more.size());
-    if (n < 0) return std::nullopt;
-    if (n == 0) return content;
-    content.append(more.data(), static_cast<size_t>(n));
-  }
+  auto content = platform::read_regular_file(path);
+  if (!content) return std::nullopt;
+  return std::move(*content);
 }
 
 namespace {

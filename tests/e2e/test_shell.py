@@ -404,5 +404,63 @@ class AutomationNeedsItsFlag(unittest.TestCase):
             shutil.rmtree(app.home, ignore_errors=True)
 
 
+def alive(pid):
+    """True while the process exists and has not ended (a zombie has ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def wait_until(condition, timeout):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+class ShutdownEndsSvnChildren(unittest.TestCase):
+    """svn runs in a session of its own; when the app is asked to end (SIGTERM) while an svn and a
+    helper it started are still running, both end with it instead of living on, reparented."""
+
+    def test_sigterm_ends_a_running_svn_and_its_helper(self):
+        folder = tempfile.mkdtemp(prefix="velmo-e2e-svn-")
+        try:
+            bin_dir = os.path.join(folder, "bin")
+            os.makedirs(bin_dir)
+            with open(os.path.join(bin_dir, "svn"), "w") as out:
+                out.write("#!/bin/sh\n"
+                          "if [ \"$1\" != status ]; then echo 1.14.2; exit 0; fi\n"
+                          f"sleep 300 & echo \"$$ $!\" > '{folder}/pids.tmp'; mv '{folder}/pids.tmp' '{folder}/pids'\n"
+                          "wait\n")
+            os.chmod(os.path.join(bin_dir, "svn"), 0o755)
+            env = {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", "")}
+            with Velmo(extra_env=env) as app:
+                velmo = [pid for pid in children_of(app.driver.pid) if executable_of(pid) == app.app]
+                self.assertEqual(len(velmo), 1)
+                app.session.run("window.__VELMO_IPC__.invoke('svn_status', {path: '/'}); return true")
+                pids_file = os.path.join(folder, "pids")
+                self.assertTrue(wait_until(lambda: os.path.exists(pids_file), 15), "svn never started")
+                with open(pids_file) as f:
+                    svn_pid, helper_pid = (int(p) for p in f.read().split())
+                self.assertTrue(alive(svn_pid) and alive(helper_pid))
+                os.kill(velmo[0], 15)
+                self.assertTrue(wait_until(lambda: not alive(velmo[0]), 10), "the app did not end")
+                self.assertTrue(wait_until(lambda: not alive(svn_pid) and not alive(helper_pid), 5),
+                                "svn or its helper outlived the app")
+        finally:
+            for name in ("pids",):
+                path = os.path.join(folder, name)
+                if os.path.exists(path):
+                    with open(path) as f:
+                        for pid in (int(p) for p in f.read().split()):
+                            if alive(pid):
+                                os.kill(pid, 9)
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -11,7 +11,7 @@ import time
 import unittest
 import xml.etree.ElementTree as ET
 
-from page import AppCase, CONTROL, ESCAPE, TAB, press, reload_page, wait_until
+from page import AppCase, CONTROL, ESCAPE, TAB, press, reload_page, screenshot, wait_until
 from spine_repos import write
 from webdriver import ELEMENT_KEY, Element
 
@@ -207,6 +207,74 @@ class ChangesTab(AppCase):
         self.assertEqual([r[3] for r in rows(self.app)], [True, True])
         self.app.session.find(".status-group.master input").click()
         self.assertEqual([r[3] for r in rows(self.app)], [False, False])
+
+    def test_a_long_list_draws_only_the_rows_in_view_and_cuts_paths_at_their_start(self):
+        deep = "módulo/con una ruta/bastante/larga/que no cabe/en la columna/de cambios"
+        _, wc = self.make_wc("many", {f"{deep}/leeme.txt": "uno\n"}, binary=False)
+        folder = os.path.join(wc, deep)
+        for n in range(2000):
+            write(os.path.join(folder, f"archivo-{n:04}.php"), f"<?php // {n}\n")
+        write(os.path.join(folder, "leeme.txt"), "dos\n")
+        open_wc(self.app, wc)
+        wait_until(self.app, "return document.querySelector('.group-label')?.textContent === arguments[0]",
+                   "Seleccionar todo (2001)", what="the 2,001 changes")
+        in_document = "return document.querySelectorAll('.status-list li').length"
+        self.assertLess(self.app.session.run(in_document), 80)
+
+        # The first file's row: its whole path as the row's tooltip and as the text; the box shows the
+        # file name at its right edge and loses the start of the path.
+        first = os.path.join(folder, "archivo-0000.php")
+        cut = self.app.session.run("""
+            const li = [...document.querySelectorAll('.status-list li:not(.status-group)')][0];
+            const box = li.querySelector('.path');
+            const range = document.createRange();
+            range.selectNodeContents(box);
+            const text = range.getBoundingClientRect();
+            const clip = box.getBoundingClientRect();
+            return { title: li.title, text: box.textContent, tooLong: text.width > clip.width,
+                     endsInside: Math.abs(text.right - clip.right) < 1, startsInside: text.left >= clip.left };""")
+        self.assertEqual(cut, {"title": first, "text": first, "tooLong": True, "endsInside": True,
+                               "startsInside": False})
+        screenshot(self.app, "views-changes-many")
+
+        # Scrolled to the bottom: the last row (the one versioned file) is drawn, still few rows.
+        last = os.path.join(folder, "leeme.txt")
+        self.app.session.run("const l = document.querySelector('.list-scroll'); l.scrollTop = l.scrollHeight;")
+        wait_until(self.app, """
+            return [...document.querySelectorAll('.status-list li:not(.status-group)')]
+              .some((li) => li.querySelector('.path').textContent === arguments[0]);""", last,
+                   what="the last row to be drawn")
+        self.assertLess(self.app.session.run(in_document), 80)
+        row_part(self.app, last, "input").click()
+        self.assertEqual(button(self.app, "Revert (1)").text, "Revert (1)")
+        screenshot(self.app, "views-changes-many-bottom")
+
+        # "Seleccionar todo" over rows that are not drawn; pressed again it clears everything.
+        self.app.session.run("document.querySelector('.list-scroll').scrollTop = 0")
+        wait_until(self.app, "return !!document.querySelector('.status-group.master input')", what="the master row")
+        self.app.session.find(".status-group.master input").click()
+        self.assertEqual(button(self.app, "Commit (2001)").text, "Commit (2001)")
+        self.app.session.find(".status-group.master input").click()
+        self.assertIsNone(self.app.session.run("return document.querySelector('.bulk-actions')"))
+
+        # The keyboard walks on past the rows drawn at first: the list follows the focus.
+        drawn_at_first = self.app.session.run(in_document)
+        self.app.session.run("document.querySelector('.status-list li:not(.status-group) input').focus()")
+        press(self.app, " ")
+        self.assertEqual(button(self.app, "Revert (1)").text, "Revert (1)")
+        for _ in range(2 * drawn_at_first):
+            press(self.app, TAB)
+        reached = self.app.session.run("""
+            const e = document.activeElement, li = e.closest('.status-list li'), list = document.querySelector('.list-scroll');
+            if (!li) return null;
+            const r = li.getBoundingClientRect(), box = list.getBoundingClientRect();
+            return [Number(li.getAttribute('aria-posinset')), r.top >= box.top && r.bottom <= box.bottom,
+                    document.querySelectorAll('.status-list li').length];""")
+        self.assertIsNotNone(reached, "the focus left the list")
+        position, in_view, count = reached
+        self.assertGreater(position, drawn_at_first)
+        self.assertTrue(in_view)
+        self.assertLess(count, 80)
 
     def test_conflict_resolved_mine_theirs_and_working(self):
         files = {"a.txt": "base a\n", "b #b.txt": "base b\n", "c 100%.txt": "base c\n"}

@@ -259,12 +259,17 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
 }
 
 // The frame accepts every u32 limit, 0 and 4294967295 included; svn itself then judges them.
+// Every u32 limit reaches svn; those above the 2147483647 svn takes are passed as that.
 TEST_F(DispatchTable, EveryU32LimitReachesSvn) {
-  for (uint32_t limit : {0u, 4294967295u}) {
+  Outcome zero = call(pool_, "svn_log", json{{"path", wc_}, {"limit", 0u}});
+  EXPECT_EQ(zero.answers, 1);
+  ASSERT_FALSE(zero.ok) << zero.json;
+  EXPECT_EQ(json::parse(zero.json).get<std::string>().rfind("svn: ", 0), 0u) << zero.json;
+  for (uint32_t limit : {2147483648u, 4294967295u}) {
     Outcome log = call(pool_, "svn_log", json{{"path", wc_}, {"limit", limit}});
     EXPECT_EQ(log.answers, 1);
-    ASSERT_FALSE(log.ok) << log.json;
-    EXPECT_EQ(json::parse(log.json).get<std::string>().rfind("svn: ", 0), 0u) << log.json;
+    ASSERT_TRUE(log.ok) << log.json;
+    EXPECT_EQ(json::parse(log.json).size(), 1u) << log.json;
   }
 }
 

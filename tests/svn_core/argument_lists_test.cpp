@@ -41,19 +41,19 @@ TEST_F(ArgumentLists, OptionsComeFirstThenTheOperandsAfterTheMarker) {
       {"update", [] { return svn_update("wc"); }, {"update", "--non-interactive", "--", "wc@"}},
       {"cleanup", [] { return svn_cleanup("wc"); }, {"cleanup", "--", "wc@"}},
       {"checkout", [] { return svn_checkout("U", "D", std::nullopt, "ignored", std::nullopt); },
-       {"checkout", "--non-interactive", "--", "U@", "D"}},
+       {"checkout", "--non-interactive", "--", "U@", "D/."}},
       {"checkout empty depth", [] { return svn_checkout("U", "D", "", "p", ""); },
-       {"checkout", "--non-interactive", "--", "U@", "D"}},
+       {"checkout", "--non-interactive", "--", "U@", "D/."}},
       {"checkout files", [] { return svn_checkout("U", "D", std::nullopt, std::nullopt, "files"); },
-       {"checkout", "--non-interactive", "--depth", "files", "--", "U@", "D"}},
+       {"checkout", "--non-interactive", "--depth", "files", "--", "U@", "D/."}},
       {"checkout user", [] { return svn_checkout("U", "D", "ana", std::nullopt, std::nullopt); },
-       {"checkout", "--non-interactive", "--username", "ana", "--", "U@", "D"}},
+       {"checkout", "--non-interactive", "--username", "ana", "--", "U@", "D/."}},
       {"checkout user+empty password", [] { return svn_checkout("U", "D", "ana", "", std::nullopt); },
-       {"checkout", "--non-interactive", "--username", "ana", "--password-from-stdin", "--", "U@", "D"}},
+       {"checkout", "--non-interactive", "--username", "ana", "--password-from-stdin", "--", "U@", "D/."}},
       {"export", [] { return svn_export("S", "/nonexistent/velmo/D"); },
        {"export", "--non-interactive", "--", "S@", "/nonexistent/velmo/D@"}},
       {"switch", [] { return svn_switch("U", "P@x"); },
-       {"switch", "--non-interactive", "--accept", "postpone", "--", "U@", "P@x"}},
+       {"switch", "--non-interactive", "--accept", "postpone", "--", "U@", "P@x/."}},
       {"merge", [] { return svn_merge("S", "P", std::nullopt, false); },
        {"merge", "--non-interactive", "--accept", "postpone", "--", "S@", "P"}},
       {"merge preview", [] { return svn_merge("S", "P", "", true); },
@@ -97,6 +97,15 @@ TEST_F(ArgumentLists, BadValuesAreRefusedBeforeSvnRuns) {
       {[] { return svn_cleanup(""); }, "Una de las rutas está vacía. No se ha ejecutado nada."},
       {[] { return svn_add({}); }, "No se ha indicado ninguna ruta. No se ha ejecutado nada."},
       {[] { return svn_set_depth("", "files"); }, "Una de las rutas está vacía. No se ha ejecutado nada."},
+      {[] { return svn_checkout("U", "", std::nullopt, std::nullopt, std::nullopt); },
+       "Una de las rutas está vacía. No se ha ejecutado nada."},
+      {[] { return svn_switch("U", ""); }, "Una de las rutas está vacía. No se ha ejecutado nada."},
+      {[] { return svn_merge("S", "", std::nullopt, true); }, "Una de las rutas está vacía. No se ha ejecutado nada."},
+      {[] { return svn_create_patch("", "/nonexistent/velmo/out.patch"); },
+       "Una de las rutas está vacía. No se ha ejecutado nada."},
+      {[] { return svn_merge("S", "/nonexistent/velmo/@f", std::nullopt, true); },
+       "svn no puede fusionar en un archivo cuyo nombre empieza por '@': /nonexistent/velmo/@f. No se ha ejecutado "
+       "nada."},
   };
   for (const auto& c : cases) EXPECT_EQ(c.call(), std::unexpected(c.text));
   EXPECT_FALSE(ran());
@@ -113,12 +122,12 @@ TEST_F(ArgumentLists, TypedCheckoutCredentialsAreTheOnlyOnes) {
   ASSERT_TRUE(svn_set_credentials("stored", "stored-pw"));
   ASSERT_TRUE(svn_checkout("U", "D", "typed", "typed-pw", std::nullopt));
   EXPECT_EQ(fake.last_call().args,
-            (Args{"checkout", "--non-interactive", "--username", "typed", "--password-from-stdin", "--", "U@", "D"}));
+            (Args{"checkout", "--non-interactive", "--username", "typed", "--password-from-stdin", "--", "U@", "D/."}));
   EXPECT_EQ(fake.last_call().stdin_data, "typed-pw\n");
   // Without a typed user name the stored pair applies; a typed password alone is ignored.
   ASSERT_TRUE(svn_checkout("U", "D", "", "typed-pw", std::nullopt));
   EXPECT_EQ(fake.last_call().args,
-            (Args{"checkout", "--non-interactive", "--username", "stored", "--password-from-stdin", "--", "U@", "D"}));
+            (Args{"checkout", "--non-interactive", "--username", "stored", "--password-from-stdin", "--", "U@", "D/."}));
   EXPECT_EQ(fake.last_call().stdin_data, "stored-pw\n");
 }
 
@@ -142,7 +151,7 @@ TEST_F(ArgumentLists, APatchIsWrittenOnlyAfterSvnSucceeded) {
   fake.set(fake_run().complains("svn: E155007: not a working copy\n").exits_with(1));
   EXPECT_EQ(svn_create_patch("T", out.string()), std::unexpected(std::string("svn: E155007: not a working copy\n")));
   EXPECT_EQ(read_file_bytes(out), "old content");
-  EXPECT_EQ(fake.last_call().args, (Args{"diff", "--", "T"}));
+  EXPECT_EQ(fake.last_call().args, (Args{"diff", "--", "T/."}));
 
   fake.set(fake_run().prints("Index: a\n\xE9\r\n"));
   EXPECT_EQ(svn_create_patch("T", out.string()), out.string());

@@ -72,6 +72,9 @@ TEST_F(StoredCredentials, AnEmptyStoreListsNothing) {
   auto listed = svn::svn_auth_list();
   ASSERT_TRUE(listed) << listed.error();
   EXPECT_TRUE(listed->empty());
+  // svn itself fails a pattern that matches nothing (E200009).
+  EXPECT_EQ(svn::svn_auth_remove("<https://h:443> Plugins"),
+            std::unexpected(std::string("No hay credencial guardada para <https://h:443> Plugins.")));
 }
 
 TEST_F(StoredCredentials, ACredentialSvnKeptIsListedShownAndRemoved) {
@@ -109,6 +112,8 @@ TEST_F(StoredCredentials, RemovalRefusesAPatternThatMatchesMoreThanTheChosenReal
             std::unexpected(std::string(
                 "El patrón encajaría con 1 credenciales, no solo con la elegida. No se ha borrado nada.")));
   EXPECT_FALSE(svn::svn_auth_remove(""));
+  EXPECT_EQ(svn::svn_auth_remove("<https://h:443> Temas"),
+            std::unexpected(std::string("No hay credencial guardada para <https://h:443> Temas.")));
   auto listed = svn::svn_auth_list();
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->size(), 3u);

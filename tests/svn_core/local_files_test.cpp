@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "support/temp_folder.hpp"
@@ -33,6 +38,28 @@ TEST(ReadFile, RefusesOtherEncodingsAndMissingFiles) {
   EXPECT_EQ(read_file(missing), std::unexpected("No se pudo leer " + missing + ": No such file or directory (os error 2)"));
   EXPECT_EQ(read_file(temp.path().string()),
             std::unexpected("No se pudo leer " + temp.path().string() + ": Is a directory (os error 21)"));
+}
+
+// A named pipe would hold the worker until some writer came, and /dev/zero never ends: both fail at
+// once. A writer is opened on the pipe after the wait, so a hanging read still lets the test end.
+TEST(ReadFile, RefusesPipesAndDevicesAtOnce) {
+  TempFolder temp;
+  const auto fifo = temp / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto zero = temp / "zero-link";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const auto& path : {fifo.string(), zero.string()}) {
+    auto answer = std::make_shared<std::promise<svn::TextResult>>();
+    auto settled = answer->get_future();
+    std::thread([answer, path] { answer->set_value(read_file(path)); }).detach();
+    const bool in_time = settled.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!in_time) {
+      if (path == fifo.string()) ::close(::open(fifo.c_str(), O_WRONLY));
+      settled.wait();
+    }
+    EXPECT_TRUE(in_time) << path;
+    EXPECT_EQ(settled.get(), std::unexpected("No se pudo leer " + path + ": no es un archivo normal"));
+  }
 }
 
 TEST(OpenInTool, FailuresNameTheCommandAsGiven) {

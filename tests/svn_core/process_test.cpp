@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <thread>
 
+#include "platform/process_testing.hpp"
+#include "support/fake_svn.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmo::test {
@@ -26,7 +30,7 @@ class ScopedPath {
 };
 
 TEST(Process, ArgumentsArriveUnchangedAndTheExitStatusIsKept) {
-  ChildSpec child{"sh", {"-c", "printf '%s|' \"$@\"; printf e >&2; exit 7", "sh", "a b", "", "\"q\"", "x\ny"}, {}, {}};
+  ChildSpec child{"sh", {"-c", "printf '%s|' \"$@\"; printf e >&2; exit 7", "sh", "a b", "", "\"q\"", "x\ny"}, {}, {}, {}};
   auto run = output_with_timeout(child, std::nullopt);
   ASSERT_TRUE(run) << run.error().text;
   EXPECT_EQ(run->out, "a b||\"q\"|x\ny|");
@@ -35,20 +39,20 @@ TEST(Process, ArgumentsArriveUnchangedAndTheExitStatusIsKept) {
 }
 
 TEST(Process, ASignalEndingIsReportedAs128PlusTheSignal) {
-  auto run = output_with_timeout(ChildSpec{"sh", {"-c", "kill -9 $$"}, {}, {}}, std::nullopt);
+  auto run = output_with_timeout(ChildSpec{"sh", {"-c", "kill -9 $$"}, {}, {}, {}}, std::nullopt);
   ASSERT_TRUE(run);
   EXPECT_EQ(run->exit_code, 137u);
 }
 
 TEST(Process, StandardInputIsTheNullDeviceUnlessDataIsGiven) {
-  auto empty = output_with_timeout(ChildSpec{"cat", {}, {}, {}}, std::chrono::seconds(5));
+  auto empty = output_with_timeout(ChildSpec{"cat", {}, {}, {}, {}}, std::chrono::seconds(5));
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->out, "");
-  auto fed = output_with_timeout(ChildSpec{"cat", {}, {}, std::string("pw\n")}, std::nullopt);
+  auto fed = output_with_timeout(ChildSpec{"cat", {}, {}, std::string("pw\n"), {}}, std::nullopt);
   ASSERT_TRUE(fed);
   EXPECT_EQ(fed->out, "pw\n");
   // A child that never reads its input must not hurt the caller.
-  auto ignored = output_with_timeout(ChildSpec{"true", {}, {}, std::string(1 << 20, 'x')}, std::nullopt);
+  auto ignored = output_with_timeout(ChildSpec{"true", {}, {}, std::string(1 << 20, 'x'), {}}, std::nullopt);
   ASSERT_TRUE(ignored);
   EXPECT_EQ(ignored->exit_code, 0u);
 }
@@ -56,7 +60,7 @@ TEST(Process, StandardInputIsTheNullDeviceUnlessDataIsGiven) {
 TEST(Process, EnvironmentChangesApplyInOrder) {
   ::setenv("VELMO_DROP_ME", "1", 1);
   ChildSpec child{"sh", {"-c", "echo \"${VELMO_A}-${VELMO_DROP_ME:-gone}\""},
-                  {{"VELMO_A", "one"}, {"VELMO_A", "two"}, {"VELMO_DROP_ME", std::nullopt}}, {}};
+                  {{"VELMO_A", "one"}, {"VELMO_A", "two"}, {"VELMO_DROP_ME", std::nullopt}}, {}, {}};
   auto run = output_with_timeout(child, std::nullopt);
   ::unsetenv("VELMO_DROP_ME");
   ASSERT_TRUE(run);
@@ -65,10 +69,10 @@ TEST(Process, EnvironmentChangesApplyInOrder) {
 
 TEST(Process, MissingProgramsAreNotFound) {
   TempFolder temp;
-  auto by_path = output_with_timeout(ChildSpec{(temp / "nothing").string(), {}, {}, {}}, std::nullopt);
+  auto by_path = output_with_timeout(ChildSpec{(temp / "nothing").string(), {}, {}, {}, {}}, std::nullopt);
   ASSERT_FALSE(by_path);
   EXPECT_EQ(by_path.error().kind, platform::RunFailureKind::not_found);
-  auto by_name = output_with_timeout(ChildSpec{"velmo-no-such-program", {}, {}, {}}, std::nullopt);
+  auto by_name = output_with_timeout(ChildSpec{"velmo-no-such-program", {}, {}, {}, {}}, std::nullopt);
   ASSERT_FALSE(by_name);
   EXPECT_EQ(by_name.error().kind, platform::RunFailureKind::not_found);
 }
@@ -90,6 +94,90 @@ TEST(Process, TheSearchSkipsEmptyAndRelativeEntriesSoNeverTheCurrentFolder) {
     EXPECT_EQ(platform::find_program("velmo-tool"), (temp / "bin" / "velmo-tool").string());
   }
   std::filesystem::current_path(previous);
+}
+
+// The exit is seen through a pidfd, or on kernels without one by looking after the pipes close;
+// either way the outcome rules are the same.
+class ExitWatch : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { platform::testing::set_pidfd_disabled(GetParam()); }
+  void TearDown() override { platform::testing::set_pidfd_disabled(false); }
+};
+
+TEST_P(ExitWatch, OutputStatusDeadlineAndGroupKillAreKept) {
+  for (const std::optional<std::chrono::milliseconds> deadline :
+       {std::optional<std::chrono::milliseconds>(), std::optional(std::chrono::milliseconds(20000))}) {
+    auto run = output_with_timeout(ChildSpec{"sh", {"-c", "printf out; printf err >&2; exit 3"}, {}, {}, {}}, deadline);
+    ASSERT_TRUE(run) << run.error().text;
+    EXPECT_EQ(run->out, "out");
+    EXPECT_EQ(run->err, "err");
+    EXPECT_EQ(run->exit_code, 3u);
+    // A helper that keeps the pipes open is waited for, as before: its output belongs to the run.
+    auto helper = output_with_timeout(ChildSpec{"sh", {"-c", "(sleep 0.3; printf late) & printf early"}, {}, {}, {}},
+                                      deadline);
+    ASSERT_TRUE(helper) << helper.error().text;
+    EXPECT_EQ(helper->out, "earlylate");
+    // Closed pipes, still running: the exit is still waited for.
+    auto quiet = output_with_timeout(ChildSpec{"sh", {"-c", "exec >&- 2>&-; sleep 0.3; exit 4"}, {}, {}, {}}, deadline);
+    ASSERT_TRUE(quiet) << quiet.error().text;
+    EXPECT_EQ(quiet->exit_code, 4u);
+  }
+  TempFolder temp;
+  const auto pid_file = temp / "helper.pid";
+  auto timed_out = output_with_timeout(
+      ChildSpec{"sh", {"-c", "sleep 30 & echo $! > '" + pid_file.string() + "'; wait"}, {}, {}, {}},
+      std::chrono::milliseconds(500));
+  ASSERT_FALSE(timed_out);
+  EXPECT_EQ(timed_out.error().kind, platform::RunFailureKind::timed_out);
+  const pid_t helper = std::stoi(read_file_bytes(pid_file));
+  for (int i = 0; i < 100 && process_alive(helper); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(process_alive(helper));
+}
+
+INSTANTIATE_TEST_SUITE_P(PidfdAndFallback, ExitWatch, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "without_pidfd" : "with_pidfd"; });
+
+// svn runs in a session of its own, so nothing would end it with the application. Shutdown asks each
+// running child's group to end and kills what is left after the grace time.
+TEST(Process, ShutdownEndsRunningChildrenAndTheirHelpers) {
+  struct ShutdownCase {
+    const char* what;
+    std::string script;  // writes "<child pid> <helper pid>" to the file named by $1
+  };
+  const ShutdownCase cases[] = {
+      {"ends when asked", "sleep 60 & echo \"$$ $!\" > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"; wait"},
+      {"ignores SIGTERM", "trap '' TERM; sleep 60 & echo \"$$ $!\" > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"; wait"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    const auto pids_file = temp / "pids";
+    std::optional<std::expected<platform::CapturedOutput, platform::RunFailure>> answer;
+    std::thread waiting([&] {
+      answer = output_with_timeout(ChildSpec{"sh", {"-c", c.script, "sh", pids_file.string()}, {}, {}, {}},
+                                   std::nullopt);
+    });
+    for (int i = 0; i < 500 && !std::filesystem::exists(pids_file); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(pids_file));
+    std::istringstream pids(read_file_bytes(pids_file));
+    pid_t child = 0, helper = 0;
+    pids >> child >> helper;
+    ASSERT_TRUE(process_alive(child) && process_alive(helper));
+
+    platform::end_running_children(std::chrono::milliseconds(300));
+    waiting.join();
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_GT((*answer)->exit_code, 128u);  // ended by a signal
+    for (int i = 0; i < 100 && process_alive(helper); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(process_alive(child));
+    EXPECT_FALSE(process_alive(helper));
+    // Once shutting down, a child started late is ended at once.
+    auto late = output_with_timeout(ChildSpec{"sleep", {"60"}, {}, {}, {}}, std::nullopt);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->exit_code, 137u);
+    platform::testing::allow_children_again();
+  }
 }
 
 TEST(Process, DetachedStartsReportTheirFixedTexts) {

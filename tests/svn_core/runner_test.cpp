@@ -50,14 +50,22 @@ TEST_F(Runner, WithoutCredentialsStandardInputIsEmpty) {
 }
 
 TEST_F(Runner, APasswordWithALineFeedIsRefusedWithoutRunningSvn) {
-  ASSERT_TRUE(svn_set_credentials("ana", "one\ntwo"));
-  auto result = run_svn({"update", "--", "x"});
-  ASSERT_FALSE(result);
-  EXPECT_NE(result.error().find("salto de línea"), std::string::npos);
-  EXPECT_FALSE(ran());
-  auto typed = svn::run_svn_with_credentials({"info", "--", "u"}, {"ana", "a\nb"});
-  ASSERT_FALSE(typed);
-  EXPECT_FALSE(ran());
+  const std::string refused =
+      "La contraseña contiene un salto de línea y no se puede pasar a svn. No se ha ejecutado nada.";
+  // Refused when set, and the pair stored before stays in use.
+  ASSERT_TRUE(svn_set_credentials("ana", "before"));
+  EXPECT_EQ(svn_set_credentials("bo", "one\ntwo"), std::unexpected(refused));
+  ASSERT_TRUE(run_svn({"update", "--", "x"}));
+  EXPECT_EQ(fake.last_call().args, (Args{"update", "--username", "ana", "--password-from-stdin", "--", "x"}));
+  EXPECT_EQ(fake.last_call().stdin_data, "before\n");
+  // An empty user name still clears the pair, whatever the password holds.
+  ASSERT_TRUE(svn_set_credentials("", "one\ntwo"));
+  ASSERT_TRUE(run_svn({"update", "--", "x"}));
+  EXPECT_EQ(fake.last_call().args, (Args{"update", "--", "x"}));
+  // A typed pair never passes through the store and is checked when it is used.
+  const auto runs = fake.calls().size();
+  EXPECT_EQ(svn::run_svn_with_credentials({"info", "--", "u"}, {"ana", "a\nb"}), std::unexpected(refused));
+  EXPECT_EQ(fake.calls().size(), runs);
 }
 
 TEST_F(Runner, TypedCredentialsReplaceTheStoredPair) {

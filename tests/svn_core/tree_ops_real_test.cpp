@@ -125,6 +125,66 @@ TEST_F(RealTree, SwitchAndMergeActOnAWorkingCopyWhoseNameHasAnAt) {
   EXPECT_EQ(svn({"info", "--show-item", "url", "--", plain.string() + "@"}), repo.url + "/branch\n");
 }
 
+// svn splits an operand at its last '@' after the last '/' and tidies the rest, so "work/@w" used to
+// name the sibling "work@w". Each name gets its own folder beside a real working copy spelled the way
+// a wrong split would spell it; every operation must touch the folder given and nothing else.
+TEST_F(RealTree, TreeOperationsActOnExactlyTheFolderGiven) {
+  struct NameCase {
+    const char* name;     // the folder inside work/
+    const char* sibling;  // the working copy a wrong split would reach, inside temp
+  };
+  const NameCase cases[] = {
+      {"@w", "work@w"}, {"@types", "work@types"}, {"co@1", "work/co"}, {"-co", "work/co"}, {"a@b@c", "work/a@b"},
+  };
+  write_file(repo.wc / "trunk" / "logo@2x.png", "png v2\n");
+  svn({"commit", "-m", "v2", "--", repo.wc.string() + "@"});
+  auto url_of = [](const std::filesystem::path& wc) { return svn({"info", "--show-item", "url", "--", wc.string() + "@"}); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto sibling = temp / c.sibling;
+    if (!std::filesystem::exists(sibling))
+      svn({"checkout", "--", repo.url + "/branch@", sibling.string() + "/."});
+    const auto dir = temp / "work" / c.name;
+
+    auto checked_out = svn_checkout(repo.url + "/branch", dir.string(), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(checked_out) << checked_out.error();
+    ASSERT_EQ(url_of(dir), repo.url + "/branch\n");
+
+    auto merged = svn_merge(repo.url + "/trunk", dir.string(), std::nullopt, false);
+    ASSERT_TRUE(merged) << merged.error();
+    EXPECT_EQ(read_file_bytes(dir / "logo@2x.png"), "png v2\n");
+    EXPECT_EQ(read_file_bytes(sibling / "logo@2x.png"), "png\n");
+
+    const auto patch = temp / (std::string(c.name) + ".patch");
+    ASSERT_EQ(svn_create_patch(dir.string(), patch.string()), patch.string());
+    const std::string diff = read_file_bytes(patch);
+    EXPECT_NE(diff.find("\n+png v2\n"), std::string::npos) << diff;
+    // Run from another folder: the patch names the files as the target was written.
+    EXPECT_NE(diff.find("Index: " + (dir / "logo@2x.png").string() + "\n"), std::string::npos) << diff;
+
+    svn({"revert", "--depth=infinity", "--", dir.string() + "@"});
+    auto switched = svn_switch(repo.url + "/trunk", dir.string());
+    ASSERT_TRUE(switched) << switched.error();
+    EXPECT_EQ(url_of(dir), repo.url + "/trunk\n");
+    EXPECT_EQ(url_of(sibling), repo.url + "/branch\n");
+  }
+}
+
+TEST_F(RealTree, AnEmptyFolderPathOrTargetIsRefusedBeforeSvnRuns) {
+  // svn would take the empty text as the current folder: checkout would turn it into a working copy.
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(temp.path());
+  const std::string refused = "Una de las rutas está vacía. No se ha ejecutado nada.";
+  const auto out = temp / "out.patch";
+  EXPECT_EQ(svn_checkout(repo.url + "/trunk", "", std::nullopt, std::nullopt, std::nullopt), std::unexpected(refused));
+  EXPECT_EQ(svn_switch(repo.url + "/trunk", ""), std::unexpected(refused));
+  EXPECT_EQ(svn_merge(repo.url + "/trunk", "", std::nullopt, true), std::unexpected(refused));
+  EXPECT_EQ(svn_create_patch("", out.string()), std::unexpected(refused));
+  std::filesystem::current_path(previous);
+  EXPECT_FALSE(std::filesystem::exists(temp / ".svn"));
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 TEST_F(RealTree, PropertiesTakeValuesThatLookLikeOptionsOrSpanLines) {
   const std::string file = wc("trunk/logo@2x.png");
   const std::pair<std::string, std::string> values[] = {{"velmo:dash", "-1"}, {"velmo:lines", "one\ntwo\n"}};

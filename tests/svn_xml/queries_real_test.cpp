@@ -2,6 +2,7 @@
 // a peg revision from ("logo@2x.png", "k.txt@2"), spaces, a changelist, a local change, a binary
 // property, and an svnserve with a passwd file for the login.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +117,10 @@ TEST_F(RealQueries, LogNewestFirstWithTheLinesOfAMessage) {
   ASSERT_TRUE(k) << k.error();
   ASSERT_EQ(k->size(), 1u);
   EXPECT_EQ((*k)[0].revision, "2");
+  // svn refuses a limit above 2147483647 (E205000); the largest 32-bit one means "all".
+  auto all = svn_log(wc_, 4294967295u);
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ(all->size(), 2u);
   auto zero = svn_log(wc_, 0);
   ASSERT_FALSE(zero);
   EXPECT_TRUE(contains(zero.error(), "E200004")) << zero.error();
@@ -182,6 +187,39 @@ TEST_F(RealQueries, RelativeOperandsThatStartWithADash) {
   EXPECT_EQ(cat, "n\n");
   ASSERT_TRUE(log) << log.error();
   EXPECT_EQ(log->size(), 1u);
+}
+
+// svn exits with 0 on a folder that is not a working copy and only warns (W155007).
+TEST_F(RealQueries, StatusOfAFolderThatIsNotAWorkingCopyIsAnError) {
+  test::TempFolder plain;
+  auto status = svn_status(plain.path().string());
+  ASSERT_FALSE(status) << "answered " << status->size() << " entries";
+  EXPECT_EQ(status.error(), "svn: warning: W155007: '" + plain.path().string() + "' is not a working copy\n");
+}
+
+// A versioned link is annotated as svn keeps it, "link " and the target: never the bytes of the file
+// it points to (outside the working copy), and never a read that waits on a pipe.
+TEST(RealBlame, AVersionedLinkIsAnnotatedAsItsOwnText) {
+  testing::clear_runner_overrides();
+  test::ScopedHome home(false);
+  test::TempFolder temp;
+  auto made = test::make_repository_with_checkout(temp.path());
+  write_file(temp / "outside.txt", "secret\n");
+  ASSERT_EQ(::mkfifo((temp / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(temp / "outside.txt", made.wc / "to-file");
+  std::filesystem::create_symlink(temp / "pipe", made.wc / "to-pipe");
+  const std::string wc = made.wc.string();
+  svn({"add", "--", wc + "/to-file@", wc + "/to-pipe@"});
+  svn({"commit", "-m", "links", "--", wc});
+  for (const auto& [name, target] : {std::pair{"to-file", temp / "outside.txt"}, std::pair{"to-pipe", temp / "pipe"}}) {
+    const std::string link = wc + "/" + name;
+    EXPECT_EQ(svn_cat(link, std::nullopt), "link " + target.string()) << name;
+    auto lines = svn_blame(link);
+    ASSERT_TRUE(lines) << lines.error();
+    ASSERT_EQ(lines->size(), 1u) << name;
+    EXPECT_EQ((*lines)[0].content, "link " + target.string()) << name;
+    EXPECT_TRUE((*lines)[0].revision) << name;
+  }
 }
 
 class RealLogin : public ::testing::Test {

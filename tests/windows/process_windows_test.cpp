@@ -20,7 +20,7 @@ using windows_test::TempFolder;
 using windows_test::utf8;
 
 ChildSpec fake_child(std::vector<std::string> args, std::vector<std::pair<std::string, std::optional<std::string>>> env) {
-  return ChildSpec{utf8(fake_svn()), std::move(args), std::move(env), std::nullopt};
+  return ChildSpec{utf8(fake_svn()), std::move(args), std::move(env), std::nullopt, std::nullopt};
 }
 
 TEST(WindowsProcess, ChildReadsBackExactlyTheArguments) {
@@ -160,17 +160,18 @@ TEST(WindowsProcess, ConcurrentRunsDoNotHoldEachOthersPipes) {
 }
 
 TEST(WindowsProcess, ProgramErrors) {
-  auto empty = output_with_timeout(ChildSpec{"", {}, {}, std::nullopt}, 10s);
+  auto empty = output_with_timeout(ChildSpec{"", {}, {}, std::nullopt, std::nullopt}, 10s);
   ASSERT_FALSE(empty.has_value());
   EXPECT_EQ(empty.error().kind, RunFailureKind::other);
   EXPECT_EQ(empty.error().text, "program path has no file name");
 
-  auto bare = output_with_timeout(ChildSpec{"velmo-no-such-program", {}, {}, std::nullopt}, 10s);
+  auto bare = output_with_timeout(ChildSpec{"velmo-no-such-program", {}, {}, std::nullopt, std::nullopt}, 10s);
   ASSERT_FALSE(bare.has_value());
   EXPECT_EQ(bare.error().kind, RunFailureKind::not_found);
   EXPECT_EQ(bare.error().text, "program not found");
 
-  auto missing = output_with_timeout(ChildSpec{"C:\\velmo-no-such-folder\\svn.exe", {}, {}, std::nullopt}, 10s);
+  auto missing = output_with_timeout(ChildSpec{"C:\\velmo-no-such-folder\\svn.exe", {}, {}, std::nullopt, std::nullopt},
+                                     10s);
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().kind, RunFailureKind::not_found);
   EXPECT_TRUE(missing.error().text.ends_with("(os error 3)") || missing.error().text.ends_with("(os error 2)"))
@@ -186,7 +187,7 @@ TEST(WindowsProcess, NotAProgramGivesTheSystemText) {
   TempFolder temp;
   path fake_exe = temp.path() / L"svn.exe";
   std::ofstream(fake_exe) << "not a program";
-  auto run = output_with_timeout(ChildSpec{utf8(fake_exe), {}, {}, std::nullopt}, 10s);
+  auto run = output_with_timeout(ChildSpec{utf8(fake_exe), {}, {}, std::nullopt, std::nullopt}, 10s);
   ASSERT_FALSE(run.has_value());
   EXPECT_EQ(run.error().kind, RunFailureKind::other);
   EXPECT_NE(run.error().text.find(" (os error "), std::string::npos) << run.error().text;

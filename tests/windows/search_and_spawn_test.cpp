@@ -64,7 +64,7 @@ TEST(WindowsSearch, NeverTheCurrentFolder) {
   fs::current_path(temp.path());
   ScopedEnv path(L"PATH", L"C:\\velmo-no-such-folder");
   EXPECT_FALSE(find_program("velmo-cwd-tool").has_value());
-  auto run = output_with_timeout(ChildSpec{"velmo-cwd-tool", {}, {}, std::nullopt}, 10s);
+  auto run = output_with_timeout(ChildSpec{"velmo-cwd-tool", {}, {}, std::nullopt, std::nullopt}, 10s);
   fs::current_path(previous);
   ASSERT_FALSE(run.has_value());
   EXPECT_EQ(run.error().kind, RunFailureKind::not_found);

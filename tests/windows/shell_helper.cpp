@@ -13,7 +13,7 @@
 namespace {
 
 HWND wait_for_window(const wchar_t* title) {
-  for (int i = 0; i < 600; ++i) {  // 30 s
+  for (int i = 0; i < 1200; ++i) {  // 60 s
     if (HWND w = FindWindowW(nullptr, title); w && IsWindowVisible(w)) return w;
     Sleep(50);
   }

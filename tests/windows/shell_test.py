@@ -13,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -20,8 +21,6 @@ WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 ORIGIN = "http://velmo.localhost"
 RUNTIME_GUID = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
-CLIENT_STATE = "HKLM\\SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\" + RUNTIME_GUID
-CLIENTS = "HKLM\\SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\" + RUNTIME_GUID
 
 build, ui_dist, artifacts = sys.argv[1:4]
 only = set(sys.argv[4:])
@@ -40,13 +39,17 @@ def check(condition, what, detail=""):
 def quiet(command, **kw):
     """Runs a Wine program to its end; its output goes to a file (Wine's helpers keep pipes open)."""
     with tempfile.TemporaryFile() as out:
-        subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL, **kw)
+        try:
+            subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL, **kw)
+        except subprocess.TimeoutExpired:
+            pass
         out.seek(0)
         return out.read().decode("utf-8", "replace")
 
 
 def winepath(path):
-    return quiet([WINE, "winepath", "-w", path]).strip()
+    """The Windows form of a Unix path: a fresh prefix maps Z: to /."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def reg(*args):
@@ -91,11 +94,14 @@ class Case:
         # Files, not pipes: Wine's own helper processes inherit the streams and outlive the app.
         stderr_path = os.path.join(self.folder, "stderr.txt")
         with open(stderr_path, "wb") as err:
-            done = subprocess.run([WINE, self.exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
-                                  env=environment, timeout=timeout)
+            try:
+                self.returncode = subprocess.run([WINE, self.exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                                 stderr=err, env=environment, timeout=timeout).returncode
+            except subprocess.TimeoutExpired:
+                self.returncode = "timed out"
+                quiet([WINESERVER, "-k"])
         if wait_all:  # a restarted instance outlives the first
             self.wait_for_log("controller-close", 1, timeout)
-        self.returncode = done.returncode
         self.stderr = open(stderr_path, "rb").read().decode("utf-8", "replace")
         self.log = open(self.log_path, encoding="utf-8").read().splitlines() if os.path.exists(self.log_path) else []
         return self
@@ -195,12 +201,13 @@ def case_main():
         "main: settings as configured", "\n    ".join(settings))
     check(case.lines("filter ") == [f"filter {ORIGIN}/* context=0"], "main: one resource filter for the app's origin")
     check(case.lines("script ")[:1] and case.lines("script ")[0].endswith("defines-global=1"), "main: the page script is added")
-    order = [l.split(" ")[0] for l in log if l.split(" ")[0] in ("script", "navigate", "visible", "bounds")]
-    check(order[:2] == ["script", "bounds"] and "navigate" in order, "main: the script is in place before the page loads",
+    order = [l.split(" ")[0] for l in log if l.split(" ")[0] in ("script", "script-added", "navigate")]
+    check(order == ["script", "script-added", "navigate"], "main: the script is in place before the page loads",
           str(order))
     window = case.lines("window ")
     check(window and "title=Velmo visible=1 resizable=1 maximizable=1 minimizable=1" in window[0] and
-          "min-client=860x600" in window[0] and "icon=32x32" in window[0], "main: the window as configured",
+          "min-client=860x600" in window[0] and "icon=32x32" in window[0] and "dpi-awareness=2" in window[0],
+          "main: the window as configured, per-monitor DPI aware by its manifest",
           str(window))
     check(not case.lines("unexpected-slot"), "main: the shell calls only the slots the stand-in implements",
           "\n    ".join(case.lines("unexpected-slot")))
@@ -283,10 +290,26 @@ def case_restart():
 
 # ---- runtime lookups -------------------------------------------------------------------------------
 
-def clear_registrations():
-    for key in (CLIENT_STATE, CLIENTS, CLIENT_STATE.replace("HKLM", "HKCU"), CLIENTS.replace("HKLM", "HKCU")):
-        reg("delete", key, "/f", "/reg:32")
-        reg("delete", key, "/f")
+MACHINE_VIEW = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Microsoft\\EdgeUpdate\\"  # the 32-bit view
+USER_VIEW = "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\EdgeUpdate\\"
+
+
+def registrations(machine=None, user=None, machine_pv=None):
+    """Sets the runtime's registration in one import: every key removed, then the given values."""
+    reg_text = ["Windows Registry Editor Version 5.00", ""]
+    for view in (MACHINE_VIEW, USER_VIEW):
+        for key in ("ClientState", "Clients"):
+            reg_text += [f"[-{view}{key}\\{RUNTIME_GUID}]", ""]
+    quote = lambda text: '"' + text.replace("\\", "\\\\") + '"'
+    for view, key, name, value in ((MACHINE_VIEW, "ClientState", "EBWebView", machine),
+                                   (USER_VIEW, "ClientState", "EBWebView", user),
+                                   (MACHINE_VIEW, "Clients", "pv", machine_pv)):
+        if value is not None:
+            reg_text += [f"[{view}{key}\\{RUNTIME_GUID}]", f"{quote(name)}={quote(value)}", ""]
+    path = os.path.join(work, "runtime.reg")
+    with open(path, "w", encoding="utf-16") as f:
+        f.write("\r\n".join(reg_text) + "\r\n")
+    quiet([WINE, "regedit", "/S", winepath(path)])
 
 
 def install_runtime(windows_folder):
@@ -306,33 +329,29 @@ def one_line_101(case, what, needles):
 
 def case_lookup():
     module = lambda case: (case.lines("entry ") or ["?"])[0].split(" module=")[-1].split(" user-data=")[0]
-    clear_registrations()
-
+    registrations()
     case = Case("none", loader=False).run("close")
     one_line_101(case, "nothing installed", ["WebView2Loader.dll (not present)", "ClientState", "EBWebView", "pv"])
 
     machine = install_runtime("standin\\machine\\1.0.0")
-    reg("add", CLIENT_STATE, "/v", "EBWebView", "/d", machine, "/f", "/reg:32")
+    registrations(machine=machine)
     case = Case("machine", loader=False).run("close")
     check(case.returncode == 0 and module(case).lower() == (machine + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll").lower()
           and case.lines("entry installed"), "lookup: the per-machine registration", f"{module(case)} {case.stderr!r}")
 
     user = install_runtime("standin\\user\\1.0.0")
-    reg("add", CLIENT_STATE.replace("HKLM", "HKCU"), "/v", "EBWebView", "/d", user, "/f")
-    reg("add", CLIENT_STATE, "/v", "EBWebView", "/d", "C:\\standin\\gone\\9.9.9", "/f", "/reg:32")
+    registrations(machine="C:\\standin\\gone\\9.9.9", user=user)
     case = Case("stale", loader=False).run("close")
     check(case.returncode == 0 and module(case).lower().startswith(user.lower()),
           "lookup: a stale per-machine registration gives way to the per-user one", f"{module(case)} {case.stderr!r}")
 
-    clear_registrations()
-    reg("add", CLIENT_STATE.replace("HKLM", "HKCU"), "/v", "EBWebView", "/d", user, "/f")
+    registrations(user=user)
     case = Case("user", loader=False).run("close")
     check(case.returncode == 0 and module(case).lower().startswith(user.lower()), "lookup: the per-user registration",
           f"{module(case)} {case.stderr!r}")
 
-    clear_registrations()
     versioned = install_runtime("Program Files (x86)\\Microsoft\\EdgeWebView\\Application\\1.2.3")
-    reg("add", CLIENTS, "/v", "pv", "/d", "1.2.3", "/f", "/reg:32")
+    registrations(machine_pv="1.2.3")
     case = Case("version-key", loader=False).run("close")
     check(case.returncode == 0 and module(case).lower().startswith(versioned.lower()), "lookup: the version key",
           f"{module(case)} {case.stderr!r}")
@@ -341,7 +360,7 @@ def case_lookup():
     check(case.returncode == 0 and module(case).lower().endswith("loader-first\\webview2loader.dll"),
           "lookup: the loader beside the executable comes first", module(case))
 
-    clear_registrations()
+    registrations()
     case = Case("broken-file", loader=False)
     with open(os.path.join(case.folder, "WebView2Loader.dll"), "wb") as f:
         f.write(b"MZ this is no library")
@@ -372,8 +391,10 @@ def case_dialogs():
     helper = os.path.join(build, "tests/windows/shell_helper.exe")
     answers = [("answer", "Velmo open test", "C:\\files\\a.txt"), ("answer", "Velmo folder test", "C:\\files"),
                ("answer", "Velmo save test", "C:\\files\\new.patch"), ("cancel", "Velmo cancel test")]
-    helpers = [subprocess.Popen([WINE, helper, *a], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL) for a in answers]
+    # One helper after the other, each waiting for its dialog by title, so a slow machine only
+    # makes them wait longer.
+    helpers = threading.Thread(target=lambda: [quiet([WINE, helper, *a], timeout=90) for a in answers], daemon=True)
+    helpers.start()
     case = Case("dialogs")
     case.run("\n".join([
         invoke(1, "plugin:dialog|open", {"options": {"title": "Velmo open test"}}),
@@ -393,12 +414,8 @@ def case_dialogs():
         "new-window file:///C:/windows/win.ini 1",
         "sleep 1500",
         "close",
-    ]))
-    for h in helpers:
-        try:
-            h.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            h.kill()
+    ]), timeout=240)
+    helpers.join(timeout=30)
     check(case.answer(1) == [True, "C:\\files\\a.txt"], "dialogs: open answers the chosen file", str(case.answer(1)))
     check(case.answer(2) == [True, "C:\\files"], "dialogs: a folder", str(case.answer(2)))
     check(case.answer(3) == [True, "C:\\files\\new.patch"], "dialogs: save answers the chosen path", str(case.answer(3)))
@@ -453,7 +470,7 @@ def case_screenshot():
         env = {"DISPLAY": display}
         case = Case("screenshot")
         bmp = os.path.join(case.folder, "screen.bmp")
-        scene = "sleep 1500\nwindow\nsleep 6000\nclose"
+        scene = "sleep 1000\nwindow\nwait-file screen.bmp\nsleep 500\nclose"
         with open(os.path.join(case.folder, "scene.txt"), "w") as f:
             f.write(scene + "\n")
         environment = dict(os.environ, VELMO_STANDIN_DIR=winepath(case.folder), **env)

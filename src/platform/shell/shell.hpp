@@ -43,10 +43,17 @@ class AppDescription {
     dispatcher_ = std::move(d);
     return *this;
   }
+  // Runs on the main thread just before the process ends: the last window closed, a restart, or
+  // SIGTERM, SIGINT or SIGHUP (which end the event loop as closing the window does).
+  AppDescription& on_exit(std::function<void()> hook) {
+    on_exit_ = std::move(hook);
+    return *this;
+  }
 
   SetupHook setup_;
   std::vector<std::unique_ptr<Service>> services_;  // in registration order
   Dispatcher dispatcher_;
+  std::function<void()> on_exit_;
 };
 
 class App {

@@ -11,6 +11,7 @@
 //   request URI                      a resource request through the shell's filter
 //   message TEXT | message-from SOURCE TEXT | json TEXT (a message that is not a string)
 //   wait TEXT                        until a message posted to the page contains TEXT
+//   wait-file NAME                   until the file NAME exists in the scene's folder
 //   navigate URI USER | frame-navigate URI USER | new-window URI USER   (USER: 0 or 1)
 //   window                           logs the main window's title, style, sizes and icon
 //   sleep MS | close
@@ -402,7 +403,7 @@ Vtable<11>& new_window_args_vtable() {
 // ---- playing the steps -----------------------------------------------------------------------
 
 int waited_ticks = 0;
-constexpr int kWaitTicks = 3000;  // 30 s at 10 ms
+constexpr int kWaitTicks = 6000;  // 60 s at 10 ms
 
 void navigation(void* handler, const std::string& uri, BOOL user, const char* what) {
   auto* args = make<NavigationArgs>(navigation_args_vtable(), "navigation-args");
@@ -465,7 +466,8 @@ void log_window() {
        << " resizable=" << ((style & WS_THICKFRAME) ? 1 : 0) << " maximizable=" << ((style & WS_MAXIMIZEBOX) ? 1 : 0)
        << " minimizable=" << ((style & WS_MINIMIZEBOX) ? 1 : 0) << " client=" << client.right << "x" << client.bottom
        << " min-client=" << (info.ptMinTrackSize.x - (frame.right - frame.left)) << "x"
-       << (info.ptMinTrackSize.y - (frame.bottom - frame.top)) << " icon=" << bitmap.bmWidth << "x" << bitmap.bmHeight;
+       << (info.ptMinTrackSize.y - (frame.bottom - frame.top)) << " icon=" << bitmap.bmWidth << "x" << bitmap.bmHeight
+       << " dpi-awareness=" << static_cast<int>(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()));
   log_line(line.str());
 }
 
@@ -517,6 +519,16 @@ void tick() {
     release(args);
   } else if (step.verb == "window") {
     log_window();
+  } else if (step.verb == "wait-file") {
+    if (GetFileAttributesW(wide(folder() + "\\" + step.rest).c_str()) == INVALID_FILE_ATTRIBUTES) {
+      if (++waited_ticks > kWaitTicks) {
+        log_line("timeout waiting for " + step.rest);
+        ExitProcess(3);
+      }
+      steps.push_front(step);
+      return;
+    }
+    waited_ticks = 0;
   } else if (step.verb == "sleep") {
     Sleep(static_cast<DWORD>(std::stoi(step.rest)));
   } else if (step.verb == "close") {
@@ -561,6 +573,7 @@ SLOT(WebView, view_add_script, LPCWSTR script, void* handler) {
            " defines-global=" + (text.find("__VELMO_IPC__") != std::string::npos ? "1" : "0"));
   add_ref(handler);
   post([handler] {
+    log_line("script-added");
     invoke(handler, S_OK, static_cast<LPCWSTR>(L"script-1"));
     release(handler);
   });
@@ -613,11 +626,22 @@ Vtable<61>& view_vtable() {
 
 // ---- controller (26 slots) -------------------------------------------------------------------
 
+HWND label = nullptr;  // where the page would be drawn, so a screenshot shows the web view's place
+
 SLOT(Controller, controller_visible, BOOL visible) {
   log_line(std::string("visible ") + (visible ? "1" : "0"));
+  if (visible && !label && parent_window) {
+    RECT client{};
+    GetClientRect(parent_window, &client);
+    label = CreateWindowExW(0, L"STATIC",
+                            L"WebView2 stand-in: the page is served and answered, but not drawn (no WebView2 under Wine)",
+                            WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, 0, 0, client.right, client.bottom,
+                            parent_window, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
   return S_OK;
 }
 SLOT(Controller, controller_bounds, RECT bounds) {
+  if (label) MoveWindow(label, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
   log_line("bounds " + std::to_string(bounds.right - bounds.left) + "x" + std::to_string(bounds.bottom - bounds.top));
   return S_OK;
 }

@@ -486,8 +486,14 @@ export function createMainStore(deps: MainDeps) {
     },
     toggleMany(paths: string[], on: boolean): void {
       if (on) {
+        // A set beside the ordered list: adding a whole group of 20,000 paths stays one pass.
         const next = [...state.selection];
-        for (const p of paths) if (!next.includes(p)) next.push(p);
+        const present = new Set(next);
+        for (const p of paths) {
+          if (present.has(p)) continue;
+          present.add(p);
+          next.push(p);
+        }
         set({ selection: next });
       } else {
         const off = new Set(paths);

@@ -1,12 +1,14 @@
 // The shell on Linux: GTK 3 windows with a WebKitGTK 4.1 web view each. The page is served from
 // the embedded assets under the custom scheme velmo://localhost, talks to the shell through one
 // script message handler with replies, and is kept on that origin.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <unistd.h>
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -109,9 +111,17 @@ class App::Impl final : public Host, public AppHandle {
           return G_SOURCE_REMOVE;
         },
         this, nullptr);
+    // A request to end the process ends the loop, so it leaves the way a closed window does.
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP})
+      g_unix_signal_add(
+          signal_number,
+          [](gpointer) -> gboolean {
+            gtk_main_quit();
+            return G_SOURCE_CONTINUE;
+          },
+          nullptr);
     gtk_main();
-    std::fflush(nullptr);
-    _exit(0);
+    exit_now(0);
   }
 
   // Host
@@ -170,8 +180,7 @@ class App::Impl final : public Host, public AppHandle {
 
   std::expected<void, std::string> restart() override {
     if (auto spawned = gtk::spawn_self_again(); !spawned) return spawned;
-    std::fflush(nullptr);
-    _exit(0);
+    exit_now(0);
   }
 
   std::optional<ProgressChannel> channel(const nlohmann::json& arg) override {
@@ -189,6 +198,12 @@ class App::Impl final : public Host, public AppHandle {
   }
 
  private:
+  [[noreturn]] void exit_now(int code) {
+    if (description_.on_exit_) description_.on_exit_();
+    std::fflush(nullptr);
+    _exit(code);
+  }
+
   // Runs once when the loop is ready (or earlier, when an automation session asks for the view
   // first): the configured windows, then the setup hook, before any call of the page is read.
   void start_windows() {

@@ -181,6 +181,7 @@ class App::Impl final : public Host, public AppHandle {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
+    if (description_.on_exit_) description_.on_exit_();
     std::fflush(nullptr);
     ExitProcess(static_cast<UINT>(msg.wParam));
   }
@@ -203,6 +204,7 @@ class App::Impl final : public Host, public AppHandle {
 
   std::expected<void, std::string> restart() override {
     if (auto started = start_self_again(); !started) return started;
+    if (description_.on_exit_) description_.on_exit_();
     std::fflush(nullptr);
     ExitProcess(0);
   }
@@ -414,6 +416,9 @@ class App::Impl final : public Host, public AppHandle {
     return S_OK;
   }
 
+  // Messages of the web view itself come from its top-level document only (frames have events of
+  // their own, never subscribed, and the page script defines the global in the top frame only);
+  // the sender's URL is checked against the app's origin on every message.
   HRESULT on_message(Window& w, wv2::WebMessageReceivedArgs* args) {
     LPWSTR raw = nullptr;
     std::string source;

@@ -2,7 +2,16 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it } from 'vitest';
 import type { StatusItem } from '../../bridge/types';
 import { ChangesView, type ChangesViewProps } from './ChangesView';
-import { badgeOf, canCommit, groupCheck, groupToggle, statusRows } from './changesModel';
+import {
+  badgeOf,
+  canCommit,
+  groupCheck,
+  groupChecks,
+  groupToggle,
+  statusListModel,
+  statusRows,
+  type GroupRow,
+} from './changesModel';
 
 const item = (path: string, status: string): StatusItem => ({ path, status, revision: null });
 
@@ -70,6 +79,25 @@ describe('group toggles', () => {
   });
 });
 
+describe('group checks of a whole list, in one pass over the selection', () => {
+  const items = [item('/wc/v1', 'modified'), item('/wc/u1', 'unversioned'), item('/wc/v2', 'missing'),
+    item('/wc/u2', 'unversioned'), item('/wc/v3', 'conflicted')];
+  const model = statusListModel(items);
+  const groups = model.rows.filter((r): r is GroupRow => r.kind === 'group');
+  it.each([
+    [[]],
+    [['/wc/u1']],
+    [['/wc/u2', '/wc/u1']],
+    [['/wc/v3', '/wc/other', '/wc/v1']],
+    [['/wc/v1', '/wc/v2', '/wc/v3']],
+    [['/wc/v1', '/wc/u2', '/wc/v2', '/wc/u1', '/wc/v3']],
+    [['/wc/gone', '/wc/u1', '/wc/u2']],
+  ])('selection %j: the same answer as groupCheck for every group', (selection) => {
+    const checks = groupChecks(model, selection);
+    expect(groups.map((g) => checks.get(g))).toEqual(groups.map((g) => groupCheck(g.paths, selection)));
+  });
+});
+
 describe('commit rule', () => {
   it.each([
     [0, 'mensaje', false, false],
@@ -128,10 +156,17 @@ describe('Changes view', () => {
       '<div class="bulk-actions"><button disabled="">Revert (1)</button><button disabled="">Add</button>' +
         '<button disabled="">Lock</button><button disabled="">Unlock</button></div>',
     );
-    expect(html).toContain('<li class="status-group master"><input type="checkbox"/><span class="group-label">Seleccionar todo (3)</span></li>');
+    expect(html).toContain(
+      '<li class="status-group master" aria-posinset="1" aria-setsize="6"><input type="checkbox"/>' +
+        '<span class="group-label">Seleccionar todo (3)</span></li>',
+    );
     expect(html).toContain('<span class="group-label">Sin versionar (?) (1)</span>');
     expect(html).toContain('<span class="group-label">Versionados (ya en SVN) (2)</span>');
-    expect(html).toContain('<li class="active"><input type="checkbox"/><span class="badge s-mod" title="modified">M</span><span class="path">/wc/a b.php</span><button class="row-props" title="Propiedades">');
+    expect(html).toContain(
+      '<li class="active" title="/wc/a b.php" aria-posinset="5" aria-setsize="6"><input type="checkbox"/>' +
+        '<span class="badge s-mod" title="modified">M</span><span class="path cut-start"><span>/wc/a b.php</span></span>' +
+        '<button class="row-props" title="Propiedades">',
+    );
     expect(html).toContain(
       '<div class="resolve"><button title="Quedarme con mi versión">Mío</button>' +
         '<button title="Quedarme con la del servidor">Servidor</button>' +
@@ -146,6 +181,21 @@ describe('Changes view', () => {
     expect(draw({ ...base, onOpenExternal: noop })).toContain('Abrir en herramienta externa');
     expect(draw(base)).not.toContain('Abrir en herramienta externa');
     expect(draw({ ...base, onOpenExternal: noop, diffBase: '', diffLocal: '' })).not.toContain('diff-toolbar');
+  });
+
+  it('with 20,000 changes draws only the rows in view, the rest kept as room below them', () => {
+    const many = Array.from({ length: 20000 }, (_, n) => item(`/wc/vendor/lib/paquete-${n}/archivo-${n}.php`, 'modified'));
+    const html = draw({ items: many, selected: [many[1].path] });
+    const drawn = html.match(/<li /g)?.length ?? 0;
+    expect(drawn).toBeGreaterThan(20);
+    expect(drawn).toBeLessThan(80);
+    expect(html).toContain('<span class="group-label">Seleccionar todo (20000)</span>');
+    expect(html).toContain('title="/wc/vendor/lib/paquete-0/archivo-0.php"');
+    expect(html).not.toContain('archivo-19999.php');
+    const below = Number(/--rows-below:(\d+)px/.exec(html)?.[1]);
+    expect(below).toBe(26 + 34 + 20000 * 24 - (26 + 34 + (drawn - 2) * 24));
+    // The second item row is the one ticked.
+    expect(html).toContain('aria-posinset="4" aria-setsize="20002"><input type="checkbox" checked=""/>');
   });
 
   it('draws file names as text', () => {

@@ -1,6 +1,7 @@
 // The Changes tab's pure logic: badges, the grouped rows of the status list, group check boxes and
 // the commit button's rule.
 import type { StatusItem } from '../../bridge/types';
+import { rowLayout, type RowLayout } from '../../components/windowed/rowWindow';
 
 export interface Badge {
   letter: string;
@@ -40,6 +41,9 @@ export interface ItemRow {
 
 export type StatusRow = GroupRow | ItemRow;
 
+const UNVERSIONED_GROUP = 'Sin versionar (?)';
+const VERSIONED_GROUP = 'Versionados (ya en SVN)';
+
 // "Seleccionar todo" over everything, then the unversioned group and the versioned group, each in
 // the order of the status answer and present only when it has items. No sorting.
 export function statusRows(items: readonly StatusItem[]): StatusRow[] {
@@ -54,8 +58,8 @@ export function statusRows(items: readonly StatusItem[]): StatusRow[] {
     rows.push({ kind: 'group', name, paths: part.map((i) => i.path), master: false });
     for (const item of part) rows.push({ kind: 'item', item });
   };
-  group('Sin versionar (?)', unversioned);
-  group('Versionados (ya en SVN)', versioned);
+  group(UNVERSIONED_GROUP, unversioned);
+  group(VERSIONED_GROUP, versioned);
   return rows;
 }
 
@@ -71,6 +75,49 @@ export function groupCheck(paths: readonly string[], selection: readonly string[
 // A group's check box clears the group when all of it is selected and adds all of it otherwise.
 export function groupToggle(paths: readonly string[], selection: readonly string[]): { paths: string[]; on: boolean } {
   return { paths: [...paths], on: groupCheck(paths, selection) !== 'all' };
+}
+
+// The list as drawn, made once per status answer: its rows, where each row sits, and for every
+// listed path whether it is unversioned (which says the groups it belongs to).
+export interface StatusListModel {
+  rows: StatusRow[];
+  layout: RowLayout;
+  unversioned: ReadonlyMap<string, boolean>;
+}
+
+// Row heights in px, margins included; the status list's rules in app.css give rows these heights.
+export const ITEM_ROW_HEIGHT = 24;
+export const MASTER_ROW_HEIGHT = 26;
+export const GROUP_ROW_HEIGHT = 26 + 8;
+
+const rowHeight = (row: StatusRow) =>
+  row.kind === 'item' ? ITEM_ROW_HEIGHT : row.master ? MASTER_ROW_HEIGHT : GROUP_ROW_HEIGHT;
+
+export function statusListModel(items: readonly StatusItem[]): StatusListModel {
+  const rows = statusRows(items);
+  const unversioned = new Map<string, boolean>();
+  for (const { path, status } of items) unversioned.set(path, status === 'unversioned');
+  return { rows, layout: rowLayout(rows.length, (i) => rowHeight(rows[i])), unversioned };
+}
+
+// The check box of every group row, in the order of the rows: the same answers as groupCheck, in one
+// pass over the selection (a tick costs as much as the selection is long, whatever the groups hold).
+export function groupChecks(model: StatusListModel, selection: readonly string[]): Map<GroupRow, GroupCheck> {
+  let listed = 0;
+  let unversioned = 0;
+  for (const path of selection) {
+    const isUnversioned = model.unversioned.get(path);
+    if (isUnversioned === undefined) continue;
+    listed++;
+    if (isUnversioned) unversioned++;
+  }
+  const checks = new Map<GroupRow, GroupCheck>();
+  for (const row of model.rows) {
+    if (row.kind !== 'group') continue;
+    const on = row.master ? listed : row.name === UNVERSIONED_GROUP ? unversioned : listed - unversioned;
+    checks.set(row, on === 0 ? 'none' : on === row.paths.length ? 'all' : 'some');
+  }
+  return checks;
 }
 
 export function canCommit(selectedCount: number, message: string, busy: boolean): boolean {

@@ -1,9 +1,14 @@
 // The "Cambios" sub-tab: what the next publish would add to, change in or delete from trunk, and
-// the diff of one chosen file (trunk on the left, the source folder on the right).
+// the diff of one chosen file (trunk on the left, the source folder on the right). A vendor folder
+// makes thousands of rows: only those in view are drawn, made once per plan, and a click redraws
+// the two rows whose mark changes.
+import { memo, useLayoutEffect, useMemo, useRef } from 'react';
 import type { SyncPlan } from '../../bridge/types';
+import { rowLayout } from '../../components/windowed/rowWindow';
+import { WindowedList } from '../../components/windowed/WindowedList';
 import { FileDiffView } from '../diff/FileDiffView';
 import type { PlanList } from './panelStore';
-import { planRows } from './trunkChanges';
+import { PLAN_ROW_HEIGHT, planRows, type PlanRow } from './trunkChanges';
 
 export interface TrunkChangesViewProps {
   plan: SyncPlan | null;
@@ -14,9 +19,28 @@ export interface TrunkChangesViewProps {
   onSelect(path: string, list: PlanList): void;
 }
 
+type Select = (row: PlanRow) => void;
+
+const PlanItem = memo(function PlanItem({ row, active, onSelect, index, count }: { row: PlanRow; active: boolean; onSelect: Select; index: number; count: number }) {
+  return (
+    <li className={active ? 'active' : undefined} aria-posinset={index + 1} aria-setsize={count} onClick={() => onSelect(row)}>
+      <span className={`badge ${row.badgeClass}`} title={row.tooltip}>
+        {row.letter}
+      </span>
+      <span className="path">{row.path}</span>
+    </li>
+  );
+});
+
 export function TrunkChangesView(props: TrunkChangesViewProps) {
   const { plan } = props;
-  const rows = plan === null ? [] : planRows(plan);
+  const latest = useRef(props.onSelect);
+  useLayoutEffect(() => {
+    latest.current = props.onSelect;
+  });
+  const select = useMemo<Select>(() => (row) => latest.current(row.path, row.list), []);
+  const rows = useMemo(() => (plan === null ? [] : planRows(plan)), [plan]);
+  const layout = useMemo(() => rowLayout(rows.length, () => PLAN_ROW_HEIGHT), [rows]);
   return (
     <div className="split">
       <div className="left">
@@ -25,20 +49,23 @@ export function TrunkChangesView(props: TrunkChangesViewProps) {
         ) : rows.length === 0 ? (
           <p className="muted">trunk ya está al día.</p>
         ) : (
-          <ul className="status-list">
-            {rows.map((row) => (
-              <li
-                key={`${row.list}:${row.path}`}
-                className={row.path === props.selectedPath ? 'active' : undefined}
-                onClick={() => props.onSelect(row.path, row.list)}
-              >
-                <span className={`badge ${row.badgeClass}`} title={row.tooltip}>
-                  {row.letter}
-                </span>
-                <span className="path">{row.path}</span>
-              </li>
-            ))}
-          </ul>
+          <WindowedList
+            className="status-list"
+            layout={layout}
+            renderRow={(index) => {
+              const row = rows[index];
+              return (
+                <PlanItem
+                  key={`${row.list}:${row.path}`}
+                  row={row}
+                  active={row.path === props.selectedPath}
+                  onSelect={select}
+                  index={index}
+                  count={rows.length}
+                />
+              );
+            }}
+          />
         )}
       </div>
       <div className="right">

@@ -207,7 +207,7 @@ describe('the panel proper', () => {
     store.selectSubTab('changes');
     await store.selectPlanRow('readme.txt', 'modified');
     html = draw(store);
-    expect([...html.matchAll(/<li( class="active")?><span class="badge ([^"]+)" title="([^"]+)">(.)<\/span><span class="path">([^<]+)/g)].map((m) => [m[4], m[2], m[3], m[5], Boolean(m[1])])).toEqual([
+    expect([...html.matchAll(/<li( class="active")? aria-posinset="\d" aria-setsize="4"><span class="badge ([^"]+)" title="([^"]+)">(.)<\/span><span class="path">([^<]+)/g)].map((m) => [m[4], m[2], m[3], m[5], Boolean(m[1])])).toEqual([
       ['A', 's-add', 'nuevo en el origen', 'images/logo@2x.png', false],
       ['A', 's-add', 'nuevo en el origen', 'mi-plugin.php', false],
       ['M', 's-mod', 'distinto en el origen', 'readme.txt', true],

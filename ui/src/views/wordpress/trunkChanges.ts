@@ -16,6 +16,9 @@ const LOOK: Readonly<Record<PlanList, Omit<PlanRow, 'path' | 'list'>>> = {
   deleted: { letter: 'D', badgeClass: 's-del', tooltip: 'ya no está en el origen' },
 };
 
+// Every row's height in px; the status list's rules in app.css give rows this height.
+export const PLAN_ROW_HEIGHT = 24;
+
 export function planRows(plan: SyncPlan): PlanRow[] {
   return (['added', 'modified', 'deleted'] as const).flatMap((list) =>
     plan[list].map((path) => ({ path, list, ...LOOK[list] })),
