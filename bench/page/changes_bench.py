@@ -117,14 +117,15 @@ const rows = list.querySelector('.status-list');
 const end = list.scrollHeight - list.clientHeight;
 // One page per frame, or more for a long list, so that the scroll takes at most 200 frames.
 const step = Math.max(list.clientHeight, Math.ceil(end / 200));
-// A frame counts as drawn when some drawn row covers the top and some the bottom of the visible band.
+// A frame counts as drawn when some drawn row covers the top and some the bottom of the visible band
+// (looked at 8 px inside it: the list's own 6 px padding shows at the very top and bottom).
 const covered = () => {
   const box = list.getBoundingClientRect();
   const at = (y) => [...rows.children].some((li) => {
     const r = li.getBoundingClientRect();
     return r.top <= y && r.bottom >= y;
   });
-  return at(box.top + 1) && at(box.bottom - 1);
+  return at(box.top + 8) && at(box.bottom - 8);
 };
 let frames = 0, blank = 0, longest = 0, last = null;
 const blankAt = [];
