@@ -39,7 +39,7 @@ start_server untrusted "$fixtures"
 
 VELMO_TEST_SERVER=https://127.0.0.1:$trusted_https VELMO_TEST_HTTP_PORT=$trusted_http \
 VELMO_TEST_UNTRUSTED_SERVER=https://127.0.0.1:$untrusted_https \
-  "$wine" "$tests/velmo_updater_windows_tests.exe" --gtest_brief=1
+  timeout 300 "$wine" "$tests/velmo_updater_windows_tests.exe" --gtest_brief=1
 
 # The whole update. The release: a .msi holding the stand-in, signed with a key made here.
 release=$work/release
@@ -62,8 +62,9 @@ started=$work/started.txt
 endpoint="https://127.0.0.1:$release_https/manifest.json?platform=windows-x86_64&version=0.6.0&package=velmo-0.6.0.msi&sig=velmo-0.6.0.msi.minisig"
 output=$(VELMO_TEST_UPDATER_ENDPOINT=$endpoint VELMO_TEST_UPDATER_PUBKEY=$(cat "$work/release.pub") \
          VELMO_E2E_STARTED=$("$wine" winepath -w "$started" 2>/dev/null) \
-         "$wine" "$install_dir/velmo.exe" | tr -d '\r')
-"$wineserver" -w
+         timeout 300 "$wine" "$install_dir/velmo.exe" | tr -d '\r')
+# The restarted stand-in and the installer service end by themselves.
+timeout 120 "$wineserver" -w
 fail() { printf 'Windows update: %s\nthe app printed:\n%s\n' "$1" "$output" >&2; exit 1; }
 size=$(stat -c %s "$release/velmo-0.6.0.msi")
 expected="offer 0.6.0

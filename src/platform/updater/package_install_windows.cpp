@@ -9,6 +9,7 @@
 #include "platform/process.hpp"
 #include "platform/text.hpp"
 #include "platform/updater/package_install.hpp"
+#include "platform/utf8_path.hpp"
 #include "platform/windows_wide.hpp"
 
 namespace velmo::updater {
@@ -20,11 +21,12 @@ constexpr uint32_t kInstallSuccess = 0;
 constexpr uint32_t kInstallSuccessRebootRequired = 3010;
 constexpr uint32_t kInstallSuccessRebootInitiated = 1641;
 
-// Paths in messages as UTF-8 (path::string() would use the ANSI code page).
-std::string utf8(const std::filesystem::path& path) { return platform::wide_to_utf8(path.native()); }
+// Paths in messages and on the installer's command line as UTF-8 (path::string() would use the
+// ANSI code page).
+using platform::utf8_from_path;
 
 std::unexpected<std::string> write_failure(const std::filesystem::path& path, DWORD code) {
-  return std::unexpected(format_template("No se pudo escribir {}: {}", {utf8(path), os_error_text(int(code))}));
+  return std::unexpected(format_template("No se pudo escribir {}: {}", {utf8_from_path(path), os_error_text(int(code))}));
 }
 
 // The old executable while the installer runs; removed on the next start of the new one
@@ -61,7 +63,7 @@ std::expected<std::pair<std::string, std::vector<std::string>>, std::string> ins
   if (n == 0 || n >= MAX_PATH)
     return std::unexpected(format_template("No se encontró la carpeta del sistema: {}", {last_os_error_text()}));
   std::string msiexec = platform::wide_to_utf8(std::wstring_view(system, n)) + "\\msiexec.exe";
-  return std::pair{msiexec, std::vector<std::string>{"/i", utf8(package), "/passive"}};
+  return std::pair{msiexec, std::vector<std::string>{"/i", utf8_from_path(package), "/passive"}};
 }
 
 std::expected<StagedPackage, std::string> StagedPackage::create(const std::filesystem::path& target,
@@ -84,7 +86,7 @@ std::expected<StagedPackage, std::string> StagedPackage::create(const std::files
     if (last_error != ERROR_FILE_EXISTS && last_error != ERROR_ALREADY_EXISTS) break;
   }
   return std::unexpected(format_template("No se puede escribir en la carpeta temporal {}: {}",
-                                         {utf8(folder), os_error_text(int(last_error))}));
+                                         {utf8_from_path(folder), os_error_text(int(last_error))}));
 }
 
 StagedPackage::StagedPackage(StagedPackage&& other) noexcept
@@ -126,14 +128,14 @@ std::expected<void, std::string> StagedPackage::verify(const PublicKey& key, con
                       nullptr);
   if (file_ == INVALID_HANDLE_VALUE) {
     file_ = kNoFile;
-    return std::unexpected(format_template("No se pudo leer {}: {}", {utf8(path_), last_os_error_text()}));
+    return std::unexpected(format_template("No se pudo leer {}: {}", {utf8_from_path(path_), last_os_error_text()}));
   }
   SignatureCheck check(key, sig);
   std::vector<char> buffer(1 << 16);
   while (true) {
     DWORD n = 0;
     if (!ReadFile(file_, buffer.data(), DWORD(buffer.size()), &n, nullptr))
-      return std::unexpected(format_template("No se pudo leer {}: {}", {utf8(path_), last_os_error_text()}));
+      return std::unexpected(format_template("No se pudo leer {}: {}", {utf8_from_path(path_), last_os_error_text()}));
     if (n == 0) break;
     check.update(std::string_view(buffer.data(), n));
   }
@@ -151,7 +153,7 @@ std::expected<void, std::string> StagedPackage::commit() {
   bool moved = move_file(target_, aside);
   if (!moved && GetLastError() != ERROR_FILE_NOT_FOUND)
     return std::unexpected(
-        format_template("No se pudo apartar {} para instalar: {}", {utf8(target_), last_os_error_text()}));
+        format_template("No se pudo apartar {} para instalar: {}", {utf8_from_path(target_), last_os_error_text()}));
   // Put the old executable back unless the installer left one in its place.
   auto restore = [&] {
     if (moved && GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES) move_file(aside, target_);
@@ -169,7 +171,7 @@ std::expected<void, std::string> StagedPackage::commit() {
   }
   if (GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES) {
     restore();
-    return std::unexpected(format_template("El instalador no dejó la aplicación en {}.", {utf8(target_)}));
+    return std::unexpected(format_template("El instalador no dejó la aplicación en {}.", {utf8_from_path(target_)}));
   }
   return {};
 }

@@ -9,7 +9,7 @@
 #include "platform/process.hpp"
 #include "platform/updater/package_install.hpp"
 #include "platform/updater/updater.hpp"
-#include "platform/windows_wide.hpp"
+#include "platform/utf8_path.hpp"
 
 using namespace velmo::updater;
 
@@ -43,7 +43,7 @@ int main() {
   }
   std::printf("installed\n");
   // The shell's restart: the executable at our own path again, then this process ends.
-  auto self = velmo::platform::wide_to_utf8(settings->executable.native());
+  auto self = velmo::platform::utf8_from_path(settings->executable);
   if (auto started = velmo::platform::spawn_detached(self, {"--restarted"}); !started) {
     std::fprintf(stderr, "restart: %s\n", started.error().c_str());
     return 1;

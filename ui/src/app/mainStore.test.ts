@@ -4,6 +4,7 @@ import { installFakeIpc, settle, type FakeIpc } from '../bridge/fakeIpc';
 import type { StatusItem } from '../bridge/types';
 import { canOpenExternal, createMainStore, type KeyPress, type MainStore } from './mainStore';
 import { memoryStore } from './storage';
+import { selectionSet } from './selectionSet';
 
 const AUTH_TEXT = "svn: E170001: Authorization failed\nsvn: E170001: Can't get password";
 
@@ -346,6 +347,18 @@ describe('Changes tab actions', () => {
     store.toggleMany(['/wc/u2', '/wc/m', '/wc/u1'], true);
     void store.addSelected();
     expect(fake.calls[0]).toMatchObject({ name: 'svn_add', args: { paths: ['/wc/u1', '/wc/u2'] } });
+  });
+
+  it('a group added to the selection keeps the order and leaves the set the list reads', async () => {
+    const store = await openedStore('/wc', items);
+    store.toggleSelection('/wc/u2');
+    store.toggleMany(['/wc/m', '/wc/u1', '/wc/u2', '/wc/gone'], true);
+    const { selection } = store.getState();
+    expect(selection).toEqual(['/wc/u2', '/wc/m', '/wc/u1', '/wc/gone']);
+    expect([...selectionSet(selection)].sort()).toEqual([...selection].sort());
+    store.toggleMany(['/wc/m', '/wc/u2'], false);
+    expect(store.getState().selection).toEqual(['/wc/u1', '/wc/gone']);
+    expect([...selectionSet(store.getState().selection)]).toEqual(['/wc/u1', '/wc/gone']);
   });
 
   it('commit deletes the missing paths first, then commits all selected', async () => {

@@ -7,6 +7,7 @@ import { pickFile, pickFolder, pickSaveFile } from '../bridge/plugins';
 import { urlServer } from '../bridge/realm';
 import type { LogEntry, ResolveChoice, StatusItem, WcInfo } from '../bridge/types';
 import { isAuthFailure } from './auth';
+import { rememberSelectionSet } from './selectionSet';
 import { projectText, rememberLastProject, saveProject, type Project } from './projects';
 import { loadSettings, saveSettings, type Settings } from './settings';
 import { STORAGE_KEYS, wpSourceKey, type KeyValueStore } from './storage';
@@ -486,7 +487,8 @@ export function createMainStore(deps: MainDeps) {
     },
     toggleMany(paths: string[], on: boolean): void {
       if (on) {
-        // A set beside the ordered list: adding a whole group of 20,000 paths stays one pass.
+        // A set beside the ordered list: adding a whole group of 20,000 paths stays one pass, and
+        // the status list reads the same set.
         const next = [...state.selection];
         const present = new Set(next);
         for (const p of paths) {
@@ -494,6 +496,7 @@ export function createMainStore(deps: MainDeps) {
           present.add(p);
           next.push(p);
         }
+        rememberSelectionSet(next, present);
         set({ selection: next });
       } else {
         const off = new Set(paths);

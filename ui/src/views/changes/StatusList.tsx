@@ -7,7 +7,8 @@ import { memo, useLayoutEffect, useMemo, useRef, type MouseEvent } from 'react';
 import type { ResolveChoice, StatusItem } from '../../bridge/types';
 import { SlidersIcon } from '../../components/icons';
 import { WindowedList } from '../../components/windowed/WindowedList';
-import { badgeOf, groupChecks, groupLabel, groupToggle, statusListModel, type GroupCheck, type GroupRow } from './changesModel';
+import { selectionSet } from '../../app/selectionSet';
+import { badgeOf, groupChecks, groupLabel, statusListModel, type GroupCheck, type GroupRow } from './changesModel';
 
 export interface StatusListProps {
   items: StatusItem[];
@@ -97,26 +98,27 @@ const ItemRow = memo(function ItemRow({ item, checked, active, actions, index, c
 
 export function StatusList(props: StatusListProps) {
   const { items, selected, active } = props;
-  const latest = useRef(props);
+  const model = useMemo(() => statusListModel(items), [items]);
+  const chosen = selectionSet(selected);
+  const checks = useMemo(() => groupChecks(model, selected), [model, selected]);
+  // What the rows' handlers read: the latest handlers and the group checks as drawn.
+  const latest = useRef({ props, checks });
   useLayoutEffect(() => {
-    latest.current = props;
+    latest.current = { props, checks };
   });
   const actions = useMemo<RowActions>(
     () => ({
-      toggle: (path) => latest.current.onToggle(path),
+      toggle: (path) => latest.current.props.onToggle(path),
+      // The group's check as drawn decides (groupToggle's rule without a second pass).
       toggleGroup(row) {
-        const { paths, on } = groupToggle(row.paths, latest.current.selected);
-        latest.current.onToggleMany(paths, on);
+        latest.current.props.onToggleMany(row.paths, latest.current.checks.get(row) !== 'all');
       },
-      select: (path) => latest.current.onSelectActive(path),
-      resolve: (path, choice) => latest.current.onResolve(path, choice),
-      props: (path) => latest.current.onProps(path),
+      select: (path) => latest.current.props.onSelectActive(path),
+      resolve: (path, choice) => latest.current.props.onResolve(path, choice),
+      props: (path) => latest.current.props.onProps(path),
     }),
     [],
   );
-  const model = useMemo(() => statusListModel(items), [items]);
-  const chosen = useMemo(() => new Set(selected), [selected]);
-  const checks = useMemo(() => groupChecks(model, selected), [model, selected]);
   const count = model.rows.length;
 
   const renderRow = (index: number) => {
