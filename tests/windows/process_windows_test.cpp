@@ -134,12 +134,13 @@ TEST(WindowsProcess, TimeOutEndsTheChildAndItsChildren) {
 
 TEST(WindowsProcess, ConcurrentRunsDoNotHoldEachOthersPipes) {
   // A quick run that inherited the pipe of a slow concurrent run (or the reverse) would only
-  // finish when that other child exits.
+  // finish when that other child exits. The slow children sleep long and the bound is half their
+  // sleep, so a busy machine's slow process starts under Wine are not taken for a held pipe.
   std::atomic<bool> stop{false};
   std::vector<std::thread> slow;
   for (int i = 0; i < 3; ++i) {
     slow.emplace_back([&] {
-      while (!stop) (void)output_with_timeout(fake_child({}, {{"FAKE_SVN_SLEEP_MS", "5000"}}), 10s);
+      while (!stop) (void)output_with_timeout(fake_child({}, {{"FAKE_SVN_SLEEP_MS", "12000"}}), 30s);
     });
   }
   std::atomic<int> late{0};
@@ -149,7 +150,7 @@ TEST(WindowsProcess, ConcurrentRunsDoNotHoldEachOthersPipes) {
       for (int n = 0; n < 12; ++n) {
         auto begin = std::chrono::steady_clock::now();
         auto run = output_with_timeout(fake_child({}, {{"FAKE_SVN_OUT", "q"}}), 10s);
-        if (!run || run->out != "q" || std::chrono::steady_clock::now() - begin > 2500ms) ++late;
+        if (!run || run->out != "q" || std::chrono::steady_clock::now() - begin > 6000ms) ++late;
       }
     });
   }
