@@ -19,8 +19,11 @@ windows_configure() {
     cmake --install "$build/googletest" >/dev/null
   fi
   "$root/tools/build-libsodium-mingw.sh" "$build"
+  # Optimised as the Linux build, but without debug information: nobody debugs these under Wine,
+  # and linking the large Windows executables with it costs minutes on a two-core machine.
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELMO_BUILD_BENCH=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DVELMO_BUILD_BENCH=OFF -DVELMO_BUILD_APP=ON -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
 }
 
 windows_build() { cmake --build "$build" -j "$jobs" --target "$@"; }
