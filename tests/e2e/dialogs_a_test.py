@@ -13,7 +13,7 @@ import unittest
 
 from harness import ARTIFACTS, Velmo
 import page
-from page import screenshot, text_of, wait_until
+from page import button, menu_entry, screenshot, text_of, wait_until
 from spine_repos import Sandbox, write
 from wp_server import PluginServer, svn_config
 
@@ -32,25 +32,12 @@ def modal_title(app):
     return text_of(app, ".modal h2")
 
 
-def button(app, text, scope=".modal"):
-    """The button inside `scope` whose text is `text`."""
-    found = [b for b in app.session.find_all(f"{scope} button") if b.text == text]
-    if not found:
-        raise AssertionError(f"no button {text!r} in {scope}")
-    return found[0]
-
-
 def field(app, label_text):
     """The first input of the label that starts with `label_text`."""
     for label in app.session.find_all(".modal label"):
         if label.text.startswith(label_text):
             return label.find("input")
     raise AssertionError(f"no field {label_text!r}")
-
-
-def menu_entry(app, text):
-    app.session.find("[title='Más acciones']").click()
-    button(app, text, ".menu-pop").click()
 
 
 def storage_item(app, key):
