@@ -1,6 +1,13 @@
 # Sourced by the Windows test steps (tools/test.d/4*-windows*.sh): the cross build in
 # build-windows/ (kept between runs, so builds are incremental) and a throw-away Wine prefix.
 #   windows_configure; windows_build TARGET...; windows_prefix
+# Wine ties a console program started from a terminal to that terminal (its console host takes it
+# over), and the programs it starts then run differently from a Windows start without a console:
+# the steps never run on a terminal. Their output still reaches the caller, through a pipe.
+if [[ -t 0 || -t 1 || -t 2 ]]; then
+  "$0" "$@" < /dev/null 2>&1 | cat
+  exit "${PIPESTATUS[0]}"
+fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-windows
 toolchain=$root/cmake/mingw-w64.cmake

@@ -25,6 +25,10 @@ struct ChildSpec {
   std::optional<std::string> stdin_data;
   // The child's current folder; when unset it inherits ours.
   std::optional<std::string> folder;
+  // When set, both output streams go to the null device and nothing is captured, so the wait
+  // ends with the child's own exit: for an installer, whose children (the program it installed
+  // and started, a helper of the system's) may outlive it holding whatever output it was given.
+  bool discard_output = false;
 };
 
 enum class RunFailureKind { not_found, timed_out, other };

@@ -136,10 +136,16 @@ std::expected<Started, RunFailure> start_child(const ChildSpec& child) {
   if (holds_nul(*program) || std::ranges::any_of(child.args, holds_nul) || (child.folder && holds_nul(*child.folder)))
     return std::unexpected(RunFailure{RunFailureKind::other, "an argument holds a NUL byte"});
 
-  auto out = make_pipe();
-  if (!out) return std::unexpected(RunFailure{RunFailureKind::other, out.error()});
-  auto err = make_pipe();
-  if (!err) return std::unexpected(RunFailure{RunFailureKind::other, err.error()});
+  // Both output pipes, unless the output goes to the null device.
+  std::optional<Pipe> out, err;
+  if (!child.discard_output) {
+    auto made_out = make_pipe();
+    if (!made_out) return std::unexpected(RunFailure{RunFailureKind::other, made_out.error()});
+    auto made_err = make_pipe();
+    if (!made_err) return std::unexpected(RunFailure{RunFailureKind::other, made_err.error()});
+    out = std::move(*made_out);
+    err = std::move(*made_err);
+  }
   std::optional<Pipe> in;
   if (child.stdin_data) {
     auto made = make_pipe();
@@ -152,8 +158,13 @@ std::expected<Started, RunFailure> start_child(const ChildSpec& child) {
     posix_spawn_file_actions_adddup2(&setup.actions, in->read.get(), STDIN_FILENO);
   else
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&setup.actions, out->write.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, err->write.get(), STDERR_FILENO);
+  if (out) {
+    posix_spawn_file_actions_adddup2(&setup.actions, out->write.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, err->write.get(), STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   if (child.folder) {
     // Checked here: a failed change of folder would come back from posix_spawn as ENOENT, which
     // reads as a missing program.
@@ -188,8 +199,10 @@ std::expected<Started, RunFailure> start_child(const ChildSpec& child) {
   }
   Started started;
   started.pid = pid;
-  started.out = std::move(out->read);
-  started.err = std::move(err->read);
+  if (out) {
+    started.out = std::move(out->read);
+    started.err = std::move(err->read);
+  }
   if (in) {
     started.in = std::move(in->write);
     ::fcntl(started.in.get(), F_SETFL, O_NONBLOCK);

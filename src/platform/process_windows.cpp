@@ -233,9 +233,26 @@ std::thread start_writer(Handle pipe, std::string data) {
   });
 }
 
-Handle open_null_device_for_child() {
+Handle open_null_device_for_child(DWORD access) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return Handle(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
+  return Handle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
+}
+
+// The child's end of one output stream and our reading end: a pipe, or the null device alone.
+struct OutputStream {
+  Handle child_end;
+  std::optional<Handle> our_end;
+};
+
+std::expected<OutputStream, std::string> output_stream(bool discard) {
+  if (discard) {
+    Handle null_device = open_null_device_for_child(GENERIC_WRITE);
+    if (!null_device) return std::unexpected(last_os_error_text());
+    return OutputStream{std::move(null_device), std::nullopt};
+  }
+  auto pipe = make_pipe(false);
+  if (!pipe) return std::unexpected(pipe.error());
+  return OutputStream{std::move(pipe->second), std::move(pipe->first)};
 }
 
 }  // namespace
@@ -259,10 +276,10 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::unexpected(other_failure(os_error_text(ERROR_DIRECTORY)));
   }
 
-  auto out_pipe = make_pipe(false);
-  if (!out_pipe) return std::unexpected(other_failure(out_pipe.error()));
-  auto err_pipe = make_pipe(false);
-  if (!err_pipe) return std::unexpected(other_failure(err_pipe.error()));
+  auto out_stream = output_stream(child.discard_output);
+  if (!out_stream) return std::unexpected(other_failure(out_stream.error()));
+  auto err_stream = output_stream(child.discard_output);
+  if (!err_stream) return std::unexpected(other_failure(err_stream.error()));
   Handle child_stdin, stdin_writer;
   if (child.stdin_data) {
     auto in_pipe = make_pipe(true);
@@ -270,11 +287,11 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
     child_stdin = std::move(in_pipe->first);
     stdin_writer = std::move(in_pipe->second);
   } else {
-    child_stdin = open_null_device_for_child();
+    child_stdin = open_null_device_for_child(GENERIC_READ);
     if (!child_stdin) return std::unexpected(other_failure(last_os_error_text()));
   }
-  Handle child_stdout = std::move(out_pipe->second);
-  Handle child_stderr = std::move(err_pipe->second);
+  Handle child_stdout = std::move(out_stream->child_end);
+  Handle child_stderr = std::move(err_stream->child_end);
 
   InheritList inherit({child_stdin.get(), child_stdout.get(), child_stderr.get()});
   auto attributes = inherit.build();
@@ -313,13 +330,14 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
   const TrackedChild tracked(job.get(), process.get());
   const auto started = std::chrono::steady_clock::now();
 
-  PipeReader out_reader(std::move(out_pipe->first));
-  PipeReader err_reader(std::move(err_pipe->first));
+  std::optional<PipeReader> out_reader, err_reader;
+  if (out_stream->our_end) out_reader.emplace(std::move(*out_stream->our_end));
+  if (err_stream->our_end) err_reader.emplace(std::move(*err_stream->our_end));
   std::optional<std::thread> writer;
   if (child.stdin_data) writer = start_writer(std::move(stdin_writer), *child.stdin_data);
   auto abandon_helpers = [&] {
-    out_reader.abandon();
-    err_reader.abandon();
+    if (out_reader) out_reader->abandon();
+    if (err_reader) err_reader->abandon();
     if (writer) writer->detach();
   };
 
@@ -359,8 +377,8 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
   }
   CapturedOutput output;
   output.exit_code = code;
-  output.out = out_reader.finish();
-  output.err = err_reader.finish();
+  if (out_reader) output.out = out_reader->finish();
+  if (err_reader) output.err = err_reader->finish();
   if (writer) writer->join();
   return output;
 }

@@ -121,6 +121,16 @@ TEST_P(ExitWatch, OutputStatusDeadlineAndGroupKillAreKept) {
     auto quiet = output_with_timeout(ChildSpec{"sh", {"-c", "exec >&- 2>&-; sleep 0.3; exit 4"}, {}, {}, {}}, deadline);
     ASSERT_TRUE(quiet) << quiet.error().text;
     EXPECT_EQ(quiet->exit_code, 4u);
+    // Output discarded: a helper left holding it is not waited for, the child's exit ends the wait.
+    ChildSpec installer{"sh", {"-c", "sleep 30 & printf out; printf err >&2; exit 5"}, {}, {}, {}};
+    installer.discard_output = true;
+    const auto begin = std::chrono::steady_clock::now();
+    auto discarded = output_with_timeout(installer, deadline);
+    ASSERT_TRUE(discarded) << discarded.error().text;
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10));
+    EXPECT_EQ(discarded->exit_code, 5u);
+    EXPECT_EQ(discarded->out, "");
+    EXPECT_EQ(discarded->err, "");
   }
   TempFolder temp;
   const auto pid_file = temp / "helper.pid";

@@ -67,6 +67,9 @@ void start_grandchild(const std::wstring& pid_file) {
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   SetEnvironmentVariableW(L"FAKE_SVN_GRANDCHILD", nullptr);
   SetEnvironmentVariableW(L"FAKE_SVN_RECORD", nullptr);
+  // The grandchild hangs; this process goes on as it was asked to.
+  std::wstring own_hang;
+  const bool hangs = env(L"FAKE_SVN_HANG", own_hang);
   SetEnvironmentVariableW(L"FAKE_SVN_HANG", L"1");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -77,6 +80,7 @@ void start_grandchild(const std::wstring& pid_file) {
   std::wstring command = L"\"" + std::wstring(self) + L"\"";
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) ExitProcess(92);
+  if (!hangs) SetEnvironmentVariableW(L"FAKE_SVN_HANG", nullptr);
   write_file(pid_file, std::to_string(info.dwProcessId));
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);

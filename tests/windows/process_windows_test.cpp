@@ -115,7 +115,8 @@ TEST(WindowsProcess, TimeOutEndsTheChildAndItsChildren) {
   path pid_file = temp.path() / L"grandchild.pid";
   auto begin = std::chrono::steady_clock::now();
   auto run = output_with_timeout(
-      fake_child({}, {{"FAKE_SVN_GRANDCHILD", utf8(pid_file)}, {"FAKE_SVN_OUT", "partial"}}), 1500ms);
+      fake_child({}, {{"FAKE_SVN_GRANDCHILD", utf8(pid_file)}, {"FAKE_SVN_OUT", "partial"}, {"FAKE_SVN_HANG", "1"}}),
+      1500ms);
   auto took = std::chrono::steady_clock::now() - begin;
   ASSERT_FALSE(run.has_value());
   EXPECT_EQ(run.error().kind, RunFailureKind::timed_out);
@@ -128,6 +129,29 @@ TEST(WindowsProcess, TimeOutEndsTheChildAndItsChildren) {
   if (grandchild) {
     // The job was terminated as a whole: the grandchild is gone or going.
     EXPECT_EQ(WaitForSingleObject(grandchild, 5000), WAIT_OBJECT_0);
+    CloseHandle(grandchild);
+  }
+}
+
+TEST(WindowsProcess, DiscardedOutputEndsTheWaitAtTheChildsExit) {
+  // The grandchild inherits the child's output handles and never ends, as a program an installer
+  // starts may: with output captured the wait would last until the time-out.
+  TempFolder temp;
+  path pid_file = temp.path() / L"grandchild.pid";
+  ChildSpec child = fake_child({}, {{"FAKE_SVN_GRANDCHILD", utf8(pid_file)}, {"FAKE_SVN_OUT", "x"}, {"FAKE_SVN_EXIT", "3"}});
+  child.discard_output = true;
+  auto begin = std::chrono::steady_clock::now();
+  auto run = output_with_timeout(child, 30s);
+  auto took = std::chrono::steady_clock::now() - begin;
+  ASSERT_TRUE(run.has_value()) << run.error().text;
+  EXPECT_EQ(run->exit_code, 3u);
+  EXPECT_EQ(run->out, "");
+  EXPECT_LT(took, 15s);
+  ASSERT_TRUE(windows_test::fs::exists(pid_file));
+  DWORD pid = static_cast<DWORD>(std::stoul(read_bytes(pid_file)));
+  if (HANDLE grandchild = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+    TerminateProcess(grandchild, 1);
+    WaitForSingleObject(grandchild, 5000);
     CloseHandle(grandchild);
   }
 }

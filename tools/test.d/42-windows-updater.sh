@@ -60,12 +60,15 @@ mkdir -p "$install_dir"
 cp "$tests/velmo-update-windows-e2e.exe" "$install_dir/velmo.exe"
 started=$work/started.txt
 endpoint="https://127.0.0.1:$release_https/manifest.json?platform=windows-x86_64&version=0.6.0&package=velmo-0.6.0.msi&sig=velmo-0.6.0.msi.minisig"
+output=
+fail() { printf 'Windows update: %s\nthe app printed:\n%s\n' "$1" "$output" >&2; exit 1; }
+status=0
 output=$(VELMO_TEST_UPDATER_ENDPOINT=$endpoint VELMO_TEST_UPDATER_PUBKEY=$(cat "$work/release.pub") \
          VELMO_E2E_STARTED=$("$wine" winepath -w "$started" 2>/dev/null) \
-         timeout 300 "$wine" "$install_dir/velmo.exe" | tr -d '\r')
+         timeout 300 "$wine" "$install_dir/velmo.exe" | tr -d '\r') || status=$?
+((status == 0)) || fail "the update run ended with status $status (124: still running after 300 s)"
 # The restarted stand-in and the installer service end by themselves.
-timeout 120 "$wineserver" -w
-fail() { printf 'Windows update: %s\nthe app printed:\n%s\n' "$1" "$output" >&2; exit 1; }
+timeout 120 "$wineserver" -w || fail "Wine's processes were still running 120 s after the update"
 size=$(stat -c %s "$release/velmo-0.6.0.msi")
 expected="offer 0.6.0
 event {\"event\":\"Started\",\"data\":{\"contentLength\":$size}}

@@ -158,8 +158,12 @@ std::expected<void, std::string> StagedPackage::commit() {
   auto restore = [&] {
     if (moved && GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES) move_file(aside, target_);
   };
-  // The file stays open (readers only) while the installer reads it.
-  auto ran = platform::output_with_timeout({command->first, command->second, {}, std::nullopt}, std::nullopt);
+  // The file stays open (readers only) while the installer reads it. Its output is not read, and
+  // the programs it starts (the desktop process under Wine, an installed program it launches) may
+  // outlive it: only its own exit is waited for.
+  platform::ChildSpec installer{command->first, command->second, {}, std::nullopt, std::nullopt};
+  installer.discard_output = true;
+  auto ran = platform::output_with_timeout(installer, std::nullopt);
   if (!ran) {
     restore();
     return std::unexpected(format_template("No se pudo iniciar el instalador: {}", {ran.error().text}));
