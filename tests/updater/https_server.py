@@ -35,10 +35,12 @@ flaky_seen = set()
 def make_certificates():
     def run(*args):
         subprocess.run(['openssl', *args], check=True, cwd=workdir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    run('req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-days', '2',
+    # RSA keys: Wine's TLS refuses the handshake with some valid P-256 certificates (about one
+    # pair in twenty made here), which would fail the Windows updater's tests at random.
+    run('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2',
         '-subj', '/CN=Velmo test CA', '-addext', 'basicConstraints=critical,CA:TRUE',
         '-addext', 'keyUsage=critical,keyCertSign,cRLSign', '-keyout', 'ca.key', '-out', 'ca.pem')
-    run('req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-subj', '/CN=127.0.0.1',
+    run('req', '-newkey', 'rsa:2048', '-nodes', '-subj', '/CN=127.0.0.1',
         '-keyout', 'server.key', '-out', 'server.csr')
     with open(os.path.join(workdir, 'server.ext'), 'w') as f:
         # Wine's certificate check compares the host with DNS names only, so 127.0.0.1 is one too.
