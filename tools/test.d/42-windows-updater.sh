@@ -66,7 +66,8 @@ status=0
 output=$(VELMO_TEST_UPDATER_ENDPOINT=$endpoint VELMO_TEST_UPDATER_PUBKEY=$(cat "$work/release.pub") \
          VELMO_E2E_STARTED=$("$wine" winepath -w "$started" 2>/dev/null) \
          timeout 300 "$wine" "$install_dir/velmo.exe" | tr -d '\r') || status=$?
-((status == 0)) || fail "the update run ended with status $status (124: still running after 300 s)"
+((status != 124)) || fail "the update run was still running after 300 s"
+((status == 0)) || fail "the update run ended with status $status"
 # The restarted stand-in and the installer service end by themselves.
 timeout 120 "$wineserver" -w || fail "Wine's processes were still running 120 s after the update"
 size=$(stat -c %s "$release/velmo-0.6.0.msi")
