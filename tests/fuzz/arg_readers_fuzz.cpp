@@ -33,30 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (value.is_discarded()) return 0;
   const std::string_view command = "svn_cmd";
   const std::string_view key = "k";
-  auto fresh = [&]() { return velmo::InvokeArgs(value); };
-  {
-    auto args = fresh();
-    check_rejection(velmo::read_text_arg(command, key, args));
-  }
-  {
-    auto args = fresh();
-    check_rejection(velmo::read_text_list_arg(command, key, args));
-  }
-  {
-    auto args = fresh();
-    check_rejection(velmo::read_optional_text_arg(command, key, args));
-  }
-  {
-    auto args = fresh();
-    check_rejection(velmo::read_flag_arg(command, key, args));
-  }
-  {
-    auto args = fresh();
-    check_rejection(velmo::read_optional_flag_arg(command, key, args));
-  }
-  {
-    auto args = fresh();
-    check_rejection(velmo::read_u32_arg(command, key, args));
-  }
+  // Each reader gets arguments of its own: a reader may take what it read out of them.
+  auto check = [&](auto read) {
+    auto args = velmo::InvokeArgs(value);
+    check_rejection(read(args));
+  };
+  check([&](auto& args) { return velmo::read_text_arg(command, key, args); });
+  check([&](auto& args) { return velmo::read_text_list_arg(command, key, args); });
+  check([&](auto& args) { return velmo::read_optional_text_arg(command, key, args); });
+  check([&](auto& args) { return velmo::read_flag_arg(command, key, args); });
+  check([&](auto& args) { return velmo::read_optional_flag_arg(command, key, args); });
+  check([&](auto& args) { return velmo::read_u32_arg(command, key, args); });
   return 0;
 }

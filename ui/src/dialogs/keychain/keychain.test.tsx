@@ -21,6 +21,22 @@ function opened(hooks = {}) {
   return dialog;
 }
 
+// Opens the add form on an empty store and saves a pair for `url` through a login svn accepts; svn's
+// store is read back next.
+async function saveAcceptedPair(dialog: ReturnType<typeof opened>, url: string, password?: string) {
+  fake.next('svn_auth_list').resolve([]);
+  await settle();
+  dialog.showAddForm();
+  dialog.setNewUrl(url);
+  dialog.setNewUser('ana');
+  if (password !== undefined) dialog.setNewPassword(password);
+  void dialog.save();
+  fake.next('svn_login').resolve('ok');
+  await settle();
+  fake.next('svn_set_credentials').resolve(null);
+  await settle();
+}
+
 describe('cache labels and hosts', () => {
   it.each([
     ['wincrypt', 'Cifrado por Windows'],
@@ -200,17 +216,7 @@ describe('adding', () => {
     ['user kept without password', 'http://plugins.svn.wordpress.org/p', [entry(OPEN, 'ana', '')], undefined, 'no-password', NO_PASSWORD + SESSION],
   ])('%s', async (_name, url, stored, kept, kind, text) => {
     const dialog = opened({ onCredentialsSet: () => kept });
-    fake.next('svn_auth_list').resolve([]);
-    await settle();
-    dialog.showAddForm();
-    dialog.setNewUrl(url);
-    dialog.setNewUser('ana');
-    dialog.setNewPassword('x');
-    void dialog.save();
-    fake.next('svn_login').resolve('ok');
-    await settle();
-    fake.next('svn_set_credentials').resolve(null);
-    await settle();
+    await saveAcceptedPair(dialog, url, 'x');
     fake.next('svn_auth_list').resolve(stored);
     await settle();
     expect(dialog.getState()).toMatchObject({ busy: false, adding: false, error: null, outcome: { kind, text } });
@@ -220,16 +226,7 @@ describe('adding', () => {
 
   it('a failed reading after the login shows its text and no report', async () => {
     const dialog = opened();
-    fake.next('svn_auth_list').resolve([]);
-    await settle();
-    dialog.showAddForm();
-    dialog.setNewUrl('svn://h/r');
-    dialog.setNewUser('ana');
-    void dialog.save();
-    fake.next('svn_login').resolve('ok');
-    await settle();
-    fake.next('svn_set_credentials').resolve(null);
-    await settle();
+    await saveAcceptedPair(dialog, 'svn://h/r');
     fake.next('svn_auth_list').reject('svn: E200009: no se pudo leer');
     await settle();
     expect(dialog.getState()).toMatchObject({ busy: false, adding: false, outcome: null, error: 'svn: E200009: no se pudo leer' });
