@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what Velmo needs, builds the page and the app, and starts Velmo on the current display.
+# Installs what Velmo needs (tools/deps/app.txt), builds the page and the app alone, and starts
+# Velmo on the current display.
 set -euo pipefail
 cd "$(dirname "$0")"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
@@ -7,6 +8,6 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "Velmo is a desktop application: start it from a graphical session (or over ssh -X)." >&2
   exit 1
 fi
-tools/install-deps.sh
-tools/build.sh
+tools/install-deps.sh app
+tools/build.sh app
 exec build/velmo "$@"

@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages named in tools/deps/*.txt that are not installed yet.
-# A warm machine does nothing; a fresh one runs apt-get update once.
+# Installs the Debian packages of the named lists in tools/deps/ (every list when none is named)
+# that are not installed yet. A warm machine does nothing; a fresh one runs apt-get update once.
+#
+#   tools/install-deps.sh            # everything the tests need
+#   tools/install-deps.sh app        # only what building and running the app needs
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t wanted < <(cat tools/deps/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+lists=()
+if (($# == 0)); then
+  lists=(tools/deps/*.txt)
+else
+  for name in "$@"; do
+    [[ -f tools/deps/$name.txt ]] || { echo "install-deps: no package list tools/deps/$name.txt" >&2; exit 2; }
+    lists+=("tools/deps/$name.txt")
+  done
+fi
+mapfile -t wanted < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 missing=()
 for pkg in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
@@ -16,7 +28,6 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
-if [[ -f ui/package.json ]] && ! command -v npm >/dev/null; then
-  echo "npm is required to build the page (Node.js 20)" >&2
-  exit 1
+if [[ -f ui/package.json ]]; then
+  tools/check-node.sh
 fi

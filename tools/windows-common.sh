@@ -26,11 +26,15 @@ windows_configure() {
     cmake --install "$build/googletest" >/dev/null
   fi
   "$root/tools/build-libsodium-mingw.sh" "$build"
+  # brotli's decoder sources, fetched here so that configuring itself never downloads anything.
+  local brotli_source
+  brotli_source=$("$root/tools/debian-source.sh" brotli "$build/sources")
   # Optimised as the Linux build, but without debug information: nobody debugs these under Wine,
   # and linking the large Windows executables with it costs minutes on a two-core machine.
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-    -DVELMO_BUILD_BENCH=OFF -DVELMO_BUILD_APP=ON -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+    -DVELMO_BUILD_BENCH=OFF -DVELMO_BUILD_APP=ON -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
+    -DVELMO_BROTLI_SOURCE="$brotli_source" >/dev/null
 }
 
 windows_build() { cmake --build "$build" -j "$jobs" --target "$@"; }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/invocation.hpp"
+#include "platform/shell/invocation.hpp"
 
 namespace velmo {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "lib/answers.hpp"
-#include "lib/invocation.hpp"
+#include "platform/shell/invocation.hpp"
 
 namespace velmo {
 

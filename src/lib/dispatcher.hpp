@@ -3,7 +3,7 @@
 // the pool. Called on the event-loop thread; it only matches the name and queues the task.
 #include <string_view>
 
-#include "lib/invocation.hpp"
+#include "platform/shell/invocation.hpp"
 #include "lib/task_pool.hpp"
 
 namespace velmo {

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/dispatcher.hpp"
-#include "lib/invocation.hpp"
+#include "platform/shell/invocation.hpp"
 #include "lib/task_pool.hpp"
 #include "platform/json_read.hpp"
 #include "platform/json_writer.hpp"

@@ -3,7 +3,7 @@
 // its keys in its row's order, calls its operation on the calling (worker) thread and gives the
 // answer; the first bad key gives the rejection and nothing runs.
 #include "lib/answers.hpp"
-#include "lib/invocation.hpp"
+#include "platform/shell/invocation.hpp"
 
 namespace velmo::commands {
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/invocation.hpp"
+#include "platform/shell/invocation.hpp"
 #include "platform/shell/context.hpp"
 #include "platform/shell/permissions.hpp"
 #include "platform/shell/service.hpp"

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/invocation.hpp"
+#include "platform/shell/invocation.hpp"
 #include "platform/shell/context.hpp"
 
 namespace velmo::shell {

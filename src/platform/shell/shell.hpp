@@ -1,15 +1,15 @@
 #pragma once
 // The desktop shell as the rest of Velmo sees it: describe the application (setup hook, platform
 // services, command dispatcher), build it from the application context, run it. One
-// implementation per platform lives in a subfolder (gtk/ on Linux); nothing outside this folder
-// names a toolkit.
+// implementation per platform lives in a subfolder (gtk/ on Linux, win/ on Windows); nothing
+// outside this folder names a toolkit.
 #include <expected>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "lib/invocation.hpp"
+#include "platform/shell/invocation.hpp"
 #include "platform/shell/context.hpp"
 #include "platform/shell/service.hpp"
 

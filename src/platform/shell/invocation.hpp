@@ -1,5 +1,6 @@
 #pragma once
-// One call of the page: a command name, its arguments and the channel its one answer goes to.
+// One call of the page as the shell hands it on: a command name, its arguments and the channel
+// its one answer goes to.
 #include <atomic>
 #include <cstdint>
 #include <functional>
