@@ -1,11 +1,10 @@
-#pragma once
-// The script the shell runs in the main frame before any script of the page. It defines the one
-// global the page uses, window.__VELMO_IPC__, and keeps everything else in its closure. Calls,
-// answers and progress messages travel as JSON texts through the web view's message handler;
-// no value is ever written into script source.
-namespace velmo::shell::gtk {
-
-inline constexpr const char* kPageScript = R"JS((() => {
+// The script the GTK shell runs in the main frame before any script of the page. It defines the
+// one global the page uses, window.__VELMO_IPC__, and keeps everything else in its closure. Calls,
+// answers and progress messages travel as JSON texts through the web view's message handler
+// (webkit.messageHandlers.ipc, whose postMessage answers with a promise); no value is ever
+// written into script source. Compiled in as gtk/page_script.hpp; tests/shell/page_script_gtk.test.mjs
+// runs it under Node.
+(() => {
   'use strict';
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers.ipc;
@@ -59,6 +58,3 @@ inline constexpr const char* kPageScript = R"JS((() => {
   });
   Object.defineProperty(window, '__VELMO_IPC__', { value: ipc, enumerable: false, configurable: false, writable: false });
 })();
-)JS";
-
-}  // namespace velmo::shell::gtk
