@@ -12,7 +12,7 @@ import { projectText, rememberLastProject, saveProject, type Project } from './p
 import { loadSettings, saveSettings, type Settings } from './settings';
 import { STORAGE_KEYS, wpSourceKey, type KeyValueStore } from './storage';
 import { isWordPressOrgUrl } from './wordpress';
-import { destinationRefusal } from '../views/branches/destinationCheck';
+import { destinationRefusal } from './destinationCheck';
 
 export type TabKey = 'changes' | 'log' | 'repo' | 'branches' | 'wordpress';
 export const TAB_KEYS: readonly TabKey[] = ['changes', 'log', 'repo', 'branches', 'wordpress'];

@@ -11,7 +11,6 @@ export interface VelmoIpc {
 }
 
 declare global {
-  // eslint-disable-next-line no-var
   var __VELMO_IPC__: VelmoIpc | undefined;
 }
 

@@ -44,7 +44,7 @@ export function ReadOnlyEditor({ value, language, options }: ReadOnlyEditorProps
       model.dispose();
     };
     // Made once per mount; the effects below follow the inputs.
-  }, []);
+  }, []); // eslint-disable-line react-hooks/exhaustive-deps
 
   useEffect(() => {
     const model = editor.current?.getModel();

@@ -42,7 +42,7 @@ export function SideBySideDiffEditor({ original, modified, language }: SideBySid
       pair.modified.dispose();
     };
     // Made once per mount; the effects below follow the inputs.
-  }, []);
+  }, []); // eslint-disable-line react-hooks/exhaustive-deps
 
   useEffect(() => {
     const pair = models.current;

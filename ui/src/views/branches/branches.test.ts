@@ -4,7 +4,7 @@ import type { ListEntry } from '../../bridge/types';
 import { createMainStore, type MainStore } from '../../app/mainStore';
 import { memoryStore } from '../../app/storage';
 import { BranchesModel, pickerOptions, previewText, type BranchOperations } from './branchesModel';
-import { DESTINATION_ENDS_WITH_SLASH, destinationExists } from './destinationCheck';
+import { DESTINATION_ENDS_WITH_SLASH, destinationExists } from '../../app/destinationCheck';
 
 const dir = (name: string): ListEntry => ({ name, kind: 'dir', revision: '1', author: null, date: null, size: null });
 const file = (name: string): ListEntry => ({ ...dir(name), kind: 'file' });
