@@ -138,7 +138,9 @@ std::string join_with_spaces(const std::vector<std::string>& args) {
 }  // namespace
 
 namespace detail {
-Result<std::string> run_svn_bytes(std::vector<std::string> args) { return run_main(std::move(args), std::nullopt); }
+Result<std::string> run_svn_bytes(std::vector<std::string> args, const std::optional<std::string>& folder) {
+  return run_main(std::move(args), std::nullopt, folder);
+}
 
 Result<OutputAndWarnings> run_svn_with_warnings(std::vector<std::string> args) {
   auto run = run_main_captured(std::move(args), std::nullopt);

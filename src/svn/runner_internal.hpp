@@ -1,5 +1,6 @@
 #pragma once
 // Runner entry points for operations that need more than the decoded text.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,9 @@
 
 namespace velmo::svn::detail {
 
-// run_svn, but svn's standard output comes back as the bytes it wrote, undecoded.
-Result<std::string> run_svn_bytes(std::vector<std::string> args);
+// run_svn, but svn's standard output comes back as the bytes it wrote, undecoded; with `folder`,
+// that is svn's current folder.
+Result<std::string> run_svn_bytes(std::vector<std::string> args, const std::optional<std::string>& folder = {});
 
 struct OutputAndWarnings {
   std::string out;

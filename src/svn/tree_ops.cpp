@@ -11,6 +11,7 @@
 #include "platform/utf8_path.hpp"
 #include "svn/arguments.hpp"
 #include "svn/operands.hpp"
+#include "svn/patch_report.hpp"
 #include "svn/runner.hpp"
 #include "svn/runner_internal.hpp"
 
@@ -51,6 +52,24 @@ std::string absolute_text(const std::string& path) {
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(platform::path_from_utf8(path), ec);
   return ec ? path : platform::utf8_from_path(absolute);
+}
+
+// Where a diff runs and what it names, so that the patch names its files relative to the folder it
+// was made from and applies in any checkout of the same repository: a folder is svn's current
+// folder and the target "."; a file is named from the folder that holds it. None when there is no
+// such folder; svn then gets the target as written and tells what is wrong with it.
+struct DiffPlace {
+  std::string folder;
+  std::string operand;
+};
+
+std::optional<DiffPlace> diff_place(const std::string& target) {
+  std::error_code ec;
+  const auto path = std::filesystem::absolute(platform::path_from_utf8(target), ec);
+  if (ec) return std::nullopt;
+  if (std::filesystem::is_directory(path, ec)) return DiffPlace{platform::utf8_from_path(path), "."};
+  if (!path.has_filename() || !std::filesystem::is_directory(path.parent_path(), ec)) return std::nullopt;
+  return DiffPlace{platform::utf8_from_path(path.parent_path()), platform::utf8_from_path(path.filename())};
 }
 
 }  // namespace
@@ -145,15 +164,27 @@ TextResult svn_propdel(std::string path, std::string name) {
 }
 
 TextResult svn_apply_patch(std::string patch_file, std::string wc) {
-  return run_svn({"patch", "--", literal_target(std::move(patch_file)), literal_target(std::move(wc))});
+  auto out = run_svn({"patch", "--", literal_target(std::move(patch_file)), literal_target(std::move(wc))});
+  // svn exits with 0 when it skipped targets or rejected hunks; its lines name them.
+  if (out && detail::patch_left_something_undone(*out))
+    return std::unexpected("El patch no se aplicó entero; svn informa:\n" + std::move(*out));
+  return out;
 }
 
 TextResult svn_create_patch(std::string target, std::string out_file) {
   if (auto refused = refuse_empty(target); !refused) return std::unexpected(refused.error());
   // The diff keeps svn's own bytes: a file in another encoding must reach the patch unchanged
   // for "svn patch" to apply it. A plain diff takes its target as written once the peg is split off.
-  target = is_url(target) ? literal_target(std::move(target)) : literal_local_path(std::move(target));
-  auto diff = detail::run_svn_bytes({"diff", "--", std::move(target)});
+  std::optional<std::string> folder;
+  if (is_url(target)) {
+    target = literal_target(std::move(target));
+  } else if (auto place = diff_place(target)) {
+    folder = std::move(place->folder);
+    target = literal_local_path(std::move(place->operand));
+  } else {
+    target = literal_local_path(std::move(target));
+  }
+  auto diff = detail::run_svn_bytes({"diff", "--", std::move(target)}, folder);
   if (!diff) return std::unexpected(std::move(diff.error()));
   if (auto written = platform::replace_file_contents(out_file, *diff); !written)
     return std::unexpected(format_template("No se pudo escribir {}: {}", {out_file, written.error()}));

@@ -1,7 +1,8 @@
 // The record-filling layer over the tokenizer. An element offers its keys in document order:
 // first its attributes ("@" + local name), then its content: each child element (its local name)
 // and each run of character data ("$text"). A key that names no field is skipped; a field offered
-// twice fails; required fields never offered fail at the element's end.
+// twice fails; required fields never offered fail at the element's end. Text is kept exactly as
+// written, except in fields declared trimmed; white space between elements never becomes a value.
 #include "svn/xml_reader.hpp"
 
 #include <array>
@@ -117,7 +118,7 @@ class Reader {
                 [&](const auto& field, std::size_t index) {
                   if (set[index]) return duplicate(error_, field.key);
                   set[index] = true;
-                  return read_child(out.*field.member, event);
+                  return read_child(out.*field.member, event, field.trimmed);
                 });
             if (r == 0) return false;
             if (r < 0 && !event.self_closing && !tokens_.skip_element()) return fail_tokens();
@@ -126,14 +127,15 @@ class Reader {
           case EventKind::text:
           case EventKind::cdata: {
             if (!collect_run(event)) return false;
-            bool vanished = run_vanishes();
-            int r = vanished ? -1
-                             : with_field<R>([](std::string_view key) { return key == "$text"; },
-                                             [&](const auto& field, std::size_t index) {
-                                               if (set[index]) return duplicate(error_, field.key);
-                                               set[index] = true;
-                                               return read_run(out.*field.member);
-                                             });
+            // A run that names no field is dropped unread; one that a trimmed field would take
+            // and that is only white space yields no key.
+            int r = with_field<R>([](std::string_view key) { return key == "$text"; },
+                                  [&](const auto& field, std::size_t index) {
+                                    if (field.trimmed && trim_run()) return true;
+                                    if (set[index]) return duplicate(error_, field.key);
+                                    set[index] = true;
+                                    return read_run(out.*field.member);
+                                  });
             if (r == 0) return false;
             break;
           }
@@ -183,11 +185,11 @@ class Reader {
   }
 
   template <class M>
-  bool read_child(M& out, const Event& event) {
+  bool read_child(M& out, const Event& event, bool trimmed) {
     if constexpr (std::is_same_v<M, std::string>) {
-      return read_text_child(out, event.self_closing);
+      return read_text_child(out, event.self_closing, trimmed);
     } else if constexpr (std::is_same_v<M, std::optional<std::string>>) {
-      return read_text_child(out.emplace(), event.self_closing);
+      return read_text_child(out.emplace(), event.self_closing, trimmed);
     } else if constexpr (is_vector<M>::value) {
       return read_list(out, event.name, event.self_closing);
     } else if constexpr (is_optional<M>::value) {
@@ -232,17 +234,18 @@ class Reader {
     }
   }
 
-  // A run of character data where a record is expected: fine when it vanishes, else a type error.
+  // A run of character data where a record is expected: fine when it is only the white space
+  // between elements, else a type error.
   bool stray_run(const Event& first, std::string_view expecting) {
     if (!collect_run(first)) return false;
-    if (run_vanishes()) return true;
+    if (trim_run()) return true;
     std::string text;
     if (!build_run(text)) return false;
     return fail("invalid type: string " + quoted_for_error(text) + ", expected " + std::string(expecting));
   }
 
   // The text of a child read as a text value: character data and CDATA only.
-  bool read_text_child(std::string& out, bool self_closing) {
+  bool read_text_child(std::string& out, bool self_closing, bool trimmed) {
     if (self_closing) return true;
     pieces_.clear();
     for (;;) {
@@ -257,7 +260,7 @@ class Reader {
         case EventKind::start_tag:
           return fail("unexpected start tag \"" + std::string(event.name) + "\" inside an element read as text");
         case EventKind::end_tag:
-          trim_run();
+          if (trimmed) trim_run();
           return build_run(out);
         default:
           return fail_tokens();
@@ -265,7 +268,7 @@ class Reader {
     }
   }
 
-  // Gathers the pieces of the run that begins with `first`, up to the next tag, and trims it.
+  // Gathers the pieces of the run that begins with `first`, up to the next tag, untrimmed.
   bool collect_run(const Event& first) {
     pieces_.clear();
     pieces_.push_back({first.kind == EventKind::cdata, first.text});
@@ -280,18 +283,15 @@ class Reader {
         break;
       }
     }
-    trim_run();
     return true;
   }
 
-  // Character data is trimmed only where no CDATA section of the run touches it.
-  void trim_run() {
-    if (pieces_.empty()) return;
+  // Trims the run: character data loses its white space only where no CDATA section of the run
+  // touches it. True when nothing is left, so the run vanishes.
+  bool trim_run() {
+    if (pieces_.empty()) return true;
     if (!pieces_.front().cdata) pieces_.front().text = trim_leading_xml_space(pieces_.front().text);
     if (!pieces_.back().cdata) pieces_.back().text = trim_trailing_xml_space(pieces_.back().text);
-  }
-
-  bool run_vanishes() const {
     for (const Piece& piece : pieces_) {
       if (piece.cdata || !piece.text.empty()) return false;
     }

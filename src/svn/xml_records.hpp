@@ -4,6 +4,10 @@
 // from. The member's type says the rest: std::string and uint64_t are required, std::optional is
 // optional, std::vector is a list of adjacent child elements, any other type is a required record.
 // Keys: "@name" an attribute, "name" a child element, "$text" the element's own text.
+// Text is data and is read exactly as svn wrote it: a file name may begin or end with a space, a
+// message or property value with line breaks. Only the fields declared trimmed (dates and sizes,
+// which svn writes as numbers and timestamps) lose the white space around them; attributes are
+// never trimmed.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +36,7 @@ template <class R, class M>
 struct Field {
   std::string_view key;
   M R::*member;
+  bool trimmed = false;  // leading and trailing XML white space is dropped from the text
 };
 
 // ---- log ----
@@ -129,10 +134,11 @@ struct BlameXml {
     static constexpr auto fields = std::make_tuple(__VA_ARGS__);     \
   };
 #define VELMO_XML_FIELD(R, key, member) Field<R, decltype(R::member)>{key, &R::member}
+#define VELMO_XML_TRIMMED_FIELD(R, key, member) Field<R, decltype(R::member)>{key, &R::member, true}
 
 VELMO_XML_RECORD(LogXml, VELMO_XML_FIELD(LogXml, "logentry", logentry))
 VELMO_XML_RECORD(LogEntryXml, VELMO_XML_FIELD(LogEntryXml, "@revision", revision),
-                 VELMO_XML_FIELD(LogEntryXml, "author", author), VELMO_XML_FIELD(LogEntryXml, "date", date),
+                 VELMO_XML_FIELD(LogEntryXml, "author", author), VELMO_XML_TRIMMED_FIELD(LogEntryXml, "date", date),
                  VELMO_XML_FIELD(LogEntryXml, "msg", msg))
 VELMO_XML_RECORD(InfoXml, VELMO_XML_FIELD(InfoXml, "entry", entry))
 VELMO_XML_RECORD(InfoEntry, VELMO_XML_FIELD(InfoEntry, "@revision", revision),
@@ -147,9 +153,9 @@ VELMO_XML_RECORD(WcStatus, VELMO_XML_FIELD(WcStatus, "@item", item), VELMO_XML_F
 VELMO_XML_RECORD(ListsXml, VELMO_XML_FIELD(ListsXml, "list", list))
 VELMO_XML_RECORD(ListNode, VELMO_XML_FIELD(ListNode, "entry", entry))
 VELMO_XML_RECORD(ListEntryXml, VELMO_XML_FIELD(ListEntryXml, "@kind", kind), VELMO_XML_FIELD(ListEntryXml, "name", name),
-                 VELMO_XML_FIELD(ListEntryXml, "size", size), VELMO_XML_FIELD(ListEntryXml, "commit", commit))
+                 VELMO_XML_TRIMMED_FIELD(ListEntryXml, "size", size), VELMO_XML_FIELD(ListEntryXml, "commit", commit))
 VELMO_XML_RECORD(CommitXml, VELMO_XML_FIELD(CommitXml, "@revision", revision),
-                 VELMO_XML_FIELD(CommitXml, "author", author), VELMO_XML_FIELD(CommitXml, "date", date))
+                 VELMO_XML_FIELD(CommitXml, "author", author), VELMO_XML_TRIMMED_FIELD(CommitXml, "date", date))
 VELMO_XML_RECORD(PropsXml, VELMO_XML_FIELD(PropsXml, "target", target))
 VELMO_XML_RECORD(PropTarget, VELMO_XML_FIELD(PropTarget, "property", property))
 VELMO_XML_RECORD(PropXml, VELMO_XML_FIELD(PropXml, "@name", name), VELMO_XML_FIELD(PropXml, "@encoding", encoding),
@@ -160,6 +166,7 @@ VELMO_XML_RECORD(BlameEntryXml, VELMO_XML_FIELD(BlameEntryXml, "@line-number", l
                  VELMO_XML_FIELD(BlameEntryXml, "commit", commit))
 
 #undef VELMO_XML_FIELD
+#undef VELMO_XML_TRIMMED_FIELD
 #undef VELMO_XML_RECORD
 
 }  // namespace velmo::svn::xml

@@ -159,8 +159,8 @@ TEST_F(RealTree, TreeOperationsActOnExactlyTheFolderGiven) {
     ASSERT_EQ(svn_create_patch(dir.string(), patch.string()), patch.string());
     const std::string diff = read_file_bytes(patch);
     EXPECT_NE(diff.find("\n+png v2\n"), std::string::npos) << diff;
-    // Run from another folder: the patch names the files as the target was written.
-    EXPECT_NE(diff.find("Index: " + (dir / "logo@2x.png").string() + "\n"), std::string::npos) << diff;
+    // Run from another folder: the patch names the files from the folder given.
+    EXPECT_NE(diff.find("Index: logo@2x.png\n"), std::string::npos) << diff;
 
     svn({"revert", "--depth=infinity", "--", dir.string() + "@"});
     auto switched = svn_switch(repo.url + "/trunk", dir.string());
@@ -220,6 +220,69 @@ TEST_F(RealTree, APatchKeepsLatin1BytesAndAppliesBack) {
   const auto empty = temp / "empty.patch";
   ASSERT_EQ(svn_create_patch(wc("trunk"), empty.string()), empty.string());
   EXPECT_EQ(read_file_bytes(empty), "");
+}
+
+// A patch names its files from the folder it was made from, so it applies in another checkout of the
+// same repository.
+TEST_F(RealTree, APatchMadeInOneCheckoutAppliesInAnother) {
+  const auto other = temp / "other";
+  checkout(repo.url, other);
+  write_file(repo.wc / "trunk" / "logo@2x.png", "png v2\n");
+  write_file(repo.wc / "trunk" / "sub" / "deep.txt", "deep v2\n");
+  write_file(repo.wc / " lead.txt", "lead\n");
+  svn({"add", "--", wc(" lead.txt") + "@"});
+
+  const auto patch = temp / "change.patch";
+  ASSERT_EQ(svn_create_patch(repo.wc.string(), patch.string()), patch.string());
+  const std::string diff = read_file_bytes(patch);
+  EXPECT_NE(diff.find("Index: trunk/sub/deep.txt\n"), std::string::npos) << diff;
+  EXPECT_EQ(diff.find(repo.wc.string()), std::string::npos) << diff;
+
+  auto applied = svn_apply_patch(patch.string(), other.string());
+  ASSERT_TRUE(applied) << applied.error();
+  EXPECT_EQ(read_file_bytes(other / "trunk" / "logo@2x.png"), "png v2\n");
+  EXPECT_EQ(read_file_bytes(other / "trunk" / "sub" / "deep.txt"), "deep v2\n");
+  EXPECT_EQ(read_file_bytes(other / " lead.txt"), "lead\n");
+
+  // A file is named from the folder that holds it.
+  const auto one = temp / "one.patch";
+  ASSERT_EQ(svn_create_patch(wc("trunk/sub/deep.txt"), one.string()), one.string());
+  EXPECT_TRUE(read_file_bytes(one).starts_with("Index: deep.txt\n")) << read_file_bytes(one);
+}
+
+// svn patch exits with 0 when it skips a target or rejects a hunk; Velmo then reports an error that
+// keeps svn's lines, which name what was not done.
+TEST_F(RealTree, AnApplyThatLeavesSomethingUndoneIsAnError) {
+  write_file(repo.wc / "trunk" / "logo@2x.png", "png v2\n");
+  write_file(repo.wc / "trunk" / "sub" / "deep.txt", "deep v2\n");
+  const auto patch = temp / "change.patch";
+  ASSERT_EQ(svn_create_patch(repo.wc.string(), patch.string()), patch.string());
+  const std::string heading = "El patch no se aplicó entero; svn informa:\n";
+
+  // The wrong folder: a checkout of trunk alone has none of the targets.
+  const auto trunk_only = temp / "trunk-only";
+  checkout(repo.url + "/trunk", trunk_only);
+  auto skipped = svn_apply_patch(patch.string(), trunk_only.string());
+  ASSERT_FALSE(skipped) << *skipped;
+  EXPECT_TRUE(skipped.error().starts_with(heading)) << skipped.error();
+  EXPECT_NE(skipped.error().find("trunk/sub/deep.txt"), std::string::npos) << skipped.error();
+  EXPECT_EQ(read_file_bytes(trunk_only / "sub" / "deep.txt"), "deep\n");
+
+  // A local change in the way: that hunk is rejected, the other file is patched.
+  const auto other = temp / "other";
+  checkout(repo.url, other);
+  write_file(other / "trunk" / "logo@2x.png", "png mine\n");
+  auto rejected = svn_apply_patch(patch.string(), other.string());
+  ASSERT_FALSE(rejected) << *rejected;
+  EXPECT_TRUE(rejected.error().starts_with(heading)) << rejected.error();
+  EXPECT_NE(rejected.error().find("C         " + (other / "trunk" / "logo@2x.png").string() + "\n"), std::string::npos)
+      << rejected.error();
+  EXPECT_EQ(read_file_bytes(other / "trunk" / "logo@2x.png"), "png mine\n");
+  EXPECT_EQ(read_file_bytes(other / "trunk" / "sub" / "deep.txt"), "deep v2\n");
+
+  // The same patch once more on a checkout that already has it: nothing left undone.
+  auto again = svn_apply_patch(patch.string(), repo.wc.string());
+  EXPECT_TRUE(again) << again.error();
 }
 
 TEST_F(RealTree, TypedCheckoutCredentialsAreCheckedNotTheStoredPair) {

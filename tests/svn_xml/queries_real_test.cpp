@@ -112,7 +112,7 @@ TEST_F(RealQueries, LogNewestFirstWithTheLinesOfAMessage) {
   ASSERT_EQ(entries->size(), 2u);
   EXPECT_EQ((*entries)[0].revision, "2");
   EXPECT_EQ((*entries)[0].msg, "second");
-  EXPECT_EQ((*entries)[1].msg, "First line\n\n  indented line");
+  EXPECT_EQ((*entries)[1].msg, "First line\n\n  indented line\n");
   auto k = svn_log(wc_ + "/k.txt@2", 1);
   ASSERT_TRUE(k) << k.error();
   ASSERT_EQ(k->size(), 1u);
@@ -220,6 +220,53 @@ TEST(RealBlame, AVersionedLinkIsAnnotatedAsItsOwnText) {
     EXPECT_EQ((*lines)[0].content, "link " + target.string()) << name;
     EXPECT_TRUE((*lines)[0].revision) << name;
   }
+}
+
+// Names, messages, authors and property values reach the records exactly as svn keeps them: a listed
+// name must open that very file, and a property read back must be the value that was set.
+TEST(RealExactTexts, NamesMessagesAndValuesKeepTheirWhiteSpace) {
+  testing::clear_runner_overrides();
+  test::ScopedHome home(false);
+  test::TempFolder temp;
+  auto made = test::make_repository_with_checkout(temp.path());
+  const std::string wc = made.wc.string();
+  write_file(made.wc / " lead.txt", "with a leading space\n");
+  write_file(made.wc / "lead.txt", "plain\n");
+  write_file(made.wc / "trail.txt ", "with a trailing space\n");
+  svn({"add", "--", wc + "/ lead.txt@", wc + "/lead.txt@", wc + "/trail.txt @"});
+  const std::string ignore = "*.o\n*.tmp\n";
+  write_file(temp / "ignore.value", ignore);
+  svn({"propset", "svn:ignore", "-F", (temp / "ignore.value").string(), "--", wc + "@"});
+  svn({"propset", "velmo:indented", "  two spaces first", "--", wc + "@"});
+  const std::string message = "  \n  first line  \n\nlast  \n\n";
+  // Over file:// the user name given is the revision's author as written.
+  svn({"commit", "--username", " ana ", "-m", message, "--", wc + "@"});
+
+  auto entries = svn_list(made.url);
+  ASSERT_TRUE(entries) << entries.error();
+  std::vector<std::string> names;
+  for (const auto& e : *entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{" lead.txt", "lead.txt", "trail.txt "}));
+  const std::pair<const char*, const char*> files[] = {{" lead.txt", "with a leading space\n"},
+                                                       {"lead.txt", "plain\n"},
+                                                       {"trail.txt ", "with a trailing space\n"}};
+  for (const auto& [name, content] : files) {
+    EXPECT_EQ(svn_cat(made.url + "/" + name, std::nullopt), content) << name;
+    const auto listed = std::ranges::find(*entries, std::string(name), &ListEntry::name);
+    ASSERT_NE(listed, entries->end()) << name;
+    EXPECT_EQ(listed->author, " ana ");
+    EXPECT_EQ(listed->size, std::to_string(std::string_view(content).size()));
+  }
+
+  auto log = svn_log(wc, 5);
+  ASSERT_TRUE(log) << log.error();
+  ASSERT_EQ(log->size(), 1u);
+  EXPECT_EQ((*log)[0].msg, message);
+  EXPECT_EQ((*log)[0].author, " ana ");
+
+  auto props = svn_proplist(wc);
+  ASSERT_TRUE(props) << props.error();
+  EXPECT_EQ(*props, (std::vector<PropEntry>{{"svn:ignore", ignore}, {"velmo:indented", "  two spaces first"}}));
 }
 
 class RealLogin : public ::testing::Test {

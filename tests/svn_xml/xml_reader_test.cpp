@@ -43,6 +43,13 @@ std::string log_author(std::string inner) {
 std::string author_is(std::string value) {
   return "{logentry=[{@revision=\"1\" author=\"" + value + "\" date=- msg=-}]}";
 }
+// Dates are the trimmed texts of a log entry.
+std::string log_date(std::string inner) {
+  return "<log><logentry revision=\"1\"><date>" + inner + "</date></logentry></log>";
+}
+std::string date_is(std::string value) {
+  return "{logentry=[{@revision=\"1\" author=- date=\"" + value + "\" msg=-}]}";
+}
 std::string blame_line(std::string raw) {
   return "<blame><target path=\"f\"><entry line-number=\"" + raw + "\"/></target></blame>";
 }
@@ -91,23 +98,44 @@ const Case cases[] = {
     {"empty comment", "<log><!----><logentry revision=\"1\"/></log>", Doc::log,
      "{logentry=[{@revision=\"1\" author=- date=- msg=-}]}"},
 
-    // Texts: trimming, CDATA, references, line ends.
-    {"msg trimmed at both ends only",
+    // Texts are data, kept exactly: names, messages, authors, property values, URLs.
+    {"msg kept exactly",
      "<log><logentry revision=\"1\"><msg>\n  first line\n\n  indented\n  </msg></logentry></log>", Doc::log,
-     "{logentry=[{@revision=\"1\" author=- date=- msg=\"first line\n\n  indented\"}]}"},
-    {"property value loses its final line break",
-     "<properties><target path=\".\"><property name=\"p\">one\ntwo\n</property></target></properties>", Doc::props,
-     "{target=[{property=[{@name=\"p\" @encoding=- $text=\"one\ntwo\"}]}]}"},
-    {"CDATA keeps its spaces", log_author("<![CDATA[  word  ]]>"), Doc::log, author_is("  word  ")},
+     "{logentry=[{@revision=\"1\" author=- date=- msg=\"\n  first line\n\n  indented\n  \"}]}"},
+    {"msg of white space only", "<log><logentry revision=\"1\"><msg> \n</msg></logentry></log>", Doc::log,
+     "{logentry=[{@revision=\"1\" author=- date=- msg=\" \n\"}]}"},
+    {"property value keeps its final line break",
+     "<properties><target path=\".\"><property name=\"svn:ignore\">*.o\n*.tmp\n</property></target></properties>",
+     Doc::props, "{target=[{property=[{@name=\"svn:ignore\" @encoding=- $text=\"*.o\n*.tmp\n\"}]}]}"},
+    {"property value keeps its leading spaces",
+     "<properties><target path=\".\"><property name=\"p\">  lead sp</property></target></properties>", Doc::props,
+     "{target=[{property=[{@name=\"p\" @encoding=- $text=\"  lead sp\"}]}]}"},
+    {"author kept exactly", log_author(" ana "), Doc::log, author_is(" ana ")},
+    {"list names with leading and trailing spaces",
+     "<lists>\n<list\n   path=\".\">\n<entry\n   kind=\"file\">\n<name> lead.txt</name>\n<size>2</size>\n</entry>\n"
+     "<entry\n   kind=\"file\">\n<name>trail.txt </name>\n<size>\n 3 </size>\n<commit\n   revision=\"1\">\n"
+     "<author> a</author>\n<date> 2026-12-16T19:41:36.414553Z\n</date>\n</commit>\n</entry>\n</list>\n</lists>\n",
+     Doc::lists,
+     "{list=[{entry=[{@kind=\"file\" name=\" lead.txt\" size=\"2\" commit=-},{@kind=\"file\" name=\"trail.txt \" "
+     "size=\"3\" commit={@revision=\"1\" author=\" a\" date=\"2026-12-16T19:41:36.414553Z\"}}]}]}"},
+    {"url and root kept exactly",
+     "<info><entry><url> u </url><repository><root>\nr</root></repository></entry></info>", Doc::info,
+     "{entry={@revision=- url=\" u \" repository={root=\"\nr\"}}}"},
+    {"text, comment and CDATA of an exact text join as written", log_author(" a <!-- c --> <![CDATA[ b ]]> "),
+     Doc::log, author_is(" a   b  ")},
+
+    // Dates and sizes are trimmed; CDATA and references stay at either end.
+    {"date trimmed", log_date("\n  d  \n"), Doc::log, date_is("d")},
+    {"CDATA keeps its spaces", log_date("<![CDATA[  word  ]]>"), Doc::log, date_is("  word  ")},
     {"text, CDATA, text join", log_author("a<![CDATA[<]]>c"), Doc::log, author_is("a<c")},
-    {"text beside CDATA trimmed only outside", log_author("  x <![CDATA[y]]> z  "), Doc::log, author_is("x y z")},
-    {"a comment splits a run", log_author(" a <!-- c --> b "), Doc::log, author_is("a  b")},
+    {"text beside CDATA trimmed only outside", log_date("  x <![CDATA[y]]> z  "), Doc::log, date_is("x y z")},
+    {"a comment splits a run", log_date(" a <!-- c --> b "), Doc::log, date_is("a  b")},
     {"CDATA references stay", log_author("<![CDATA[&amp;]]>"), Doc::log, author_is("&amp;")},
     {"entity amp", log_author("x &amp; y"), Doc::log, author_is("x & y")},
     {"predefined entities", log_author("&lt;&gt;&amp;&apos;&quot;"), Doc::log, author_is("<>&'\"")},
     {"character references", log_author("&#65;&#x42;&#x6a;&#233;&#x1F600;"), Doc::log,
      author_is("ABj\xC3\xA9\xF0\x9F\x98\x80")},
-    {"a referenced line feed is not trimmed", log_author("a&#10;"), Doc::log, author_is("a\n")},
+    {"a referenced line feed is not trimmed", log_date("a&#10;"), Doc::log, date_is("a\n")},
     {"carriage returns stay", log_author("a\r\nb\rc"), Doc::log, author_is("a\r\nb\rc")},
     {"attribute as written", "<log><logentry revision=\" 1\r\n\t2  3 &amp;\"/></log>", Doc::log,
      "{logentry=[{@revision=\" 1\r\n\t2  3 &\" author=- date=- msg=-}]}"},
@@ -130,7 +158,8 @@ const Case cases[] = {
     {"bad reference in attribute", "<log><logentry revision=\"&bogus;\"/></log>", Doc::log,
      "error: unrecognized entity `&bogus;`"},
     {"self-closing author", "<log><logentry revision=\"1\"><author/></logentry></log>", Doc::log, author_is("")},
-    {"author of white space", log_author(" \n\t "), Doc::log, author_is("")},
+    {"author of white space", log_author(" \n\t "), Doc::log, author_is(" \n\t ")},
+    {"date of white space", log_date(" \n\t "), Doc::log, date_is("")},
     {"start tag inside a text", log_author("a<b>c</b>"), Doc::log,
      "error: unexpected start tag \"b\" inside an element read as text"},
     {"attributes of a text child disregarded",
@@ -231,7 +260,7 @@ const Case cases[] = {
     {"property without text", "<properties><target><property name=\"p\"/></target></properties>", Doc::props,
      "{target=[{property=[{@name=\"p\" @encoding=- $text=-}]}]}"},
     {"property with white space only", "<properties><target><property name=\"p\">\n  \n</property></target></properties>",
-     Doc::props, "{target=[{property=[{@name=\"p\" @encoding=- $text=-}]}]}"},
+     Doc::props, "{target=[{property=[{@name=\"p\" @encoding=- $text=\"\n  \n\"}]}]}"},
     {"property with an empty CDATA section",
      "<properties><target><property name=\"p\"><![CDATA[]]></property></target></properties>", Doc::props,
      "{target=[{property=[{@name=\"p\" @encoding=- $text=\"\"}]}]}"},
@@ -239,7 +268,7 @@ const Case cases[] = {
      Doc::props, "error: duplicate field `$text`"},
     {"base64 property as written",
      "<properties><target><property encoding=\"base64\" name=\"b\">Af8A\n</property></target></properties>",
-     Doc::props, "{target=[{property=[{@name=\"b\" @encoding=\"base64\" $text=\"Af8A\"}]}]}"},
+     Doc::props, "{target=[{property=[{@name=\"b\" @encoding=\"base64\" $text=\"Af8A\n\"}]}]}"},
 };
 
 class XmlReaderTable : public ::testing::TestWithParam<Case> {};
