@@ -187,7 +187,8 @@ TEST(WpSyncApply, AFullDiskLeavesNoPartOfACopyBehind) {
   const auto result = wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt", "m-big.bin", "z.txt"}, {"conf.php"}, {"gone.txt"}});
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "No se pudo copiar m-big.bin: No space left on device (os error 28)");
-  EXPECT_EQ(wp_test::snapshot(r.wc.trunk()), before);
+  EXPECT_FALSE(fs::exists(r.wc.trunk() / "m-big.bin"));
+  EXPECT_TRUE(wp_test::snapshot(r.wc.trunk()) == before);  // not printed: the picture holds megabytes
   EXPECT_EQ(wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt", "z.txt"}, {"conf.php"}, {"gone.txt"}}),
             (Paths{"a.txt", "z.txt", "conf.php", "gone.txt"}));
   EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "conf.php"), "new");

@@ -92,4 +92,20 @@ TEST(IsModified, APipeOrADeviceIsModifiedWithoutBeingRead) {
   EXPECT_EQ(plan->modified, (std::vector<std::string>{"pipe", "zero"}));
 }
 
+// What cannot ship is in no list of the plan: not added, and what trunk holds at its path (or
+// below a linked folder) is not deleted either; links inside the folder are planned as files.
+TEST(WpSyncPlan, LeavesOutWhatCannotShip) {
+  TempDir dir;
+  wp_test::write_tree(dir / "plugin", {{"hello.php", "<?php"}, {"inc/a.php", "a"}});
+  wp_test::write_tree(dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}, {"dir/x.php", "x"}});
+  wp_test::make_link(dir / "home/.ssh/id_rsa", dir / "plugin/key.txt");
+  wp_test::make_link(dir / "home/dir", dir / "plugin/linked-dir");
+  wp_test::make_link("inc", dir / "plugin/includes");
+  wp_test::make_socket(dir / "plugin/app.sock");
+  wp_test::write_tree(dir / "trunk", {{"hello.php", "<?php"}, {"key.txt", "old key"}, {"linked-dir/x.php", "x"},
+                                      {"linked-dir.php", "gone"}});
+  EXPECT_EQ(wp_sync_plan((dir / "plugin").string(), (dir / "trunk").string()),
+            (SyncPlan{{"inc/a.php", "includes/a.php"}, {}, {"linked-dir.php"}}));
+}
+
 }  // namespace
