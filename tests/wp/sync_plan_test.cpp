@@ -89,7 +89,8 @@ TEST(IsModified, APipeOrADeviceIsModifiedWithoutBeingRead) {
   for (const char* path : {"pipe", "zero"}) EXPECT_TRUE(is_modified(dir / "a", dir / "b", path)) << path;
   const auto plan = wp_sync_plan((dir / "a").string(), (dir / "b").string());
   ASSERT_TRUE(plan.has_value()) << plan.error();
-  EXPECT_EQ(plan->modified, (std::vector<std::string>{"pipe", "zero"}));
+  // Neither can ship, so the plan leaves both out: not modified, and not deleted from trunk either.
+  EXPECT_EQ(*plan, SyncPlan{});
 }
 
 // What cannot ship is in no list of the plan: not added, and what trunk holds at its path (or
