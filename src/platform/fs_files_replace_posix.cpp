@@ -43,11 +43,11 @@ class Descriptor {
   int fd_;
 };
 
-// A name in the folder of `near` that belongs to this process and this call; short, so that it
+// A name in the folder of `neighbour` that belongs to this process and this call; short, so that it
 // fits whatever the length of the target's own name.
-fs::path own_name_beside(const fs::path& near) {
+fs::path own_name_beside(const fs::path& neighbour) {
   static std::atomic<unsigned> counter{0};
-  return near.parent_path() / (".velmo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp");
+  return neighbour.parent_path() / (".velmo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp");
 }
 
 // Opened without blocking so a named pipe cannot wait for a writer; nothing changes for a file.

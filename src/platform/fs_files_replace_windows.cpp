@@ -32,10 +32,10 @@ class Handle {
   HANDLE h_;
 };
 
-// A name in the folder of `near` that belongs to this process and this call.
-fs::path own_name_beside(const fs::path& near) {
+// A name in the folder of `neighbour` that belongs to this process and this call.
+fs::path own_name_beside(const fs::path& neighbour) {
   static std::atomic<unsigned> counter{0};
-  return near.parent_path() /
+  return neighbour.parent_path() /
          (L".velmo-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp");
 }
 
