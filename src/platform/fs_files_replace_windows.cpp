@@ -7,30 +7,13 @@
 #include "platform/fs_files.hpp"
 #include "platform/fs_files_replace.hpp"
 #include "platform/os_error.hpp"
+#include "platform/windows_file_handle.hpp"
 
 namespace velmo::platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, INVALID_HANDLE_VALUE)) {}
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  bool close() {
-    if (!valid()) return true;
-    return CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE)) != 0;
-  }
-
- private:
-  HANDLE h_;
-};
 
 // A name in the folder of `neighbour` that belongs to this process and this call.
 fs::path own_name_beside(const fs::path& neighbour) {
@@ -39,11 +22,11 @@ fs::path own_name_beside(const fs::path& neighbour) {
          (L".velmo-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp");
 }
 
-std::expected<Handle, std::string> open_regular(const fs::path& path) {
+std::expected<FileHandle, std::string> open_regular(const fs::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::unexpected(last_os_error_text());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::unexpected(os_error_text(ERROR_ACCESS_DENIED));
-  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::unexpected(last_os_error_text());
   // A pipe or a device (a console, NUL) is no file of bytes.
@@ -86,7 +69,7 @@ std::expected<fs::path, std::string> copy_beside(const fs::path& source, const f
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return std::unexpected(last_os_error_text());
   }
   if (created == INVALID_HANDLE_VALUE) return std::unexpected(os_error_text(ERROR_FILE_EXISTS));
-  Handle out(created);
+  FileHandle out(created);
   DWORD failure = copy_bytes(in->get(), out.get());
   if (!out.close() && failure == 0) failure = GetLastError();
   if (failure != 0) {
