@@ -6,6 +6,7 @@
 
 #include "platform/fs_files.hpp"
 #include "platform/os_error.hpp"
+#include "platform/windows_file_handle.hpp"
 
 namespace velmo::platform {
 namespace {
@@ -18,29 +19,10 @@ std::wstring wide(const std::string& utf8) {
   return out;
 }
 
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  bool close() {
-    if (!valid()) return true;
-    const BOOL ok = CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-    return ok != 0;
-  }
-
- private:
-  HANDLE h_;
-};
-
 }  // namespace
 
 std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path) {
-  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::unexpected(last_os_error_text());
   // A pipe or a device (a console, NUL) is not a file of bytes to read to its end.
@@ -74,7 +56,7 @@ std::expected<void, std::string> replace_file_contents(const std::string& path, 
       return std::unexpected(last_os_error_text());
   }
   if (created == INVALID_HANDLE_VALUE) return std::unexpected(os_error_text(ERROR_FILE_EXISTS));
-  Handle file(created);
+  FileHandle file(created);
   auto fail = [&](DWORD code) -> std::expected<void, std::string> {
     file.close();
     DeleteFileW(temporary.c_str());

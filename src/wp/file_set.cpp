@@ -44,16 +44,64 @@ bool any_component(std::string_view path, F each) {
   }
 }
 
-}  // namespace
+enum class EntryKind { folder, file, unshippable };
 
-std::expected<std::vector<std::string>, std::string> walk_files(const std::string& root) {
+// walk_files' view of an entry: a folder (links followed) or else a file.
+EntryKind plain_kind_of(const fs::directory_entry& entry) {
+  std::error_code ec;
+  return entry.is_directory(ec) ? EntryKind::folder : EntryKind::file;
+}
+
+// The view of an entry of a plugin folder: a link counts as what it leads to only while that lies
+// inside the root; `odd` gets the kind and detail of an unshippable entry.
+EntryKind plugin_kind_of(const fs::directory_entry& entry, const fs::path& canonical_root, UnshippableEntry& odd) {
+  using Kind = UnshippableEntry::Kind;
+  std::error_code ec;
+  if (entry.is_symlink(ec)) {
+    const fs::path target = fs::canonical(entry.path(), ec);
+    if (ec) {
+      odd.kind = Kind::broken_link;
+      odd.detail = fs_error_text(ec);
+      return EntryKind::unshippable;
+    }
+    if (!is_same_or_inside(target, canonical_root)) {
+      odd.kind = Kind::outside_link;
+      odd.detail = path_to_utf8(target);
+      return EntryKind::unshippable;
+    }
+  }
+  const fs::file_status status = entry.status(ec);
+  switch (status.type()) {
+    case fs::file_type::directory: return EntryKind::folder;
+    case fs::file_type::regular: return EntryKind::file;
+    case fs::file_type::socket: odd.kind = Kind::socket; break;
+    case fs::file_type::fifo: odd.kind = Kind::fifo; break;
+    case fs::file_type::block:
+    case fs::file_type::character: odd.kind = Kind::device; break;
+    default:
+      odd.kind = ec ? Kind::broken_link : Kind::other;
+      if (ec) odd.detail = fs_error_text(ec);
+      break;
+  }
+  return EntryKind::unshippable;
+}
+
+// The walk of walk_files; with `sorted_out` given, entries are seen as plugin_kind_of sees them
+// and the unshippable ones land there.
+std::expected<std::vector<std::string>, std::string> walk(const std::string& root,
+                                                          std::vector<UnshippableEntry>* sorted_out) {
   std::vector<std::string> files;
   std::vector<Folder> folders;
   std::vector<size_t> stack;
   const fs::path root_path = path_from_utf8(root);
+  std::error_code ec;
+  fs::path canonical_root;
+  if (sorted_out) {
+    canonical_root = fs::canonical(root_path, ec);
+    if (ec) return std::unexpected("No se pudo leer " + root + ": " + fs_error_text(ec));
+  }
   folders.push_back({root_path, {}, no_parent, file_id(root_path)});
   stack.push_back(0);
-  std::error_code ec;
   while (!stack.empty()) {
     const size_t current = stack.back();
     stack.pop_back();
@@ -67,15 +115,19 @@ std::expected<std::vector<std::string>, std::string> walk_files(const std::strin
       std::string name = path_to_utf8(entry.path().filename());
       if (name != ".svn") {
         std::string relative = folder_relative.empty() ? std::move(name) : folder_relative + '/' + name;
-        std::error_code kind_error;
-        if (entry.is_directory(kind_error)) {
+        UnshippableEntry odd;
+        const EntryKind kind = sorted_out ? plugin_kind_of(entry, canonical_root, odd) : plain_kind_of(entry);
+        if (kind == EntryKind::folder) {
           auto id = file_id(entry.path());
           if (!id || !on_descent(folders, current, *id)) {
             folders.push_back({entry.path(), std::move(relative), current, id});
             stack.push_back(folders.size() - 1);
           }
-        } else {
+        } else if (kind == EntryKind::file) {
           files.push_back(std::move(relative));
+        } else {
+          odd.path = std::move(relative);
+          sorted_out->push_back(std::move(odd));
         }
       }
       it.increment(ec);
@@ -86,6 +138,21 @@ std::expected<std::vector<std::string>, std::string> walk_files(const std::strin
   // Two names that only differ in bytes that are not UTF-8 can read as the same text.
   files.erase(std::unique(files.begin(), files.end()), files.end());
   return files;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::string>, std::string> walk_files(const std::string& root) { return walk(root, nullptr); }
+
+std::expected<PluginFiles, std::string> walk_plugin_files(const std::string& root) {
+  PluginFiles result;
+  auto files = walk(root, &result.unshippable);
+  if (!files) return std::unexpected(std::move(files.error()));
+  result.files = std::move(*files);
+  auto& odd = result.unshippable;
+  std::sort(odd.begin(), odd.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+  odd.erase(std::unique(odd.begin(), odd.end(), [](const auto& a, const auto& b) { return a.path == b.path; }), odd.end());
+  return result;
 }
 
 bool is_always_excluded(std::string_view relative_path) {
@@ -150,13 +217,16 @@ void retain_shippable(std::vector<std::string>& files, const std::vector<std::st
   });
 }
 
-std::expected<std::vector<std::string>, std::string> shippable_files(const std::string& plugin_dir,
-                                                                     const std::optional<std::string>& distignore) {
+std::expected<PluginFiles, std::string> shippable_files(const std::string& plugin_dir,
+                                                       const std::optional<std::string>& distignore) {
   const std::vector<std::string> rules = distignore ? distignore_rules(*distignore) : std::vector<std::string>{};
-  auto files = walk_files(plugin_dir);
-  if (!files) return files;
-  retain_shippable(*files, rules);
-  return files;
+  auto walked = walk_plugin_files(plugin_dir);
+  if (!walked) return walked;
+  retain_shippable(walked->files, rules);
+  std::erase_if(walked->unshippable, [&](const UnshippableEntry& entry) {
+    return is_always_excluded(entry.path) || distignore_matches(rules, entry.path);
+  });
+  return walked;
 }
 
 }  // namespace velmo::wp

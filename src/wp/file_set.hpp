@@ -13,6 +13,28 @@ namespace velmo::wp {
 // on the way down from the root (a link back up the tree) is not entered again.
 std::expected<std::vector<std::string>, std::string> walk_files(const std::string& root);
 
+// An entry of a plugin folder that can never ship: a link whose target lies outside the folder,
+// a link that leads nowhere (dangling, a loop), or something that is neither a regular file nor
+// a folder (a socket, a named pipe, a device).
+struct UnshippableEntry {
+  enum class Kind { outside_link, broken_link, socket, fifo, device, other };
+  std::string path;  // relative to the plugin folder
+  Kind kind = Kind::other;
+  std::string detail;  // outside_link: the resolved target; broken_link: the system's reason
+  bool operator==(const UnshippableEntry&) const = default;
+};
+
+struct PluginFiles {
+  std::vector<std::string> files;           // regular files (links inside the folder followed), sorted
+  std::vector<UnshippableEntry> unshippable;  // sorted by path
+  bool operator==(const PluginFiles&) const = default;
+};
+
+// walk_files for a plugin folder: links are followed only while they stay inside the folder; a
+// link that leaves it is not entered and not listed, and it and every entry that is no regular
+// file or folder go into `unshippable` instead.
+std::expected<PluginFiles, std::string> walk_plugin_files(const std::string& root);
+
 // True when a component of the path is one of the names that never ship.
 bool is_always_excluded(std::string_view relative_path);
 
@@ -29,8 +51,9 @@ bool distignore_matches(const std::vector<std::string>& rules, std::string_view 
 // Keeps, in order, the paths that are neither always excluded nor matched by a rule.
 void retain_shippable(std::vector<std::string>& files, const std::vector<std::string>& rules);
 
-// The files of the plugin folder that ship, given the ".distignore" text when there is one.
-std::expected<std::vector<std::string>, std::string> shippable_files(const std::string& plugin_dir,
+// The files of the plugin folder that ship, given the ".distignore" text when there is one, and
+// the unshippable entries that the names and rules do not remove (each one must stop a release).
+std::expected<PluginFiles, std::string> shippable_files(const std::string& plugin_dir,
                                                                      const std::optional<std::string>& distignore);
 
 }  // namespace velmo::wp

@@ -294,6 +294,14 @@ bool FileComparer::differ(std::string_view relative_path) {
 }
 #endif
 
+bool is_same_or_inside(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
 std::optional<FileId> file_id(const fs::path& path) {
 #ifdef _WIN32
   HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -64,6 +64,10 @@ struct FileId {
 };
 std::optional<FileId> file_id(const std::filesystem::path& path);
 
+// Whether `inner` is `outer` or lies below it, compared component by component (so 'p/trunk2'
+// is not inside 'p/trunk'); both are meant to be canonical.
+bool is_same_or_inside(const std::filesystem::path& inner, const std::filesystem::path& outer);
+
 // True when a text holds U+0000: C and C++ path calls would stop at it and name another place.
 inline bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 

@@ -19,6 +19,8 @@ constexpr size_t header_line_limit = 80;
 // As WordPress itself, a plugin header is looked for in the first 8 KiB of a PHP file only, so a
 // huge PHP file costs no more than a small one.
 constexpr size_t header_byte_limit = 8 * 1024;
+// 80 readme lines of 800 bytes each.
+constexpr size_t readme_byte_limit = 64 * 1024;
 // How the plugin directory's operators name it, inside two of the findings.
 constexpr std::string_view directory_name = "WordPress.org";
 
@@ -89,12 +91,29 @@ std::expected<std::optional<MainFile>, std::string> find_main_file(const std::st
   return std::optional<MainFile>{};
 }
 
-// The text of the first readable readme; empty when there is none.
+// The head of the first readable readme; empty when there is none. Its fields sit among the first
+// 80 lines, so a huge readme is read no further than this.
 std::string readme_text(const fs::path& folder) {
   for (const char* name : {"readme.txt", "README.txt", "readme.md", "README.md"}) {
-    if (auto text = read_utf8_file(folder / name)) return std::move(*text);
+    if (auto text = read_utf8_head(folder / name, readme_byte_limit)) return std::move(*text);
   }
   return {};
+}
+
+// The finding that keeps an unshippable entry from being published.
+InspectionWarning unshippable_warning(const UnshippableEntry& entry) {
+  using Kind = UnshippableEntry::Kind;
+  switch (entry.kind) {
+    case Kind::outside_link:
+      return new_warning("outside_link", true, entry.path + " enlaza con " + entry.detail + ", fuera de la carpeta del plugin.");
+    case Kind::broken_link:
+      return new_warning("not_a_file", true, entry.path + " es un enlace que no lleva a ningún fichero: " + entry.detail + ".");
+    case Kind::socket: return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta (socket).");
+    case Kind::fifo: return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta (tubería con nombre).");
+    case Kind::device: return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta (dispositivo).");
+    case Kind::other: break;
+  }
+  return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta.");
 }
 
 }  // namespace
@@ -201,7 +220,8 @@ std::expected<PluginInspection, std::string> wp_inspect(std::string plugin_dir, 
   }
   auto shipped = shippable_files(plugin_dir, distignore);
   if (!shipped) return std::unexpected(std::move(shipped.error()));
-  result.shipped_files = std::move(*shipped);
+  result.shipped_files = std::move(shipped->files);
+  for (const auto& entry : shipped->unshippable) warnings.push_back(unshippable_warning(entry));
   if (result.shipped_files.empty()) {
     warnings.push_back(new_warning("no_files", true, "No queda ningún fichero que publicar."));
   }

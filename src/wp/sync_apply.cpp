@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/fs_files_replace.hpp"
 #include "platform/os_error.hpp"
 #include "wp/fs_text.hpp"
+#include "wp/staged_changes.hpp"
 #include "wp/sync.hpp"
 #include "wp/workflow.hpp"
 
@@ -10,7 +12,6 @@
 #include <windows.h>
 #else
 #include <cerrno>
-#include <unistd.h>
 #endif
 
 namespace velmo::wp {
@@ -87,15 +88,6 @@ bool link_on_the_way(const fs::path& base, const std::vector<std::string_view>& 
   return false;
 }
 
-// Whether `inner` is `outer` or lies below it, compared component by component.
-bool is_same_or_inside(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
-}
-
 bool inside_working_copy(const fs::path& folder) {
   for (fs::path place = folder;; place = place.parent_path()) {
     std::error_code ec;
@@ -104,15 +96,16 @@ bool inside_working_copy(const fs::path& folder) {
   }
 }
 
-// Removes one file or link; a folder is never removed here.
-std::optional<std::string> remove_file_only(const fs::path& target) {
-#ifdef _WIN32
+// Why `target` cannot be removed as a file, or nothing: it must exist, and a folder is never
+// removed here.
+std::optional<std::string> not_removable(const fs::path& target) {
   std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(target, ec))) return os_error_text(ERROR_ACCESS_DENIED);
-  if (!DeleteFileW(target.c_str())) return last_os_error_text();
+  const auto status = fs::symlink_status(target, ec);
+  if (ec) return fs_error_text(ec);
+#ifdef _WIN32
+  if (fs::is_directory(status)) return os_error_text(ERROR_ACCESS_DENIED);
 #else
-  // unlink never removes a folder (EISDIR), unlike remove().
-  if (::unlink(target.c_str()) != 0) return os_error_text(errno);
+  if (fs::is_directory(status)) return os_error_text(EISDIR);
 #endif
   return std::nullopt;
 }
@@ -174,31 +167,60 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
     }
   }
 
-  std::vector<std::string> handled;
-  handled.reserve(plan.added.size() + plan.modified.size() + plan.deleted.size());
+  // Every source must be a readable regular file inside the plugin folder, and every file to
+  // remove must be there, before anything is written.
   for (const auto* group : {&plan.added, &plan.modified}) {
     for (const auto& path : *group) {
-      const auto parts = checked_components(path);
       const auto source = safe_join(plugin, path);
+      const fs::path resolved = fs::canonical(*source, ec);
+      if (ec) return std::unexpected("No se pudo copiar " + path + ": " + fs_error_text(ec));
+      if (!is_same_or_inside(resolved, canonical_plugin)) return std::unexpected(refused(path));
+      if (auto readable = platform::check_readable_regular_file(*source); !readable) {
+        return std::unexpected("No se pudo copiar " + path + ": " + readable.error());
+      }
+    }
+  }
+  for (const auto& path : plan.deleted) {
+    if (auto failure = not_removable(*safe_join(trunk, path))) return std::unexpected("No se pudo borrar " + path + ": " + *failure);
+  }
+
+  // All or nothing: every copy is staged beside its target before the first target changes, and
+  // a failure at any step puts back what this call changed before it (`changes` undoes itself).
+  StagedChanges changes;
+  std::vector<StagedChanges::Staged> staged;
+  staged.reserve(plan.added.size() + plan.modified.size());
+  for (const auto* group : {&plan.added, &plan.modified}) {
+    for (const auto& path : *group) {
       const auto target = safe_join(trunk, path);
       // Checked again: a link may have appeared below trunk since the check above.
-      if (link_on_the_way(trunk, levels(*parts))) return std::unexpected(refused(path));
+      if (link_on_the_way(trunk, levels(*checked_components(path)))) return std::unexpected(refused(path));
       const fs::path parent = target->parent_path();
-      fs::create_directories(parent, ec);
-      if (ec) return std::unexpected("No se pudo crear " + path_to_utf8(parent) + ": " + fs_error_text(ec));
-      fs::copy_file(*source, *target, fs::copy_options::overwrite_existing, ec);
-      if (ec) return std::unexpected("No se pudo copiar " + path + ": " + fs_error_text(ec));
+      if (auto failure = changes.make_folders(parent)) {
+        return std::unexpected("No se pudo crear " + path_to_utf8(parent) + ": " + *failure);
+      }
+      auto copy = changes.stage_copy(*safe_join(plugin, path), *target);
+      if (!copy) return std::unexpected("No se pudo copiar " + path + ": " + copy.error());
+      staged.push_back(*copy);
+    }
+  }
+  std::vector<std::string> handled;
+  handled.reserve(plan.added.size() + plan.modified.size() + plan.deleted.size());
+  size_t next = 0;
+  for (const auto* group : {&plan.added, &plan.modified}) {
+    for (const auto& path : *group) {
+      if (auto failure = changes.place(staged[next++])) return std::unexpected("No se pudo copiar " + path + ": " + *failure);
       handled.push_back(path);
     }
   }
   for (const auto& path : plan.deleted) {
-    const auto steps = levels(*checked_components(path));
-    const auto target = safe_join(trunk, path);
-    if (link_on_the_way(trunk, steps)) return std::unexpected(refused(path));
-    if (auto failure = remove_file_only(*target)) return std::unexpected("No se pudo borrar " + path + ": " + *failure);
-    prune_empty_folders(trunk, steps);
+    if (link_on_the_way(trunk, levels(*checked_components(path)))) return std::unexpected(refused(path));
+    if (auto failure = changes.remove(*safe_join(trunk, path))) {
+      return std::unexpected("No se pudo borrar " + path + ": " + *failure);
+    }
     handled.push_back(path);
   }
+  changes.commit();
+  for (const auto& path : plan.deleted) prune_empty_folders(trunk, levels(*checked_components(path)));
   return handled;
 }
 

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <iterator>
+#include <string_view>
+#include <unordered_set>
 
 #include "wp/file_set.hpp"
 #include "wp/fs_text.hpp"
@@ -27,9 +29,22 @@ std::expected<SyncPlan, std::string> wp_sync_plan(std::string plugin_dir, std::s
   auto in_trunk = walk_files(trunk_dir);
   if (!in_trunk) return std::unexpected(std::move(in_trunk.error()));
 
+  // An unshippable entry stays out of the plan altogether: what trunk holds at its path (or below
+  // it, for a link to a folder) is not deleted either.
+  if (!shipped->unshippable.empty()) {
+    std::unordered_set<std::string_view> odd;
+    for (const auto& entry : shipped->unshippable) odd.insert(entry.path);
+    std::erase_if(*in_trunk, [&](const std::string& path) {
+      for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        if (odd.contains(std::string_view(path).substr(0, slash))) return true;
+      }
+      return odd.contains(path);
+    });
+  }
+
   // Both lists are sorted bytewise, so one merge pass splits them into the three groups.
   SyncPlan plan;
-  const auto& s = *shipped;
+  const auto& s = shipped->files;
   const auto& t = *in_trunk;
   FileComparer comparer(plugin, trunk);
   size_t i = 0, j = 0;

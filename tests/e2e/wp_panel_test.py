@@ -6,6 +6,7 @@ the fixture plugin (header, readme, .distignore, images/logo@2x.png, a .git fold
 
 import os
 import shutil
+import socket
 import tempfile
 import time
 import unittest
@@ -331,6 +332,39 @@ class WordPressRelease(unittest.TestCase):
         self.assertIn("Etiqueta rechazada: 1.0/x", texts_of(self.app, ".wp-grid > section:nth-child(1) .wp-check.wp-blocking"))
         self.assertEqual(self.publish_button(), ["Publicar 1.0/x", True])
         self.assertEqual(self.site.server.ls("tags"), ["0.9.0/"])
+
+    def test_links_out_of_the_source_and_a_socket_block_the_release_and_never_ship(self):
+        source = self.site.source
+        secret = os.path.join(self.site.root, "home", ".ssh", "id_rsa")
+        os.makedirs(os.path.dirname(secret))
+        with open(secret, "w") as f:
+            f.write("PRIVATE KEY\n")
+        os.symlink(secret, os.path.join(source, "key.txt"))
+        os.symlink(os.path.dirname(secret), os.path.join(source, "linked-dir"))
+        os.symlink("includes", os.path.join(source, "inc"))  # a link inside the folder still ships
+        sock = socket.socket(socket.AF_UNIX)
+        sock.bind(os.path.join(source, "app.sock"))
+        sock.close()
+        self.open_release()
+        self.wait_inspected()
+        ssh = os.path.realpath(os.path.dirname(secret))
+        self.assertEqual(texts_of(self.app, "ul.wp-checks > li.wp-blocking"), [
+            "Bloquea app.sock no es un fichero ni una carpeta (socket).",
+            f"Bloquea key.txt enlaza con {ssh}/id_rsa, fuera de la carpeta del plugin.",
+            f"Bloquea linked-dir enlaza con {ssh}, fuera de la carpeta del plugin.",
+        ])
+        self.assertEqual(self.publish_button(), ["Publicar 1.0.0", True])
+        self.app.screenshot("wp-outside-link")
+        click_text(self.app, ".wp-grid button", "Ver los 7 ficheros")
+        self.assertEqual(sorted(texts_of(self.app, "ul.wp-files > li")[:7]),
+                         ["images/logo@2x.png", "inc/class-ajustes.php", "inc/class-saludo.php",
+                          "includes/class-ajustes.php", "includes/class-saludo.php", "mi-plugin.php", "readme.txt"])
+        self.sub_tab("Cambios (7)")
+        wait_until(self.app, "return document.querySelectorAll('.split .left .status-list > li').length === 7",
+                   what="the trunk changes list")
+        self.assertEqual(texts_of(self.app, ".split .left .status-list > li .path"),
+                         ["images/logo@2x.png", "inc/class-ajustes.php", "inc/class-saludo.php",
+                          "includes/class-ajustes.php", "mi-plugin.php", "readme.txt", "antiguo.php"])
 
     def test_first_publish_without_credentials_then_again_from_the_keychain(self):
         server, url = self.site.server, self.site.server.url

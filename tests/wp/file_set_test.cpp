@@ -1,5 +1,9 @@
 #include "wp/file_set.hpp"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <chrono>
 
 #include <gtest/gtest.h>
@@ -79,6 +83,61 @@ TEST(WalkFiles, ALinkBackUpTheTreeIsNotEnteredAgain) {
   wp_test::make_link("..", dir / "plugin/src/up");
   wp_test::make_link(".", dir / "plugin/self");
   EXPECT_EQ(walk_files((dir / "plugin").string()), (Files{"main.php", "src/a.php"}));
+}
+
+TEST(WalkPluginFiles, FollowsLinksOnlyInsideAndSortsOutWhatCannotShip) {
+  using Kind = UnshippableEntry::Kind;
+  TempDir dir;
+  const auto plugin = dir / "plugin";
+  wp_test::write_tree(plugin, {{"main.php", ""}, {"lib/inc.php", ""}});
+  wp_test::write_tree(dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}, {"dir/secret.txt", "secret"}});
+  wp_test::make_link(dir / "home/.ssh/id_rsa", plugin / "key.txt");
+  wp_test::make_link(dir / "home/dir", plugin / "linked-dir");
+  wp_test::make_link("..", plugin / "up");
+  wp_test::make_link("lib", plugin / "inner");
+  wp_test::make_link("../main.php", plugin / "lib/main-again.php");
+  wp_test::make_link("inner/../linked-dir/secret.txt", plugin / "via-inner.txt");
+  wp_test::make_link(dir / "nowhere", plugin / "dangling");
+  wp_test::make_link("loop-b", plugin / "loop-a");
+  wp_test::make_link("loop-a", plugin / "loop-b");
+  wp_test::make_socket(plugin / "app.sock");
+  ASSERT_EQ(::mkfifo((plugin / "pipe").c_str(), 0600), 0);
+  const bool device = ::mknod((plugin / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  const std::string home = std::filesystem::canonical(dir / "home").string();
+  const std::string loop = "Too many levels of symbolic links (os error 40)";
+
+  const auto walked = walk_plugin_files(plugin.string());
+  ASSERT_TRUE(walked.has_value()) << walked.error();
+  EXPECT_EQ(walked->files, (Files{"inner/inc.php", "inner/main-again.php", "lib/inc.php", "lib/main-again.php", "main.php"}));
+  std::vector<UnshippableEntry> odd = {
+      {"app.sock", Kind::socket, ""},
+      {"dangling", Kind::broken_link, "No such file or directory (os error 2)"},
+      {"key.txt", Kind::outside_link, home + "/.ssh/id_rsa"},
+      {"linked-dir", Kind::outside_link, home + "/dir"},
+      {"loop-a", Kind::broken_link, loop},
+      {"loop-b", Kind::broken_link, loop},
+  };
+  if (device) odd.push_back({"null", Kind::device, ""});
+  odd.push_back({"pipe", Kind::fifo, ""});
+  odd.push_back({"up", Kind::outside_link, std::filesystem::canonical(dir.path()).string()});
+  odd.push_back({"via-inner.txt", Kind::outside_link, home + "/dir/secret.txt"});
+  EXPECT_EQ(walked->unshippable, odd);
+}
+
+// An unshippable entry that the names or the rules remove is no concern: git's own socket in
+// ".git" or a link that ".distignore" leaves behind.
+TEST(ShippableFiles, KeepsOnlyTheUnshippableEntriesThatWouldShip) {
+  TempDir dir;
+  wp_test::write_tree(dir.path(), {{"main.php", ""}, {".git/HEAD", ""}});
+  wp_test::make_socket(dir / ".git/fsmonitor--daemon.ipc");
+  wp_test::make_link("/nowhere", dir / "build/cache");
+  wp_test::make_link("/etc/hostname", dir / "hostname");
+  const auto shipped = shippable_files(dir.str(), "build\n");
+  ASSERT_TRUE(shipped.has_value()) << shipped.error();
+  EXPECT_EQ(shipped->files, Files{"main.php"});
+  ASSERT_EQ(shipped->unshippable.size(), 1u);
+  EXPECT_EQ(shipped->unshippable[0].path, "hostname");
+  EXPECT_EQ(shipped->unshippable[0].kind, UnshippableEntry::Kind::outside_link);
 }
 
 TEST(AlwaysExcluded, ComparesWholeComponentsCaseSensitively) {
@@ -171,7 +230,7 @@ TEST(ShippableFiles, DropsAlwaysExcludedNamesAndRuleMatches) {
                                    {"js/app.js", ""},
                                    {"js/app.js.map", ""},
                                    {"vendor/autoload.php", ""}});
-  EXPECT_EQ(shippable_files(dir.str(), "tests\n*.map\n"),
+  EXPECT_EQ(shippable_files(dir.str(), "tests\n*.map\n").value().files,
             (Files{".gitignore", "js/app.js", "my-plugin.php", "tests2/c.php", "vendor/autoload.php"}));
   EXPECT_EQ(shippable_files(dir.str(), ""), shippable_files(dir.str(), std::nullopt));
   EXPECT_EQ(shippable_files((dir / "nope").string(), std::nullopt).error(),

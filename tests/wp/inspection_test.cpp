@@ -196,13 +196,13 @@ TEST(WpInspect, TheHeaderIsReadFromTheFirst8KiB) {
   EXPECT_EQ(inspect_main_file({{"a.php", "Plugin Name: A\n" + pad + "\xFF"}, {"b.php", "Plugin Name: B"}}), "a.php");
 }
 
-// A huge PHP file is never taken in whole: under a 1 GiB address-space limit a 4 GiB (sparse)
-// main file is inspected like a small one.
-TEST(WpInspectDeathTest, AHugePhpFileIsReadOnlyAsFarAsItsHeader) {
+// A huge PHP file or readme is never taken in whole: under a 1 GiB address-space limit a 4 GiB
+// (sparse) main file and readme are inspected like small ones.
+TEST(WpInspectDeathTest, AHugePhpFileOrReadmeIsReadOnlyAsFarAsItsHeader) {
   TempDir dir;
   wp_test::write_tree(dir / "plugin", {{"big.php", main_php}, {"readme.txt", good_readme}});
-  const auto big = dir / "plugin/big.php";
-  std::filesystem::resize_file(big, 4ull << 30);
+  std::filesystem::resize_file(dir / "plugin/big.php", 4ull << 30);
+  std::filesystem::resize_file(dir / "plugin/readme.txt", 4ull << 30);
   const std::string plugin = (dir / "plugin").string();
   const std::string assets = (dir / "assets").string();
   const auto inspect_under_1_gib = [&] {
@@ -210,7 +210,10 @@ TEST(WpInspectDeathTest, AHugePhpFileIsReadOnlyAsFarAsItsHeader) {
     limit.rlim_cur = limit.rlim_max = 1ull << 30;
     ::setrlimit(RLIMIT_AS, &limit);
     const auto result = wp_inspect(plugin, assets, "");
-    std::_Exit(result && result->main_file == "big.php" && result->header_version == "1.2.0" ? 0 : 1);
+    std::_Exit(result && result->main_file == "big.php" && result->header_version == "1.2.0" &&
+                       result->stable_tag == "1.2.0" && result->tested_up_to == "6.5"
+                   ? 0
+                   : 1);
   };
   EXPECT_EXIT(inspect_under_1_gib(), ::testing::ExitedWithCode(0), "");
 }
@@ -260,6 +263,37 @@ TEST(WpInspect, APipeOrADeviceIsPassedOverUnread) {
   const bool no_distignore = std::any_of(result->warnings.begin(), result->warnings.end(),
                                          [](const auto& w) { return w.code == "no_distignore"; });
   EXPECT_TRUE(no_distignore);
+}
+
+// A link out of the plugin folder (a private key, a folder elsewhere) and whatever is no file or
+// folder are blocking findings and never listed as shipped; links that stay inside still ship.
+TEST(WpInspect, LinksOutOfTheFolderAndEntriesThatAreNoFileBlockTheRelease) {
+  TempDir dir;
+  const auto plugin = dir / "plugin";
+  wp_test::write_tree(plugin, {{"hello.php", main_php}, {"readme.txt", good_readme}, {".distignore", "*.log\n"},
+                               {"inc/a.php", ""}});
+  wp_test::write_tree(dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}, {"dir/notes.txt", ""}});
+  wp_test::make_link(dir / "home/.ssh/id_rsa", plugin / "key.txt");
+  wp_test::make_link(dir / "home/dir", plugin / "linked-dir");
+  wp_test::make_link(dir / "home/dir/notes.txt", plugin / "debug.log");
+  wp_test::make_link("inc", plugin / "includes");
+  wp_test::make_link(dir / "nowhere", plugin / "dangling");
+  wp_test::make_socket(plugin / "app.sock");
+  ASSERT_EQ(::mkfifo((plugin / "pipe").c_str(), 0600), 0);
+  wp_test::write_tree(dir / "assets", {{"icon.svg", ""}});
+  const auto result = wp_inspect(plugin.string(), (dir / "assets").string(), "");
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->shipped_files, (std::vector<std::string>{"hello.php", "inc/a.php", "includes/a.php", "readme.txt"}));
+  const std::string home = std::filesystem::canonical(dir / "home").string();
+  EXPECT_EQ(result->warnings,
+            (std::vector<InspectionWarning>{
+                {"not_a_file", true, "app.sock no es un fichero ni una carpeta (socket)."},
+                {"not_a_file", true,
+                 "dangling es un enlace que no lleva a ningún fichero: No such file or directory (os error 2)."},
+                {"outside_link", true, "key.txt enlaza con " + home + "/.ssh/id_rsa, fuera de la carpeta del plugin."},
+                {"outside_link", true, "linked-dir enlaza con " + home + "/dir, fuera de la carpeta del plugin."},
+                {"not_a_file", true, "pipe no es un fichero ni una carpeta (tubería con nombre)."},
+            }));
 }
 
 TEST(WpInspect, FailuresEndTheCall) {

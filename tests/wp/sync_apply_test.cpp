@@ -1,3 +1,12 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -90,42 +99,166 @@ TEST(WpSyncApply, PrunesOnlyFoldersLeftEmptyAndNeverTrunk) {
   EXPECT_TRUE(fs::is_directory(r.wc.trunk() / ".svn") || fs::is_directory(r.wc.wc() / ".svn"));
 }
 
-TEST(WpSyncApply, StopsAtTheFirstFailureKeepingWhatWasDone) {
+// A sync changes trunk all or nothing: every source is checked before the first write, copies
+// are staged beside their targets, and a failure at any step puts trunk back as it was, down to
+// the folders made for the copies.
+TEST(WpSyncApply, AnyFailureLeavesTrunkAsItWas) {
+  Release r;
+  r.wc.commit_trunk({{"hello.php", "old"}, {"readme.txt", "r"}, {"vendor/autoload.php", "v"}, {"empty/", ""}});
+  const fs::path plugin = r.dir / "plugin";
+  wp_test::write_tree(plugin, {{"new.txt", "n"}, {"hello.php", "new"}, {"hello.php.txt", ""}, {"readme.txt/x.txt", ""},
+                               {"deep/er/new.txt", ""}});
+  wp_test::write_tree(r.dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}});
+  wp_test::make_link(r.dir / "home/.ssh/id_rsa", plugin / "key.txt");
+  wp_test::make_link(r.dir / "nowhere", plugin / "dangling");
+  wp_test::make_socket(plugin / "app.sock");
+  ASSERT_EQ(::mkfifo((plugin / "pipe").c_str(), 0600), 0);
   struct Case {
-    const char* name;
     SyncPlan plan;
     std::string error;
-    Paths present;  // trunk files that must exist afterwards
-    Paths absent;
   };
+  const std::string not_regular = "no es un archivo normal";
   const Case cases[] = {
-      {"source vanished", {{"new.txt"}, {"vanished.php", "hello.php"}, {"readme.txt"}},
-       "No se pudo copiar vanished.php: No such file or directory (os error 2)", {"new.txt", "readme.txt"}, {}},
-      {"missing target", {{}, {}, {"readme.txt", "not-there.txt", "hello.php"}},
-       "No se pudo borrar not-there.txt: No such file or directory (os error 2)", {"hello.php"}, {"readme.txt"}},
-      {"a folder is never deleted", {{}, {}, {"vendor"}}, "No se pudo borrar vendor: Is a directory (os error 21)",
-       {"vendor/autoload.php"}, {}},
-      {"an empty folder neither", {{}, {}, {"empty"}}, "No se pudo borrar empty: Is a directory (os error 21)",
-       {"empty"}, {}},
-      {"'.' names trunk itself, which is never removed", {{}, {}, {"./."}},
-       "No se pudo borrar ./.: Is a directory (os error 21)", {"readme.txt"}, {}},
-      {"'.' is no file to copy", {{"."}, {}, {}}, "No se pudo copiar .: Invalid argument (os error 22)", {"readme.txt"}, {}},
-      {"a file in the way of a folder", {{"hello.php/x.txt"}, {}, {}},
-       "No se pudo crear " + std::string("{T}/hello.php") + ": Not a directory (os error 20)", {"hello.php"}, {}},
+      {{{"new.txt"}, {"vanished.php", "hello.php"}, {"readme.txt"}},
+       "No se pudo copiar vanished.php: No such file or directory (os error 2)"},
+      {{{"new.txt"}, {"hello.php"}, {"readme.txt", "not-there.txt"}},
+       "No se pudo borrar not-there.txt: No such file or directory (os error 2)"},
+      {{{}, {}, {"vendor"}}, "No se pudo borrar vendor: Is a directory (os error 21)"},
+      {{{}, {}, {"empty"}}, "No se pudo borrar empty: Is a directory (os error 21)"},
+      {{{}, {}, {"./."}}, "No se pudo borrar ./.: Is a directory (os error 21)"},
+      {{{"."}, {}, {}}, "No se pudo copiar .: Is a directory (os error 21)"},
+      // Made after "deep/er" was made for the first copy, which goes again.
+      {{{"deep/er/new.txt", "readme.txt/x.txt"}, {"hello.php"}, {}},
+       "No se pudo crear {T}/readme.txt: Not a directory (os error 20)"},
+      // What cannot be copied is found before the first copy, not after the earlier ones.
+      {{{"new.txt", "app.sock"}, {"hello.php"}, {"readme.txt"}}, "No se pudo copiar app.sock: " + not_regular},
+      {{{"new.txt", "pipe"}, {"hello.php"}, {}}, "No se pudo copiar pipe: " + not_regular},
+      {{{"new.txt", "dangling"}, {}, {}}, "No se pudo copiar dangling: No such file or directory (os error 2)"},
+      // A link that leads out of the plugin folder is never copied, whatever the plan says.
+      {{{"new.txt", "key.txt"}, {"hello.php"}, {}}, "Ruta rechazada: key.txt"},
   };
+  const auto before = wp_test::snapshot(r.wc.trunk());
   for (const auto& c : cases) {
-    Release r;
-    r.wc.commit_trunk({{"hello.php", "old"}, {"readme.txt", "r"}, {"vendor/autoload.php", "v"}, {"empty/", ""}});
-    wp_test::write_tree(r.dir / "plugin", {{"new.txt", "n"}, {"hello.php", "new"}, {"hello.php.txt", ""}});
     std::string error = c.error;
     if (const auto at = error.find("{T}"); at != std::string::npos) error.replace(at, 3, r.trunk());
     const auto result = wp_sync_apply(r.plugin(), r.trunk(), c.plan);
-    ASSERT_FALSE(result.has_value()) << c.name;
-    EXPECT_EQ(result.error(), error) << c.name;
-    for (const auto& p : c.present) EXPECT_TRUE(fs::exists(r.wc.trunk() / p)) << c.name << ": " << p;
-    for (const auto& p : c.absent) EXPECT_FALSE(fs::exists(r.wc.trunk() / p)) << c.name << ": " << p;
-    EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "hello.php"), "old") << c.name;
+    ASSERT_FALSE(result.has_value()) << error;
+    EXPECT_EQ(result.error(), error);
+    EXPECT_EQ(wp_test::snapshot(r.wc.trunk()), before) << error;
   }
+}
+
+// A tmpfs of a given size mounted on a folder, unmounted again at the end; `error` tells why the
+// mount failed (where this process may not mount, the test that needs it is skipped).
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& folder, const char* size) : folder_(folder) {
+    const std::string options = std::string("size=") + size;
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      error_ = std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  fs::path folder_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// A copy that the disk cannot hold fails with the real reason, and neither it nor the copies
+// staged before it stay behind: the space they took is free again for the next sync.
+TEST(WpSyncApply, AFullDiskLeavesNoPartOfACopyBehind) {
+  Release r;
+  SmallDisk disk(r.wc.trunk(), "2m");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+  wp_test::write_tree(r.wc.trunk(), {{"conf.php", "old"}, {"gone.txt", "bye"}, {"keep.txt", "k"}});
+  wp_test::write_tree(r.dir / "plugin", {{"a.txt", "a"}, {"conf.php", "new"}, {"m-big.bin", std::string(3 << 20, 'm')},
+                                         {"z.txt", "z"}});
+  const auto before = wp_test::snapshot(r.wc.trunk());
+  const auto result = wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt", "m-big.bin", "z.txt"}, {"conf.php"}, {"gone.txt"}});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "No se pudo copiar m-big.bin: No space left on device (os error 28)");
+  EXPECT_FALSE(fs::exists(r.wc.trunk() / "m-big.bin"));
+  EXPECT_TRUE(wp_test::snapshot(r.wc.trunk()) == before);  // not printed: the picture holds megabytes
+  EXPECT_EQ(wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt", "z.txt"}, {"conf.php"}, {"gone.txt"}}),
+            (Paths{"a.txt", "z.txt", "conf.php", "gone.txt"}));
+  EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "conf.php"), "new");
+}
+
+// Keeps a folder from losing or gaining entries, even for root (the immutable flag), until the end.
+class LockedFolder {
+ public:
+  explicit LockedFolder(const fs::path& folder) : folder_(folder) {
+    if (::geteuid() != 0) {
+      fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+      locked_ = true;
+      return;
+    }
+    locked_ = set_immutable(true);
+  }
+  ~LockedFolder() {
+    if (!locked_) return;
+    if (::geteuid() != 0) {
+      fs::permissions(folder_, fs::perms::owner_all);
+    } else {
+      set_immutable(false);
+    }
+  }
+  LockedFolder(const LockedFolder&) = delete;
+  LockedFolder& operator=(const LockedFolder&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  bool set_immutable(bool on) {
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  }
+  fs::path folder_;
+  bool locked_ = false;
+};
+
+// A removal that fails after the copies went into place: the copies are taken back, the files
+// they replaced and the files removed before come back, and the folders made for them go.
+TEST(WpSyncApply, AFailedRemovalPutsBackEverythingDoneBefore) {
+  Release r;
+  wp_test::write_tree(r.wc.trunk(), {{"hello.php", "old"}, {"gone.txt", "bye"}, {"locked/x.txt", "x"}});
+  wp_test::write_tree(r.dir / "plugin", {{"hello.php", "new"}, {"new/a.txt", "a"}});
+  const auto before = wp_test::snapshot(r.wc.trunk());
+  LockedFolder lock(r.wc.trunk() / "locked");
+  if (!lock.locked()) GTEST_SKIP() << "this file system cannot lock a folder";
+  const auto result = wp_sync_apply(r.plugin(), r.trunk(), {{"new/a.txt"}, {"hello.php"}, {"gone.txt", "locked/x.txt"}});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), ::geteuid() == 0 ? "No se pudo borrar locked/x.txt: Operation not permitted (os error 1)"
+                                             : "No se pudo borrar locked/x.txt: Permission denied (os error 13)");
+  EXPECT_EQ(wp_test::snapshot(r.wc.trunk()), before);
+}
+
+// A file of trunk that is a hard link of a file elsewhere gets a new file under its name; the
+// other name keeps its bytes.
+TEST(WpSyncApply, AHardLinkInTrunkIsReplacedNotWrittenThrough) {
+  Release r;
+  wp_test::write_tree(r.dir / "elsewhere", {{"conf.php", "<?php $secret = 1;"}});
+  fs::create_hard_link(r.dir / "elsewhere/conf.php", r.wc.trunk() / "conf.php");
+  wp_test::write_tree(r.dir / "plugin", {{"conf.php", "<?php $plugin = 2;"}});
+  EXPECT_EQ(wp_sync_apply(r.plugin(), r.trunk(), {{}, {"conf.php"}, {}}), Paths{"conf.php"});
+  EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "conf.php"), "<?php $plugin = 2;");
+  EXPECT_EQ(wp_test::read_file(r.dir / "elsewhere/conf.php"), "<?php $secret = 1;");
+  EXPECT_EQ(fs::hard_link_count(r.dir / "elsewhere/conf.php"), 1u);
 }
 
 TEST(WpSyncApply, RefusalsLeaveTheDiskUntouched) {

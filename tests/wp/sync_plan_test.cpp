@@ -89,7 +89,24 @@ TEST(IsModified, APipeOrADeviceIsModifiedWithoutBeingRead) {
   for (const char* path : {"pipe", "zero"}) EXPECT_TRUE(is_modified(dir / "a", dir / "b", path)) << path;
   const auto plan = wp_sync_plan((dir / "a").string(), (dir / "b").string());
   ASSERT_TRUE(plan.has_value()) << plan.error();
-  EXPECT_EQ(plan->modified, (std::vector<std::string>{"pipe", "zero"}));
+  // Neither can ship, so the plan leaves both out: not modified, and not deleted from trunk either.
+  EXPECT_EQ(*plan, SyncPlan{});
+}
+
+// What cannot ship is in no list of the plan: not added, and what trunk holds at its path (or
+// below a linked folder) is not deleted either; links inside the folder are planned as files.
+TEST(WpSyncPlan, LeavesOutWhatCannotShip) {
+  TempDir dir;
+  wp_test::write_tree(dir / "plugin", {{"hello.php", "<?php"}, {"inc/a.php", "a"}});
+  wp_test::write_tree(dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}, {"dir/x.php", "x"}});
+  wp_test::make_link(dir / "home/.ssh/id_rsa", dir / "plugin/key.txt");
+  wp_test::make_link(dir / "home/dir", dir / "plugin/linked-dir");
+  wp_test::make_link("inc", dir / "plugin/includes");
+  wp_test::make_socket(dir / "plugin/app.sock");
+  wp_test::write_tree(dir / "trunk", {{"hello.php", "<?php"}, {"key.txt", "old key"}, {"linked-dir/x.php", "x"},
+                                      {"linked-dir.php", "gone"}});
+  EXPECT_EQ(wp_sync_plan((dir / "plugin").string(), (dir / "trunk").string()),
+            (SyncPlan{{"inc/a.php", "includes/a.php"}, {}, {"linked-dir.php"}}));
 }
 
 }  // namespace

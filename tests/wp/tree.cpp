@@ -1,6 +1,11 @@
 #include "tree.hpp"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -58,6 +63,18 @@ void make_link(const fs::path& target, const fs::path& link) {
   fs::create_symlink(target, link);
 }
 
+void make_socket(const fs::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) throw std::runtime_error("socket failed");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.native().size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long");
+  std::strcpy(address.sun_path, path.c_str());
+  const int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::close(fd);
+  if (bound != 0) throw std::runtime_error("cannot bind " + path.string());
+}
+
 std::map<std::string, std::string> snapshot(const fs::path& root) {
   std::map<std::string, std::string> picture;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
@@ -66,8 +83,10 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
       picture[relative] = "link -> " + fs::read_symlink(it->path()).string();
     } else if (it->is_directory()) {
       picture[relative] = "folder";
-    } else {
+    } else if (it->is_regular_file()) {
       picture[relative] = "file: " + read_file(it->path());
+    } else {
+      picture[relative] = "other";  // a socket or a pipe has no bytes to read
     }
   }
   return picture;

@@ -30,6 +30,8 @@ void write_file(const fs::path& root, const std::string& relative, const std::st
 void write_tree(const fs::path& root, const std::map<std::string, std::string>& files);
 std::string read_file(const fs::path& path);
 void make_link(const fs::path& target, const fs::path& link);
+// A Unix socket file at `path` (bound, then closed: the file stays).
+void make_socket(const fs::path& path);
 
 // Every entry below the root (links not followed): kind, bytes of files, targets of links.
 std::map<std::string, std::string> snapshot(const fs::path& root);
