@@ -67,7 +67,7 @@ TEST_F(PairScope, TheOtherServerIsSentNothingByURLOrByWorkingCopy) {
   ASSERT_TRUE(svn::svn_info(a.url("project/trunk"))) << "the pair works on its own server";
   ASSERT_TRUE(svn::svn_update(wc_a.string()));
 
-  expect_nothing_sent(svn::svn_cat(b.url("project/trunk/none")), "cat of B");
+  expect_nothing_sent(svn::svn_cat(b.url("project/trunk/none"), std::nullopt), "cat of B");
   const fs::path exported = temp / "exported";
   expect_nothing_sent(svn::svn_export(b.url("project/trunk"), exported.string()), "export from B");
   expect_nothing_sent(svn::svn_update(wc_b.string()), "update of a working copy of B");
