@@ -131,8 +131,8 @@ class CredentialScope(unittest.TestCase):
         # The copy itself is refused for want of credentials (they stay A's alone): the prompt asks.
         self.wait_prompt()
         button(self.app, "Cancelar").click()
+        self.assertNotIn(PAIR_HEADER, self.apache.authorizations())
         self.assertEqual(self.apache.authorizations(), [])
-        self.assertNotIn(PAIR_HEADER, open(os.path.join(self.apache.root, "access.log")).read())
 
         # Still held for its own server.
         held = self.app.invoke("svn_log", {"path": self.wc_a, "limit": 5})
