@@ -35,20 +35,12 @@ std::string_view default_port(std::string_view scheme) {
   return {};
 }
 
-bool is_separator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\';
-#else
-  return c == '/';
-#endif
-}
-
 // The operand as svn reads it once the peg revision is split off: svn cuts at the last '@' that no
 // separator follows ("a@2x.png@" is "a@2x.png", "work/@types/." stays whole).
 std::string_view without_peg(std::string_view operand) {
   const size_t at = operand.rfind('@');
   if (at == std::string_view::npos) return operand;
-  if (std::any_of(operand.begin() + static_cast<std::ptrdiff_t>(at), operand.end(), is_separator)) return operand;
+  if (std::any_of(operand.begin() + static_cast<std::ptrdiff_t>(at), operand.end(), is_path_separator)) return operand;
   return operand.substr(0, at);
 }
 

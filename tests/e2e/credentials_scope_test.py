@@ -13,40 +13,12 @@ import tempfile
 import unittest
 
 from harness import Velmo
-from page import button, menu_entry, reload_page, screenshot, text_of, wait_until
+from page import button, labelled_input, menu_entry, reload_page, screenshot, text_of, wait_until
 from spine_repos import Sandbox, write
-from wp_server import PluginServer
+from wp_server import PluginServer, svn_config
 
 USER, PASSWORD = "ana", "pw-ana-A"
 PAIR_HEADER = "Basic " + base64.b64encode(f"{USER}:{PASSWORD}".encode()).decode()
-
-
-def app_svn_config(folder, proxy_port):
-    """The app's svn: http through the emulated server, and nothing kept in svn's own store."""
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "servers"), "w") as f:
-        f.write("[global]\n"
-                "http-proxy-host = 127.0.0.1\n"
-                f"http-proxy-port = {proxy_port}\n"
-                "http-timeout = 60\n"
-                "store-passwords = no\n"
-                "store-auth-creds = no\n")
-    with open(os.path.join(folder, "config"), "w") as f:
-        f.write("[auth]\npassword-stores =\n")
-
-
-def modal_field(app, label_text):
-    for label in app.session.find_all(".modal label"):
-        if label.text.startswith(label_text):
-            return label.find("input")
-    raise AssertionError(f"no field {label_text!r}")
-
-
-def card_field(app, label_text):
-    for label in app.session.find_all(".tool-card label"):
-        if label.text.startswith(label_text):
-            return label.find("input")
-    raise AssertionError(f"no field {label_text!r}")
 
 
 class CredentialScope(unittest.TestCase):
@@ -65,7 +37,7 @@ class CredentialScope(unittest.TestCase):
         cls.apache = PluginServer("privado", users={"autor": "clave"}, trunk={"readme.txt": "x\n"},
                                   anonymous_reads=False).__enter__()
         cls.home = tempfile.mkdtemp(prefix="velmo-e2e-credentials-home-")
-        app_svn_config(os.path.join(cls.home, ".subversion"), cls.apache.port)
+        svn_config(os.path.join(cls.home, ".subversion"), cls.apache.port, store_passwords=False)
         cls.app = Velmo(home=cls.home).__enter__()
 
     @classmethod
@@ -107,10 +79,10 @@ class CredentialScope(unittest.TestCase):
 
         # Export from the other server: it asks, and is sent nothing.
         menu_entry(self.app, "Export…")
-        source = modal_field(self.app, "Origen")
+        source = labelled_input(self.app, "Origen")
         source.clear()
         source.type(self.apache.url + "/trunk")
-        modal_field(self.app, "Carpeta destino").type(self.box.path("exportado"))
+        labelled_input(self.app, "Carpeta destino").type(self.box.path("exportado"))
         button(self.app, "Export").click()
         wait_until(self.app, "return document.querySelector('.banner.error') !== null", what="the refused export")
         self.assertFalse(os.path.exists(self.box.path("exportado", "readme.txt")))
@@ -123,10 +95,10 @@ class CredentialScope(unittest.TestCase):
             const b = [...document.querySelectorAll('nav.tabs button')].find(b => b.textContent.startsWith('Ramas'));
             b.click();""")
         wait_until(self.app, "return document.querySelectorAll('.tool-card').length === 3", what="the branch cards")
-        destination = card_field(self.app, "Destino (URL)")
+        destination = labelled_input(self.app, "Destino (URL)", ".tool-card")
         destination.clear()
         destination.type(self.apache.url + "/tags/9.9")
-        card_field(self.app, "Mensaje").type("Tag en otro servidor")
+        labelled_input(self.app, "Mensaje", ".tool-card").type("Tag en otro servidor")
         button(self.app, "Crear", ".tool-card").click()
         # The copy itself is refused for want of credentials (they stay A's alone): the prompt asks.
         self.wait_prompt()

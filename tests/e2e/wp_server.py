@@ -30,17 +30,18 @@ def _free_port():
         return s.getsockname()[1]
 
 
-def svn_config(folder, proxy_port):
+def svn_config(folder, proxy_port, store_passwords=True):
     """An svn config folder that sends every http request through the emulated server and keeps
-    passwords in its own plain-text store (never a desktop keyring)."""
+    passwords in its own plain-text store (never a desktop keyring), or with store_passwords=False
+    keeps nothing at all."""
     os.makedirs(folder, exist_ok=True)
+    store = ("store-passwords = yes\nstore-plaintext-passwords = yes\n" if store_passwords
+             else "store-passwords = no\nstore-auth-creds = no\n")
     with open(os.path.join(folder, "servers"), "w") as f:
         f.write("[global]\n"
                 "http-proxy-host = 127.0.0.1\n"
                 f"http-proxy-port = {proxy_port}\n"
-                "http-timeout = 60\n"
-                "store-passwords = yes\n"
-                "store-plaintext-passwords = yes\n")
+                "http-timeout = 60\n" + store)
     with open(os.path.join(folder, "config"), "w") as f:
         f.write("[auth]\npassword-stores =\n\n[miscellany]\nenable-auto-props = no\n")
     return folder

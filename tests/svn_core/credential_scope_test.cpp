@@ -97,7 +97,9 @@ TEST_F(RepositoryLookup, TheRepositoryIsFoundOncePerWorkingCopyRootAndASwitchFin
 
 TEST_F(RepositoryLookup, AWorkingCopyOfAFileRepositoryOrOfNoKnownRepositoryGetsNoPair) {
   ASSERT_TRUE(svn::svn_set_credentials("ana", "pw", "svn://h"));
-  for (const auto& answer : {fake_run().prints("file:///srv/h/r\n"), fake_run().complains("svn: E155007").exits_with(1)}) {
+  const FakeSvnBehaviour answers[] = {fake_run().prints("file:///srv/h/r\n"),
+                                     fake_run().complains("svn: E155007").exits_with(1)};
+  for (const auto& answer : answers) {
     svn::detail::testing::forget_repository_roots();
     fake.set(answer);
     (void)svn::run_svn({"update", "--", path("a.txt") + "@"});

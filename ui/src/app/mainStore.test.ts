@@ -49,6 +49,14 @@ async function started(store: MainStore): Promise<void> {
   await settle();
 }
 
+// Refreshes the open working copy, whose info is now `wcInfo`.
+async function refreshedAs(store: MainStore, wcInfo: ReturnType<typeof info>): Promise<void> {
+  store.refresh();
+  fake.next('svn_status').resolve([]);
+  fake.next('svn_info').resolve(wcInfo);
+  await settle();
+}
+
 // Answers the refresh that follows a successful action.
 function answerRefresh(items: StatusItem[] = [item('/wc/a')]) {
   fake.next('svn_status').resolve(items);
@@ -242,7 +250,7 @@ describe('runAction', () => {
     expect(store.getState()).toMatchObject({ credentialsBusy: false, busy: false, bannerText: null });
   });
 
-  it('a second auth failure goes to the banner with no second prompt', async () => {
+  it('a second auth failure goes to the banner with no second prompt; the next try asks again, the user name kept', async () => {
     const store = await openedStore();
     const run = store.update();
     fake.next('svn_update').reject(AUTH_TEXT);
@@ -260,6 +268,16 @@ describe('runAction', () => {
       busy: false,
       credentialsBusy: false,
     });
+    // The next try asks again, with the user name just typed for this server; the password field
+    // starts empty (the component's own state). Another server's prompt does not offer it.
+    const again = store.update();
+    fake.next('svn_update').reject(AUTH_TEXT);
+    await again;
+    expect(store.getState().credentialsPromptOpen).toBe(true);
+    expect(store.credentialsPromptUser()).toBe('ana');
+    store.closeCredentialsPrompt();
+    await refreshedAs(store, info('https://plugins.svn.wordpress.org/p'));
+    expect(store.credentialsPromptUser()).toBe('');
   });
 
   it('closing the prompt clears the pending action; nothing is repeated', async () => {
@@ -290,37 +308,6 @@ describe('runAction', () => {
       bannerText: 'invalid args `password` for command `svn_set_credentials`',
     });
     expect(store.getState().pendingRetry).not.toBeNull();
-  });
-
-  it('after a wrong password the prompt comes again with the user name typed for that server, the password empty', async () => {
-    const store = await openedStore();
-    const SERVER_INFO = info('svn://127.0.0.1/repo/trunk', 'svn://127.0.0.1/repo');
-    store.refresh();
-    fake.next('svn_status').resolve([]);
-    fake.next('svn_info').resolve(SERVER_INFO);
-    await settle();
-    expect(store.credentialsPromptUser()).toBe('');
-    const run = store.update();
-    fake.next('svn_update').reject(AUTH_TEXT);
-    await run;
-    const submit = store.submitCredentials('ana', 'wrong');
-    fake.next('svn_set_credentials').resolve(null);
-    await settle();
-    fake.next('svn_update').reject(AUTH_TEXT);
-    await submit;
-    // The next try is refused as well and asks again.
-    const again = store.update();
-    fake.next('svn_update').reject(AUTH_TEXT);
-    await again;
-    expect(store.getState().credentialsPromptOpen).toBe(true);
-    expect(store.credentialsPromptUser()).toBe('ana');
-    // Another server's prompt does not offer it.
-    store.closeCredentialsPrompt();
-    store.refresh();
-    fake.next('svn_status').resolve([]);
-    fake.next('svn_info').resolve(info('https://plugins.svn.wordpress.org/p'));
-    await settle();
-    expect(store.credentialsPromptUser()).toBe('');
   });
 
   it('an empty user name stores no credentials flag', async () => {
@@ -760,10 +747,7 @@ describe('the in-memory credentials belong to their server', () => {
     ['file:///srv/repo', ''],
   ])('the prompt hands its pair over with the server of the open working copy: %s → %j', async (root, server) => {
     const store = await openedStore();
-    store.refresh();
-    fake.next('svn_status').resolve([]);
-    fake.next('svn_info').resolve(info(`${root}/trunk`, root));
-    await settle();
+    await refreshedAs(store, info(`${root}/trunk`, root));
     const run = store.update();
     fake.next('svn_update').reject(AUTH_TEXT);
     await run;
