@@ -22,6 +22,15 @@ inline std::string literal_local_path(std::string path) {
   return path;
 }
 
+// The separators of a local path: '/' everywhere, '\\' on Windows as well.
+inline bool is_path_separator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
 // svn's own test: a scheme of letters, digits, '+', '-' or '.', then "://". "^/" names a URL
 // relative to the working copy's repository.
 inline bool is_url(std::string_view target) {

@@ -7,6 +7,7 @@
 #include "platform/process.hpp"
 #include "platform/text.hpp"
 #include "platform/utf8_path.hpp"
+#include "svn/credential_scope.hpp"
 #include "svn/runner_internal.hpp"
 #include "svn/runner_testing.hpp"
 
@@ -19,9 +20,14 @@ using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>
 
 constexpr std::chrono::milliseconds query_deadline = std::chrono::seconds(300);
 
-// The two values the back end keeps between commands.
+// The values the back end keeps between commands: the pair with the server it was given for (the
+// repositories of working copies are kept beside it, in credential_scope.cpp), and the shipped svn.
+struct StoredPair {
+  Credentials credentials;
+  std::string server;  // url_server form; empty: the pair names no server and goes with no run
+};
 std::mutex credentials_mutex;
-std::optional<Credentials> stored_credentials;
+std::optional<StoredPair> stored_credentials;
 std::mutex resource_svn_mutex;
 std::optional<std::string> resource_svn_path;
 
@@ -84,6 +90,26 @@ ChildSpec child_for(const std::string& program, const std::vector<std::string>& 
   return child;
 }
 
+// The stored pair, when this run may carry it (see credential_scope.hpp). The lock is held only to
+// copy the pair: finding a working copy's repository may run svn.
+std::optional<Credentials> stored_pair_for(const std::vector<std::string>& args,
+                                           const std::optional<std::string>& folder) {
+  std::optional<StoredPair> pair;
+  {
+    std::lock_guard lock(credentials_mutex);
+    pair = stored_credentials;
+  }
+  if (!pair || !detail::run_may_carry_pair(pair->server, args, folder)) return std::nullopt;
+  return std::move(pair->credentials);
+}
+
+// After a switch, relocate or checkout the repositories kept for its working copies are found again.
+struct ForgetChangedRepositories {
+  const std::vector<std::string>& args;
+  const std::optional<std::string>& folder;
+  ~ForgetChangedRepositories() { detail::forget_changed_repositories(args, folder); }
+};
+
 // The main runner. `typed` replaces the stored pair for this run; svn would take the last
 // "--username" given, so the two are never combined.
 // A run that exited with 0: both streams' bytes, undecoded.
@@ -94,15 +120,13 @@ Result<platform::CapturedOutput> run_main_captured(std::vector<std::string> args
   std::optional<std::string> stdin_data;
   if (!args.empty() && !args.front().starts_with('-')) {
     std::optional<Credentials> credentials = std::move(typed);
-    if (!credentials) {
-      std::lock_guard lock(credentials_mutex);
-      credentials = stored_credentials;
-    }
+    if (!credentials) credentials = stored_pair_for(args, folder);
     if (credentials) {
       if (auto added = add_credentials(args, *credentials, stdin_data); !added) return std::unexpected(added.error());
     }
   }
   const EnvChanges env = hooks ? hooks->env : EnvChanges{};
+  const ForgetChangedRepositories forget_after{args, folder};
   for (const auto& program : svn_candidates()) {
     auto run = platform::output_with_timeout(child_for(program, args, env, stdin_data, folder), deadline);
     if (!run) {
@@ -211,14 +235,15 @@ void register_resource_svn(const std::string& resource_folder) {
   if (!resource_svn_path) resource_svn_path = platform::utf8_from_path(path);
 }
 
-EmptyResult svn_set_credentials(std::string username, std::string password) {
+EmptyResult svn_set_credentials(std::string username, std::string password, std::string_view server) {
   // Refused here rather than at every later run, and the pair stored before stays.
   if (!username.empty() && holds_line_feed(password)) return std::unexpected(std::string(line_feed_text));
+  std::string pair_server = detail::url_server(server).value_or("");
   std::lock_guard lock(credentials_mutex);
   if (username.empty())
     stored_credentials.reset();
   else
-    stored_credentials = Credentials{std::move(username), std::move(password)};
+    stored_credentials = StoredPair{Credentials{std::move(username), std::move(password)}, std::move(pair_server)};
   return {};
 }
 

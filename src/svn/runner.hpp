@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "svn/result.hpp"
@@ -17,8 +18,9 @@ struct Credentials {
   std::optional<std::string> password;
 };
 
-// Runs svn with the stored in-memory credentials (when the list starts with a subcommand) and the
-// deadline of the read-only queries.
+// Runs svn with the stored in-memory credentials (when the list starts with a subcommand and every
+// server its operands name is the pair's, see credential_scope.hpp) and the deadline of the
+// read-only queries.
 TextResult run_svn(std::vector<std::string> args);
 
 // Like run_svn, but with credentials the user typed for this one run; the stored pair is not added.
@@ -33,8 +35,10 @@ std::vector<std::string> svn_candidates();
 // Stores the path of the shipped svn under the resource folder when that file exists (set once).
 void register_resource_svn(const std::string& resource_folder);
 
-// Replaces or (with an empty user name) clears the in-memory credentials.
-EmptyResult svn_set_credentials(std::string username, std::string password);
+// Replaces or (with an empty user name) clears the in-memory credentials. `server` is the
+// "scheme://host:port" (or any URL of it) the pair was given for; a pair without one, or with one
+// that names no host (file://), goes with no run.
+EmptyResult svn_set_credentials(std::string username, std::string password, std::string_view server = {});
 
 // The installed svn version, trimmed.
 TextResult svn_check();

@@ -32,19 +32,11 @@ std::string unsupported_depth(std::string_view depth) {
 // svn works on the process's current folder when given an empty one.
 EmptyResult refuse_empty(const std::string& path) { return detail::refuse_empty_targets({path}); }
 
-bool is_separator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\';
-#else
-  return c == '/';
-#endif
-}
-
 // The last component of a path, trailing separators left out.
 std::string_view last_component(std::string_view path) {
-  while (!path.empty() && is_separator(path.back())) path.remove_suffix(1);
+  while (!path.empty() && is_path_separator(path.back())) path.remove_suffix(1);
   size_t start = path.size();
-  while (start > 0 && !is_separator(path[start - 1])) --start;
+  while (start > 0 && !is_path_separator(path[start - 1])) --start;
   return path.substr(start);
 }
 

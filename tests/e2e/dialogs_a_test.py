@@ -33,11 +33,8 @@ def modal_title(app):
 
 
 def field(app, label_text):
-    """The first input of the label that starts with `label_text`."""
-    for label in app.session.find_all(".modal label"):
-        if label.text.startswith(label_text):
-            return label.find("input")
-    raise AssertionError(f"no field {label_text!r}")
+    """The first input of the dialog's label that starts with `label_text`."""
+    return page.labelled_input(app, label_text)
 
 
 def storage_item(app, key):

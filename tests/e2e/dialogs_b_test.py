@@ -172,7 +172,12 @@ class Keychain(DialogsBase):
         wait_until(self.app, "return document.querySelector('.keychain-add') === null && "
                              "document.querySelectorAll('.keychain-list > li').length === 1", what="the added credential")
         self.assertIsNone(text_of(self.app, ".modal .banner.error"))
-        self.assertEqual(text_of(self.app, ".modal .banner.ok"), "Comprobadas y guardadas en el almacén de svn.")
+        # This HOME's svn keeps passwords in clear text: a warning that says so, never the green report.
+        self.assertIsNone(text_of(self.app, ".modal .banner.ok"))
+        self.assertEqual(text_of(self.app, ".modal .banner.warn"),
+                         "Comprobadas, pero svn ha guardado la contraseña en claro, sin cifrar, en ~/.subversion/auth: "
+                         "no hay llavero del sistema disponible y su configuración guarda contraseñas en claro.")
+        screenshot(self.app, "dialogs-keychain-plaintext")
         row = self.keychain_rows()[0]
         self.assertEqual((row["host"], row["user"], row["realm"]), ("127.0.0.1", "bea", f"<{guarded_url}> Velmo e2e"))
         self.assertEqual(self.stored_realms(), [f"<{guarded_url}> Velmo e2e"])

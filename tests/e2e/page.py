@@ -87,6 +87,14 @@ def button(app, text, scope=".modal"):
     return found[0]
 
 
+def labelled_input(app, label_text, scope=".modal"):
+    """The first input of the label inside `scope` whose text starts with `label_text`."""
+    for label in app.session.find_all(f"{scope} label"):
+        if label.text.startswith(label_text):
+            return label.find("input")
+    raise AssertionError(f"no field {label_text!r} in {scope}")
+
+
 def menu_entry(app, text):
     """Opens "Más acciones" and picks the entry `text`."""
     app.session.find("[title='Más acciones']").click()

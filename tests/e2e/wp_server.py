@@ -30,17 +30,18 @@ def _free_port():
         return s.getsockname()[1]
 
 
-def svn_config(folder, proxy_port):
+def svn_config(folder, proxy_port, store_passwords=True):
     """An svn config folder that sends every http request through the emulated server and keeps
-    passwords in its own plain-text store (never a desktop keyring)."""
+    passwords in its own plain-text store (never a desktop keyring), or with store_passwords=False
+    keeps nothing at all."""
     os.makedirs(folder, exist_ok=True)
+    store = ("store-passwords = yes\nstore-plaintext-passwords = yes\n" if store_passwords
+             else "store-passwords = no\nstore-auth-creds = no\n")
     with open(os.path.join(folder, "servers"), "w") as f:
         f.write("[global]\n"
                 "http-proxy-host = 127.0.0.1\n"
                 f"http-proxy-port = {proxy_port}\n"
-                "http-timeout = 60\n"
-                "store-passwords = yes\n"
-                "store-plaintext-passwords = yes\n")
+                "http-timeout = 60\n" + store)
     with open(os.path.join(folder, "config"), "w") as f:
         f.write("[auth]\npassword-stores =\n\n[miscellany]\nenable-auto-props = no\n")
     return folder
@@ -48,11 +49,14 @@ def svn_config(folder, proxy_port):
 
 class PluginServer:
     """`with PluginServer("mi-plugin", users={"ana": "pw"}) as server:` then server.url,
-    server.svn(...) (as the author, anonymous unless given --username), server.stop()."""
+    server.svn(...) (as the author, anonymous unless given --username), server.stop().
+    `anonymous_reads=False` asks for a password on reads too. The access log records each request's
+    Authorization header (`authorizations()`)."""
 
-    def __init__(self, plugin, users, trunk=None, tags=(), authz=None):
+    def __init__(self, plugin, users, trunk=None, tags=(), authz=None, anonymous_reads=True):
         self.plugin = plugin
         self.authz = authz
+        self.anonymous_reads = anonymous_reads
         self.users = dict(users)
         self.trunk = dict(trunk or {})
         self.tags = list(tags)
@@ -116,6 +120,8 @@ class PluginServer:
         if self.authz is not None:
             self.set_authz(self.authz)
             authz_line = f'    AuthzSVNAccessFile "{self.root}/authz"\n'
+        access = ("    <LimitExcept GET PROPFIND OPTIONS REPORT>\n      Require valid-user\n    </LimitExcept>"
+                  if self.anonymous_reads else "    Require valid-user")
         with open(conf, "w") as f:
             f.write("".join(f"LoadModule {m}_module {MODULES}/mod_{m}.so\n" for m in modules))
             f.write(f"""
@@ -125,7 +131,7 @@ Listen 127.0.0.1:{self.port}
 PidFile "{self.root}/httpd.pid"
 ErrorLog "{self.root}/error.log"
 LogLevel warn
-LogFormat "%h %m %U %>s %{{Host}}i %v" velmo
+LogFormat "%h %m %U %>s %{{Host}}i %v \\"%{{Authorization}}i\\"" velmo
 CustomLog "{self.root}/access.log" velmo
 User {user}
 Group {group}
@@ -142,9 +148,7 @@ DefaultRuntimeDir "{self.root}"
     AuthType Basic
     AuthName "WordPress.org plugin directory (e2e)"
     AuthUserFile "{htpasswd}"
-{authz_line}    <LimitExcept GET PROPFIND OPTIONS REPORT>
-      Require valid-user
-    </LimitExcept>
+{authz_line}{access}
   </Location>
 </VirtualHost>
 """)
@@ -186,6 +190,16 @@ DefaultRuntimeDir "{self.root}"
         on the next request."""
         with open(os.path.join(self.root, "authz"), "w") as f:
             f.write(rules)
+
+    def authorizations(self):
+        """The Authorization header of every request logged so far that carried one."""
+        try:
+            with open(os.path.join(self.root, "access.log"), errors="replace") as f:
+                lines = f.read().splitlines()
+        except OSError:
+            return []
+        found = [re.search(r'"([^"]*)"$', line) for line in lines]
+        return [m.group(1) for m in found if m and m.group(1) != "-"]
 
     def error_log(self):
         text = ""

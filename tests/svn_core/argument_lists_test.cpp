@@ -112,22 +112,23 @@ TEST_F(ArgumentLists, BadValuesAreRefusedBeforeSvnRuns) {
 }
 
 TEST_F(ArgumentLists, AMessageThatIsTheOperandMarkerKeepsCredentialsBeforeTheRealMarker) {
-  ASSERT_TRUE(svn_set_credentials("ana", "pw"));
-  ASSERT_TRUE(svn_commit({"A"}, "--"));
-  EXPECT_EQ(fake.last_call().args, (Args{"commit", "--message=--", "--force-log", "--non-interactive", "--username",
-                                         "ana", "--password-from-stdin", "--", "A@"}));
+  ASSERT_TRUE(svn_set_credentials("ana", "pw", "svn://h"));
+  ASSERT_TRUE(svn_copy("svn://h/r/trunk", "svn://h/r/tags/1", "--"));
+  EXPECT_EQ(fake.last_call().args, (Args{"copy", "--message=--", "--force-log", "--non-interactive", "--username",
+                                         "ana", "--password-from-stdin", "--", "svn://h/r/trunk@",
+                                         "svn://h/r/tags/1@"}));
 }
 
 TEST_F(ArgumentLists, TypedCheckoutCredentialsAreTheOnlyOnes) {
-  ASSERT_TRUE(svn_set_credentials("stored", "stored-pw"));
-  ASSERT_TRUE(svn_checkout("U", "D", "typed", "typed-pw", std::nullopt));
-  EXPECT_EQ(fake.last_call().args,
-            (Args{"checkout", "--non-interactive", "--username", "typed", "--password-from-stdin", "--", "U@", "D/."}));
+  ASSERT_TRUE(svn_set_credentials("stored", "stored-pw", "svn://h"));
+  ASSERT_TRUE(svn_checkout("svn://h/U", "D", "typed", "typed-pw", std::nullopt));
+  EXPECT_EQ(fake.last_call().args, (Args{"checkout", "--non-interactive", "--username", "typed",
+                                         "--password-from-stdin", "--", "svn://h/U@", "D/."}));
   EXPECT_EQ(fake.last_call().stdin_data, "typed-pw\n");
   // Without a typed user name the stored pair applies; a typed password alone is ignored.
-  ASSERT_TRUE(svn_checkout("U", "D", "", "typed-pw", std::nullopt));
-  EXPECT_EQ(fake.last_call().args,
-            (Args{"checkout", "--non-interactive", "--username", "stored", "--password-from-stdin", "--", "U@", "D/."}));
+  ASSERT_TRUE(svn_checkout("svn://h/U", "D", "", "typed-pw", std::nullopt));
+  EXPECT_EQ(fake.last_call().args, (Args{"checkout", "--non-interactive", "--username", "stored",
+                                         "--password-from-stdin", "--", "svn://h/U@", "D/."}));
   EXPECT_EQ(fake.last_call().stdin_data, "stored-pw\n");
 }
 

@@ -29,12 +29,12 @@ TEST_F(RealCredentials, TheStoredPairAuthenticatesAQuery) {
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find("E170013"), std::string::npos) << refused.error();
 
-  ASSERT_TRUE(svn::svn_set_credentials("ana", "pa ss:w@rd"));
+  ASSERT_TRUE(svn::svn_set_credentials("ana", "pa ss:w@rd", url));
   auto info = svn::run_svn({"info", "--non-interactive", "--", url + "@"});
   ASSERT_TRUE(info) << info.error();
   EXPECT_NE(info->find("Revision: 0"), std::string::npos);
 
-  ASSERT_TRUE(svn::svn_set_credentials("ana", "wrong"));
+  ASSERT_TRUE(svn::svn_set_credentials("ana", "wrong", url));
   EXPECT_FALSE(svn::run_svn({"info", "--non-interactive", "--", url + "@"}));
 }
 

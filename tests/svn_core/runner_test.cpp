@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -20,18 +21,67 @@ using svn::svn_set_credentials;
 class Runner : public FakeRunnerTest {};
 
 TEST_F(Runner, StoredCredentialsGoBeforeTheOperandsAndThePasswordOnStandardInput) {
-  ASSERT_TRUE(svn_set_credentials("ana", "s3cret pw"));
-  ASSERT_TRUE(run_svn({"status", "--xml", "--", "-weird"}));
+  ASSERT_TRUE(svn_set_credentials("ana", "s3cret pw", "svn://h:3690"));
+  ASSERT_TRUE(run_svn({"list", "--xml", "--", "svn://h/r/-weird@"}));
   const auto call = fake.last_call();
-  EXPECT_EQ(call.args, (Args{"status", "--xml", "--username", "ana", "--password-from-stdin", "--", "-weird"}));
+  EXPECT_EQ(call.args,
+            (Args{"list", "--xml", "--username", "ana", "--password-from-stdin", "--", "svn://h/r/-weird@"}));
   EXPECT_EQ(call.stdin_data, "s3cret pw\n");
+  ASSERT_TRUE(svn_set_credentials("ana", "", "svn://h"));
+  ASSERT_TRUE(run_svn({"list", "--", "svn://h/r@"}));
+  EXPECT_EQ(fake.last_call().stdin_data, "\n");  // an empty password is still one line
 }
 
-TEST_F(Runner, CredentialsAreAppendedWhenTheListHasNoOperandMarker) {
-  ASSERT_TRUE(svn_set_credentials("ana", ""));
-  ASSERT_TRUE(run_svn({"auth"}));
-  EXPECT_EQ(fake.last_call().args, (Args{"auth", "--username", "ana", "--password-from-stdin"}));
-  EXPECT_EQ(fake.last_call().stdin_data, "\n");  // an empty password is still one line
+// Which runs the pair given for svn://h:3690 goes with, by their operands. None of these operands
+// lies in a working copy, so the fake svn is the only svn started.
+TEST_F(Runner, ThePairGoesOnlyToRunsWhoseEveryOperandIsOnItsServer) {
+  ASSERT_TRUE(svn_set_credentials("ana", "pw", "SVN://H"));
+  const std::pair<Args, bool> cases[] = {
+      {{"info", "--", "svn://h/r@"}, true},
+      {{"info", "--", "svn://H:3690/r/trunk@5"}, true},
+      {{"info", "--", "svn://bea@h:03690/r"}, true},
+      {{"copy", "--", "svn://h/r/trunk@", "svn://h/r/tags/1.0@"}, true},
+      {{"info", "--", "svn://h:3691/r@"}, false},
+      {{"info", "--", "svn+ssh://h/r@"}, false},
+      {{"info", "--", "https://h/r@"}, false},
+      {{"info", "--", "svn://other/r@"}, false},
+      {{"info", "--", "svn://h.evil.example/r@"}, false},
+      {{"info", "--", "svn://h@evil.example/r@"}, false},
+      {{"info", "--", "file:///srv/h/r@"}, false},
+      {{"copy", "--", "svn://h/r/trunk@", "http://other/r/tags/1.0@"}, false},
+      {{"export", "--", "http://other/r@", "/tmp/out@"}, false},
+      {{"export", "--", "svn://h/r@", "/tmp/out@"}, true},
+      {{"checkout", "--", "svn://h/r@", "/tmp/co/."}, true},
+      {{"checkout", "--", "svn://other/r@", "/tmp/co/."}, false},
+      // A local path outside any working copy names no server.
+      {{"update", "--", "x@"}, false},
+      {{"commit", "--", "svn://h/r@", "x@"}, false},
+      // "^/" is read against the working copy svn runs in (here none).
+      {{"info", "--", "^/trunk@"}, false},
+      // Without the marker the operands cannot be told from options; without operands no server is named.
+      {{"info", "svn://h/r"}, false},
+      {{"auth"}, false},
+      {{"info", "--"}, false},
+  };
+  for (const auto& [args, carries] : cases) {
+    const auto before = fake.calls().size();
+    (void)run_svn(args);
+    ASSERT_EQ(fake.calls().size(), before + 1) << args.back();
+    const auto& call = fake.last_call();
+    EXPECT_EQ(std::ranges::find(call.args, "--username") != call.args.end(), carries) << args.back();
+    EXPECT_EQ(call.stdin_data, carries ? "pw\n" : "") << args.back();
+  }
+}
+
+TEST_F(Runner, APairWithoutAServerGoesWithNoRun) {
+  for (const char* server : {"", "file:///srv/r", "not a url", "svn://"}) {
+    ASSERT_TRUE(svn_set_credentials("ana", "pw", server));
+    ASSERT_TRUE(run_svn({"info", "--", "svn://h/r@"}));
+    EXPECT_EQ(fake.last_call().args, (Args{"info", "--", "svn://h/r@"})) << server;
+  }
+  ASSERT_TRUE(svn_set_credentials("ana", "pw"));
+  ASSERT_TRUE(run_svn({"info", "--", "file:///r@"}));
+  EXPECT_EQ(fake.last_call().stdin_data, "");
 }
 
 TEST_F(Runner, ListsThatAreEmptyOrStartWithAnOptionNeverCarryCredentials) {
@@ -53,15 +103,15 @@ TEST_F(Runner, APasswordWithALineFeedIsRefusedWithoutRunningSvn) {
   const std::string refused =
       "La contraseña contiene un salto de línea y no se puede pasar a svn. No se ha ejecutado nada.";
   // Refused when set, and the pair stored before stays in use.
-  ASSERT_TRUE(svn_set_credentials("ana", "before"));
-  EXPECT_EQ(svn_set_credentials("bo", "one\ntwo"), std::unexpected(refused));
-  ASSERT_TRUE(run_svn({"update", "--", "x"}));
-  EXPECT_EQ(fake.last_call().args, (Args{"update", "--username", "ana", "--password-from-stdin", "--", "x"}));
+  ASSERT_TRUE(svn_set_credentials("ana", "before", "svn://h"));
+  EXPECT_EQ(svn_set_credentials("bo", "one\ntwo", "svn://h"), std::unexpected(refused));
+  ASSERT_TRUE(run_svn({"list", "--", "svn://h/x"}));
+  EXPECT_EQ(fake.last_call().args, (Args{"list", "--username", "ana", "--password-from-stdin", "--", "svn://h/x"}));
   EXPECT_EQ(fake.last_call().stdin_data, "before\n");
   // An empty user name still clears the pair, whatever the password holds.
-  ASSERT_TRUE(svn_set_credentials("", "one\ntwo"));
-  ASSERT_TRUE(run_svn({"update", "--", "x"}));
-  EXPECT_EQ(fake.last_call().args, (Args{"update", "--", "x"}));
+  ASSERT_TRUE(svn_set_credentials("", "one\ntwo", "svn://h"));
+  ASSERT_TRUE(run_svn({"list", "--", "svn://h/x"}));
+  EXPECT_EQ(fake.last_call().args, (Args{"list", "--", "svn://h/x"}));
   // A typed pair never passes through the store and is checked when it is used.
   const auto runs = fake.calls().size();
   EXPECT_EQ(svn::run_svn_with_credentials({"info", "--", "u"}, {"ana", "a\nb"}), std::unexpected(refused));
@@ -69,7 +119,7 @@ TEST_F(Runner, APasswordWithALineFeedIsRefusedWithoutRunningSvn) {
 }
 
 TEST_F(Runner, TypedCredentialsReplaceTheStoredPair) {
-  ASSERT_TRUE(svn_set_credentials("stored", "stored-pw"));
+  ASSERT_TRUE(svn_set_credentials("stored", "stored-pw", "svn://url"));
   ASSERT_TRUE(svn::run_svn_with_credentials({"info", "--non-interactive", "--", "url@"}, {"typed", "typed-pw"}));
   EXPECT_EQ(fake.last_call().args,
             (Args{"info", "--non-interactive", "--username", "typed", "--password-from-stdin", "--", "url@"}));
@@ -81,12 +131,12 @@ TEST_F(Runner, TypedCredentialsReplaceTheStoredPair) {
 }
 
 TEST_F(Runner, SettingAnEmptyUserNameClearsThePair) {
-  ASSERT_TRUE(svn_set_credentials(" ", "pw"));
-  ASSERT_TRUE(run_svn({"update"}));
-  EXPECT_EQ(fake.last_call().args, (Args{"update", "--username", " ", "--password-from-stdin"}));
-  ASSERT_TRUE(svn_set_credentials("", "ignored"));
-  ASSERT_TRUE(run_svn({"update"}));
-  EXPECT_EQ(fake.last_call().args, (Args{"update"}));
+  ASSERT_TRUE(svn_set_credentials(" ", "pw", "http://h"));
+  ASSERT_TRUE(run_svn({"log", "--", "http://h:80/r"}));
+  EXPECT_EQ(fake.last_call().args, (Args{"log", "--username", " ", "--password-from-stdin", "--", "http://h:80/r"}));
+  ASSERT_TRUE(svn_set_credentials("", "ignored", "http://h"));
+  ASSERT_TRUE(run_svn({"log", "--", "http://h:80/r"}));
+  EXPECT_EQ(fake.last_call().args, (Args{"log", "--", "http://h:80/r"}));
 }
 
 TEST_F(Runner, OnlyTheReadOnlyQueriesGetADeadline) {
@@ -160,8 +210,8 @@ TEST_F(Runner, OverlappingRunsEachGetTheirOwnOutputAndAWholePair) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 5; ++i) {
-        (void)svn_set_credentials("user" + std::to_string(t), "pw" + std::to_string(t));
-        if (run_svn({t % 2 ? "status" : "update", "--", "x"}) == svn::TextResult("same\n")) ++good;
+        (void)svn_set_credentials("user" + std::to_string(t), "pw" + std::to_string(t), "svn://h");
+        if (run_svn({t % 2 ? "list" : "mkdir", "--", "svn://h/x"}) == svn::TextResult("same\n")) ++good;
       }
     });
   }

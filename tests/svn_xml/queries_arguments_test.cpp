@@ -85,7 +85,7 @@ TEST_F(QueryArguments, BlameRunsBlameThenCat) {
 }
 
 TEST_F(QueryArguments, LoginPassesOnlyTheTypedPairWithThePasswordOnStandardInput) {
-  ASSERT_TRUE(svn_set_credentials("stored", "stored-secret"));
+  ASSERT_TRUE(svn_set_credentials("stored", "stored-secret", "svn://h"));
   fake.set(test::fake_run().prints("anything at all"));
   auto ok = svn_login("svn://h/r", "ana", "s3cr3t -x");
   ASSERT_TRUE(ok) << ok.error();

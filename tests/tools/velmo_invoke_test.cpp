@@ -71,7 +71,8 @@ TEST(VelmoInvoke, RoundTripOfEveryCommand) {
   EXPECT_EQ(r.err("svn_install", {{"any", 1}}).text(), "Plataforma no soportada para auto-instalación.");
   EXPECT_EQ(r.ok("svn_login", {{"url", url}, {"username", "ana"}, {"password", "s3creta \"x\""}}).value, "ok");
   EXPECT_FALSE(session.call("svn_login", {{"url", url}, {"username", "ana"}, {"password", "mal"}}).ok);
-  EXPECT_EQ(r.ok("svn_set_credentials", {{"username", "ana"}, {"password", "s3creta \"x\""}}).value, nullptr);
+  EXPECT_EQ(r.ok("svn_set_credentials", {{"username", "ana"}, {"password", "s3creta \"x\""}, {"server", url}}).value,
+            nullptr);
 
   // Fetch the tree; typed credentials are kept by svn's own store.
   r.ok("svn_checkout", {{"url", url}, {"dir", wc.string()}, {"username", "ana"}, {"password", "s3creta \"x\""},

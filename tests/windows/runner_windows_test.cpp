@@ -112,13 +112,13 @@ TEST_F(WindowsRunner, PasswordTravelsOnStandardInputOnly) {
   TempFolder temp;
   fs::path record = temp.path() / L"record";
   fake_env({{"FAKE_SVN_RECORD", utf8(record)}, {"FAKE_SVN_OUT", "<status/>"}});
-  ASSERT_TRUE(svn_set_credentials("ana maría", "p \"&% ñ\\").has_value());
-  auto out = run_svn({"status", "--xml", "--", "C:\\my wc\\logo@2x.png@"});
+  ASSERT_TRUE(svn_set_credentials("ana maría", "p \"&% ñ\\", "svn://h").has_value());
+  auto out = run_svn({"list", "--xml", "--", "svn://h/my wc/logo@2x.png@"});
   ASSERT_TRUE(out.has_value()) << out.error();
   EXPECT_EQ(*out, "<status/>");
   EXPECT_EQ(split_nul(read_bytes(record)),
-            (std::vector<std::string>{"status", "--xml", "--username", "ana maría", "--password-from-stdin", "--",
-                                      "C:\\my wc\\logo@2x.png@"}));
+            (std::vector<std::string>{"list", "--xml", "--username", "ana maría", "--password-from-stdin", "--",
+                                      "svn://h/my wc/logo@2x.png@"}));
   EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".stdin")), "p \"&% ñ\\\n");
 }
 

@@ -12,8 +12,10 @@ Answer invoke_svn_set_credentials(InvokeArgs& args) {
   ArgReader in("svn_set_credentials", args);
   auto username = in.text("username");
   auto password = in.text("password");
+  // The server the pair was given for; a pair without one goes with no run.
+  auto server = in.optional_text("server");
   if (!in.ok()) return std::unexpected(in.error());
-  return answer_null(svn::svn_set_credentials(std::move(username), std::move(password)));
+  return answer_null(svn::svn_set_credentials(std::move(username), std::move(password), server.value_or("")));
 }
 
 Answer invoke_svn_auth_list() { return answer_with(svn::svn_auth_list(), auth_entries_body); }

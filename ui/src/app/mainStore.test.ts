@@ -34,12 +34,27 @@ async function openedStore(wc = '/wc', items: StatusItem[] = [item('/wc/a')]): P
   fake.respond('svn_check', () => '1.14.2');
   fake.respond('plugin:updater|check', () => null);
   const store = makeStore({ 'dorlemix.wc': wc });
-  store.start();
+  await started(store);
   fake.next('svn_status').resolve(items);
   fake.next('svn_info').resolve(info('file:///repo/trunk', 'file:///repo'));
   await settle();
   fake.calls.length = 0;
   return store;
+}
+
+// Starts the store and answers the clearing of the back end's pair that comes first.
+async function started(store: MainStore): Promise<void> {
+  store.start();
+  fake.next('svn_set_credentials').resolve(null);
+  await settle();
+}
+
+// Refreshes the open working copy, whose info is now `wcInfo`.
+async function refreshedAs(store: MainStore, wcInfo: ReturnType<typeof info>): Promise<void> {
+  store.refresh();
+  fake.next('svn_status').resolve([]);
+  fake.next('svn_info').resolve(wcInfo);
+  await settle();
 }
 
 // Answers the refresh that follows a successful action.
@@ -53,12 +68,17 @@ beforeEach(() => {
 });
 
 describe('start-up', () => {
-  it('sends svn_check, svn_status, svn_info and the update check in that order, none waiting', async () => {
+  it('clears the pair, then sends svn_check, svn_status, svn_info and the update check in that order, none waiting', async () => {
     const store = makeStore({ 'dorlemix.wc': '/home/ana/wc', 'dorlemix.wpSource:/home/ana/wc': '/src/plugin' });
     store.start();
     store.start(); // a second start (StrictMode, hot reload) sends nothing more
-    expect(fake.names()).toEqual(['svn_check', 'svn_status', 'svn_info', 'plugin:updater|check']);
-    expect(fake.calls[1].args).toEqual({ path: '/home/ana/wc' });
+    // A reloaded page no longer knows what the back end's pair was for: nothing else goes before it is cleared.
+    expect(fake.calls.map((c) => [c.name, c.args])).toEqual([['svn_set_credentials', { username: '', password: '', server: '' }]]);
+    fake.next('svn_set_credentials').resolve(null);
+    await settle();
+    store.start();
+    expect(fake.names()).toEqual(['svn_set_credentials', 'svn_check', 'svn_status', 'svn_info', 'plugin:updater|check']);
+    expect(fake.calls[2].args).toEqual({ path: '/home/ana/wc' });
     expect(store.getState().wpSource).toBe('/src/plugin');
     expect(applyTheme).toHaveBeenCalledWith('auto');
 
@@ -74,17 +94,17 @@ describe('start-up', () => {
     expect(s.wcInfo).toEqual(info('file:///r'));
   });
 
-  it('without a stored working copy sends only the check and the update check', () => {
+  it('without a stored working copy sends only the clearing, the check and the update check', async () => {
     const store = makeStore({ 'dorlemix.settings': '{"theme":"dark"}' });
-    store.start();
-    expect(fake.names()).toEqual(['svn_check', 'plugin:updater|check']);
+    await started(store);
+    expect(fake.names()).toEqual(['svn_set_credentials', 'svn_check', 'plugin:updater|check']);
     expect(store.getState().wpSource).toBe('');
     expect(applyTheme).toHaveBeenCalledWith('dark');
   });
 
   it('a failed svn_check sets svnError while the refresh still runs', async () => {
     const store = makeStore({ 'dorlemix.wc': '/wc' });
-    store.start();
+    await started(store);
     fake.next('svn_check').reject("No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo).");
     answerRefresh();
     await settle();
@@ -124,7 +144,7 @@ describe('refreshWorkingCopy', () => {
     fake.respond('svn_check', () => '1.14');
     fake.respond('plugin:updater|check', () => null);
     const store = makeStore({ 'dorlemix.wc': '/A' });
-    store.start();
+    await started(store);
     const [statusA, infoA] = [fake.next('svn_status'), fake.next('svn_info')];
     fake.respond('plugin:dialog|open', () => '/B');
     await store.openWorkingCopy();
@@ -226,11 +246,11 @@ describe('runAction', () => {
     answerRefresh();
     await submit;
     expect(fake.names()).toEqual(['svn_update', 'svn_set_credentials', 'svn_update', 'svn_status', 'svn_info']);
-    expect(fake.calls[1].args).toEqual({ username: ' ana ', password: '' });
+    expect(fake.calls[1].args).toEqual({ username: ' ana ', password: '', server: '' });
     expect(store.getState()).toMatchObject({ credentialsBusy: false, busy: false, bannerText: null });
   });
 
-  it('a second auth failure goes to the banner with no second prompt', async () => {
+  it('a second auth failure goes to the banner with no second prompt; the next try asks again, the user name kept', async () => {
     const store = await openedStore();
     const run = store.update();
     fake.next('svn_update').reject(AUTH_TEXT);
@@ -248,6 +268,16 @@ describe('runAction', () => {
       busy: false,
       credentialsBusy: false,
     });
+    // The next try asks again, with the user name just typed for this server; the password field
+    // starts empty (the component's own state). Another server's prompt does not offer it.
+    const again = store.update();
+    fake.next('svn_update').reject(AUTH_TEXT);
+    await again;
+    expect(store.getState().credentialsPromptOpen).toBe(true);
+    expect(store.credentialsPromptUser()).toBe('ana');
+    store.closeCredentialsPrompt();
+    await refreshedAs(store, info('https://plugins.svn.wordpress.org/p'));
+    expect(store.credentialsPromptUser()).toBe('');
   });
 
   it('closing the prompt clears the pending action; nothing is repeated', async () => {
@@ -515,7 +545,7 @@ describe('checkout and projects', () => {
     fake.next('svn_set_depth').reject('svn: E155007: assets missing');
     await settle();
     expect(fake.calls.slice(0, 4).map((c) => [c.name, c.args])).toEqual([
-      ['svn_set_credentials', { username: 'ana', password: '' }],
+      ['svn_set_credentials', { username: 'ana', password: '', server: 'https://plugins.svn.wordpress.org:443' }],
       ['svn_checkout', { url: 'https://plugins.svn.wordpress.org/mi-plugin', dir: '/w/p', depth: 'immediates' }],
       ['svn_set_depth', { path: '/w/p/trunk', depth: 'infinity' }],
       ['svn_set_depth', { path: '/w/p/assets', depth: 'infinity' }],
@@ -578,7 +608,7 @@ describe('checkout and projects', () => {
 
 describe('the in-memory credentials belong to their server', () => {
   const SERVE = 'svn://127.0.0.1:3690/repo';
-  const CLEAR = ['svn_set_credentials', { username: '', password: '' }];
+  const CLEAR = ['svn_set_credentials', { username: '', password: '', server: '' }];
   const sent = () => fake.calls.map((c) => [c.name, c.args]);
 
   // A store whose open working copy is of `root`, with a pair given through the prompt.
@@ -586,7 +616,7 @@ describe('the in-memory credentials belong to their server', () => {
     fake.respond('svn_check', () => '1.14.2');
     fake.respond('plugin:updater|check', () => null);
     const store = makeStore({ 'dorlemix.wc': '/wc' });
-    store.start();
+    await started(store);
     fake.next('svn_status').resolve([]);
     fake.next('svn_info').resolve(info(`${root}/trunk`, root));
     await settle();
@@ -695,7 +725,7 @@ describe('the in-memory credentials belong to their server', () => {
     await other;
     await settle();
     expect(sent().filter(([name]) => name === 'svn_set_credentials')).toEqual([
-      ['svn_set_credentials', { username: 'bea', password: 'pb' }],
+      ['svn_set_credentials', { username: 'bea', password: 'pb', server: 'http://127.0.0.1:8080' }],
     ]);
     expect(store.getState()).toMatchObject({ wcPath: '/w/x', hasCredentials: true });
   });
@@ -709,6 +739,20 @@ describe('the in-memory credentials belong to their server', () => {
     await settle();
     expect(sent()).toEqual([CLEAR]);
     expect(store.getState().hasCredentials).toBe(false);
+  });
+
+  it.each([
+    ['svn://127.0.0.1/repo', 'svn://127.0.0.1:3690'],
+    ['HTTPS://Ana@Host.Example/svn', 'https://host.example:443'],
+    ['file:///srv/repo', ''],
+  ])('the prompt hands its pair over with the server of the open working copy: %s → %j', async (root, server) => {
+    const store = await openedStore();
+    await refreshedAs(store, info(`${root}/trunk`, root));
+    const run = store.update();
+    fake.next('svn_update').reject(AUTH_TEXT);
+    await run;
+    void store.submitCredentials('ana', 'pw');
+    expect(fake.next('svn_set_credentials').args).toEqual({ username: 'ana', password: 'pw', server });
   });
 
   it('the keychain with a file:// working copy open drops the pair; with none open it keeps it for the next opening', async () => {
@@ -841,7 +885,7 @@ describe('shortcut listener', () => {
       startUpdateCheck() {},
       keyTarget: target,
     });
-    store.start();
+    await started(store);
     expect(added).toHaveBeenCalledWith('keydown', expect.any(Function), { capture: true });
     fake.calls.length = 0;
     const event = Object.assign(new Event('keydown', { cancelable: true }), { key: 'F5', ctrlKey: false, metaKey: false });

@@ -175,6 +175,8 @@ export function createMainStore(deps: MainDeps) {
   // `serverCheckPath` is a newly opened working copy whose server is compared once its info arrives.
   let credentialsServer: string | null | undefined = undefined;
   let serverCheckPath: string | null = null;
+  // The user name last typed into the credentials prompt, by server: the prompt shows it again.
+  const promptUsers = new Map<string, string>();
 
   const get = () => state;
   function set(patch: Partial<MainState>): void {
@@ -198,7 +200,7 @@ export function createMainStore(deps: MainDeps) {
     credentialsServer = undefined;
     set({ hasCredentials: false });
     try {
-      await svn.svn_set_credentials('', '');
+      await svn.svn_set_credentials('', '', '');
     } catch (failure) {
       set({ bannerText: errorText(failure) });
     }
@@ -276,14 +278,16 @@ export function createMainStore(deps: MainDeps) {
 
   async function submitCredentials(username: string, password: string): Promise<void> {
     set({ credentialsBusy: true });
+    const server = urlServer(credentialsPromptUrl());
+    if (username !== '') promptUsers.set(server ?? '', username);
     try {
       try {
-        await svn.svn_set_credentials(username, password);
+        await svn.svn_set_credentials(username, password, server ?? '');
       } catch (failure) {
         set({ bannerText: errorText(failure) });
         return;
       }
-      credentialsServer = username === '' ? undefined : urlServer(credentialsPromptUrl());
+      credentialsServer = username === '' ? undefined : server;
       set({ hasCredentials: username !== '', credentialsPromptOpen: false });
       const retry = state.pendingRetry;
       if (retry) {
@@ -344,6 +348,18 @@ export function createMainStore(deps: MainDeps) {
 
   const onKeyDown = (event: Event) => handleKey(event as KeyboardEvent);
 
+  // The start-up commands, once the back end's pair is cleared (or its clearing failed).
+  function startCommands(clearFailure: string | null): void {
+    svn.svn_check().then(
+      (version) => set({ svnVersion: version }),
+      (failure) => set({ svnError: errorText(failure) }),
+    );
+    if (state.wcPath !== null) void refreshWorkingCopy(state.wcPath);
+    deps.startUpdateCheck();
+    // After the refresh started, which empties the banner.
+    if (clearFailure !== null) set({ bannerText: clearFailure });
+  }
+
   return {
     getState: get,
     subscribe(listener: () => void): () => void {
@@ -351,20 +367,19 @@ export function createMainStore(deps: MainDeps) {
       return () => listeners.delete(listener);
     },
 
-    // Start-up: each step is started in order and none waits for another, so the first commands
-    // sent are svn_check, svn_status, svn_info and the update check. Runs once.
+    // Start-up: first the back end's pair is cleared (a reloaded page no longer knows what it was
+    // for); once that is answered each step is started in order and none waits for another, so the
+    // next commands sent are svn_check, svn_status, svn_info and the update check. Runs once.
     start(): void {
       if (started) return;
       started = true;
-      svn.svn_check().then(
-        (version) => set({ svnVersion: version }),
-        (failure) => set({ svnError: errorText(failure) }),
-      );
-      if (state.wcPath !== null) void refreshWorkingCopy(state.wcPath);
       set({ wpSource: storedWpSource(state.wcPath) });
       deps.applyTheme(state.settings.theme);
-      deps.startUpdateCheck();
       deps.keyTarget?.addEventListener('keydown', onKeyDown, { capture: true });
+      svn.svn_set_credentials('', '', '').then(
+        () => startCommands(null),
+        (failure) => startCommands(errorText(failure)),
+      );
     },
     stop(): void {
       deps.keyTarget?.removeEventListener('keydown', onKeyDown, { capture: true });
@@ -551,7 +566,8 @@ export function createMainStore(deps: MainDeps) {
     submitCredentials,
     closeCredentialsPrompt: () => set({ credentialsPromptOpen: false, pendingRetry: null }),
     credentialsPromptUrl,
-    credentialsPromptUser: () => projectText(state.currentProject?.username),
+    credentialsPromptUser: () =>
+      promptUsers.get(urlServer(credentialsPromptUrl()) ?? '') ?? projectText(state.currentProject?.username),
 
     // Checkout dialog and projects.
     openCheckout: () => set({ checkoutOpen: true, checkoutInitial: EMPTY_CHECKOUT, pendingProject: null }),
@@ -570,7 +586,7 @@ export function createMainStore(deps: MainDeps) {
       try {
         const hasUser = username !== undefined && username !== null;
         if (hasUser) {
-          await svn.svn_set_credentials(username, password ?? '');
+          await svn.svn_set_credentials(username, password ?? '', urlServer(url) ?? '');
           credentialsServer = username === '' ? undefined : urlServer(url);
           set({ hasCredentials: true });
         } else {

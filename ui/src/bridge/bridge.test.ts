@@ -56,7 +56,7 @@ const wrapperCases: [string, () => Promise<unknown>, string, Record<string, unkn
   ['auth list', () => commands.svn_auth_list(), 'svn_auth_list', {}],
   ['auth show', () => commands.svn_auth_show('<r>'), 'svn_auth_show', { realm: '<r>' }],
   ['auth remove', () => commands.svn_auth_remove('<r>'), 'svn_auth_remove', { realm: '<r>' }],
-  ['set credentials', () => commands.svn_set_credentials(' ana ', ''), 'svn_set_credentials', { username: ' ana ', password: '' }],
+  ['set credentials', () => commands.svn_set_credentials(' ana ', '', 'svn://h:3690'), 'svn_set_credentials', { username: ' ana ', password: '', server: 'svn://h:3690' }],
   ['resolve', () => commands.svn_resolve(['c'], 'theirs-full'), 'svn_resolve', { paths: ['c'], accept: 'theirs-full' }],
   ['cleanup', () => commands.svn_cleanup('/wc'), 'svn_cleanup', { path: '/wc' }],
   ['list', () => commands.svn_list('file:///r'), 'svn_list', { target: 'file:///r' }],
@@ -220,6 +220,8 @@ describe('the server of a URL and of a realm', () => {
     ['http://127.0.0.1:8080/repo', 'http://127.0.0.1:8080'],
     ['svn://127.0.0.1/repo', 'svn://127.0.0.1:3690'],
     ['svn://ana@127.0.0.1:39123/repo?x', 'svn://127.0.0.1:39123'],
+    // The last '@' ends the user part, as svn reads it.
+    ['svn://ana@evil.example@127.0.0.1/r', 'svn://127.0.0.1:3690'],
     ['svn://[::1]:3690/r', 'svn://[::1]:3690'],
     ['svn+ssh://host/r', 'svn+ssh://host'],
     ['file:///srv/repo', null],

@@ -41,8 +41,10 @@ export const svn_login = (url: string, username: string, password: string) =>
 export const svn_auth_list = () => invoke<AuthEntry[]>('svn_auth_list', {});
 export const svn_auth_show = (realm: string) => invoke<string>('svn_auth_show', { realm });
 export const svn_auth_remove = (realm: string) => invoke<null>('svn_auth_remove', { realm });
-export const svn_set_credentials = (username: string, password: string) =>
-  invoke<null>('svn_set_credentials', { username, password });
+// `server` is the "scheme://host:port" (urlServer) the pair is for: the back end hands the pair only
+// to runs on that server, and a pair with an empty server to none.
+export const svn_set_credentials = (username: string, password: string, server: string) =>
+  invoke<null>('svn_set_credentials', { username, password, server });
 export const svn_resolve = (paths: string[], accept: ResolveChoice) =>
   invoke<string>('svn_resolve', { paths, accept });
 export const svn_cleanup = (path: string) => invoke<string>('svn_cleanup', { path });

@@ -11,9 +11,10 @@ const DEFAULT_PORTS: Readonly<Record<string, string>> = { http: '80', https: '44
 
 // The server a URL talks to, as "scheme://host:port" (lower case, the default port written out),
 // so that a URL and a realm of the same server compare equal. A file:// URL, a local path or
-// anything else that names no host answers null: no server, nothing to authenticate to.
+// anything else that names no host answers null: no server, nothing to authenticate to. As in svn
+// (and the back end's rule), the last '@' of the authority ends the user part.
 export function urlServer(url: string | null | undefined): string | null {
-  const match = /^([A-Za-z][A-Za-z0-9+.-]*):\/\/(?:[^@/?#]*@)?(\[[^\]]*\]|[^:/?#]*)(?::(\d*))?(?:[/?#]|$)/.exec(
+  const match = /^([A-Za-z][A-Za-z0-9+.-]*):\/\/(?:[^/?#]*@)?(\[[^\]]*\]|[^:/?#]*)(?::(\d*))?(?:[/?#]|$)/.exec(
     (url ?? '').trim(),
   );
   if (!match) return null;

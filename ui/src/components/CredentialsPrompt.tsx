@@ -2,7 +2,8 @@ import { useState } from 'react';
 import { Modal } from './Modal';
 
 // Asks for the credentials an operation was refused for. The password is handed on exactly as
-// typed and never kept by the page; the fields start afresh each time the prompt is shown.
+// typed and never kept by the page: its field is empty each time the prompt is shown, while the
+// user field starts with `initialUser` (the name last typed for this server, or the project's).
 export function CredentialsPrompt({
   url,
   busy,

@@ -170,7 +170,7 @@ describe('what the main view does with it', () => {
   it('a user name of blanks without a password is stored as typed with an empty password, before the checkout', async () => {
     const { calls, store } = await run({ username: '  ' });
     expect(calls).toEqual([
-      ['svn_set_credentials', { username: '  ', password: '' }],
+      ['svn_set_credentials', { username: '  ', password: '', server: 'svn://h:3690' }],
       ['svn_checkout', { url: 'svn://h/r', dir: '/w/x' }],
     ]);
     expect(store.getState().hasCredentials).toBe(true);
@@ -178,7 +178,8 @@ describe('what the main view does with it', () => {
 
   it('credentials never travel in svn_checkout itself', async () => {
     const { calls } = await run({ username: 'ana', password: ' s3 cr3t ' });
-    expect(calls[0]).toEqual(['svn_set_credentials', { username: 'ana', password: ' s3 cr3t ' }]);
+    // The pair is for the checkout's server only.
+    expect(calls[0]).toEqual(['svn_set_credentials', { username: 'ana', password: ' s3 cr3t ', server: 'svn://h:3690' }]);
     expect(calls[1]).toEqual(['svn_checkout', { url: 'svn://h/r', dir: '/w/x' }]);
   });
 });

@@ -92,8 +92,9 @@ function AddForm({ state, model }: { state: KeychainState; model: KeychainDialog
         </label>
       </div>
       <p className="muted">
-        Velmo se conecta una vez para comprobarlas. Si el servidor las acepta, <code>svn</code> las guarda cifradas y no
-        vuelve a preguntar.
+        Velmo se conecta una vez para comprobarlas. Si el servidor las acepta, <code>svn</code> las guarda en el llavero
+        del sistema si hay uno (en Windows, cifradas con tu cuenta); si no, según su configuración, guarda la contraseña
+        en claro en ~/.subversion/auth o solo el usuario.
       </p>
       <div className="modal-actions">
         <button disabled={state.busy} onClick={model.cancelAdd}>

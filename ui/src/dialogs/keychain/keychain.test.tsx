@@ -171,13 +171,14 @@ describe('adding', () => {
     expect(fake.next('svn_login').args).toEqual({ url: 'svn://127.0.0.1:3690/repo', username: 'ana', password: ' s3cr3t ' });
     fake.next('svn_login').resolve('ok');
     await settle();
-    expect(fake.next('svn_set_credentials').args).toEqual({ username: 'ana', password: ' s3cr3t ' });
+    // Memory only, and only for the server of the URL the pair was checked against.
+    expect(fake.next('svn_set_credentials').args).toEqual({ username: 'ana', password: ' s3cr3t ', server: 'svn://127.0.0.1:3690' });
     fake.next('svn_set_credentials').resolve(null);
     await settle();
     expect(seen).toEqual([['ana', 'svn://127.0.0.1:3690/repo']]);
     // Until svn's store is read back the form stays, busy.
     expect(dialog.getState()).toMatchObject({ adding: true, busy: true, outcome: null });
-    fake.next('svn_auth_list').resolve([entry(SERVE)]);
+    fake.next('svn_auth_list').resolve([entry(SERVE, 'ana', 'kwallet')]);
     await settle();
     expect(dialog.getState()).toMatchObject({
       busy: false,
@@ -185,7 +186,7 @@ describe('adding', () => {
       newUrl: '',
       newUser: '',
       newPassword: '',
-      entries: [entry(SERVE)],
+      entries: [entry(SERVE, 'ana', 'kwallet')],
       outcome: { kind: 'saved', text: 'Comprobadas y guardadas en el almacén de svn.' },
     });
     expect(fake.names()).toEqual(['svn_auth_list', 'svn_login', 'svn_set_credentials', 'svn_auth_list']);
@@ -200,12 +201,16 @@ describe('adding', () => {
   const NO_PASSWORD =
     'svn ha guardado el usuario, pero no la contraseña: no hay llavero del sistema disponible y su configuración no guarda contraseñas en claro.';
   const SESSION = ' Velmo las usará solo en esta sesión.';
+  const PLAIN_TEXT =
+    'Comprobadas, pero svn ha guardado la contraseña en claro, sin cifrar, en ~/.subversion/auth: no hay llavero del sistema disponible y su configuración guarda contraseñas en claro.';
   const OPEN = '<http://plugins.svn.wordpress.org:80> Subversion';
 
   // What svn's store holds after the login decides the report; only an entry of the URL's server
   // (scheme, host and port) and of the user typed counts.
   it.each<[string, string, AuthEntry[], boolean | undefined, string, string]>([
-    ['saved in clear text', 'svn://127.0.0.1/repo', [entry(SERVE)], undefined, 'saved', 'Comprobadas y guardadas en el almacén de svn.'],
+    ['saved in clear text: a warning', 'svn://127.0.0.1/repo', [entry(SERVE)], undefined, 'plaintext', PLAIN_TEXT],
+    ['saved in clear text, svn 1.10 name', 'svn://127.0.0.1/repo', [entry(SERVE, 'ana', 'plaintext')], undefined, 'plaintext', PLAIN_TEXT],
+    ['kept by Windows', 'svn://127.0.0.1/repo', [entry(SERVE, 'ana', 'wincrypt')], undefined, 'saved', 'Comprobadas y guardadas en el almacén de svn.'],
     ['saved in a keyring', 'https://plugins.svn.wordpress.org/p', [entry(WP, 'ana', 'gnome-keyring')], undefined, 'saved', 'Comprobadas y guardadas en el almacén de svn.'],
     ['server never asked: nothing stored', 'http://plugins.svn.wordpress.org/p', [], undefined, 'unchecked', UNCHECKED + SESSION],
     ['server never asked, page dropped the pair', 'http://plugins.svn.wordpress.org/p', [], false, 'unchecked', UNCHECKED],
@@ -295,7 +300,11 @@ describe('layout', () => {
     expect(html).toContain('placeholder="https://plugins.svn.wordpress.org/tu-plugin"');
     expect(html).toContain('<div class="row"><label class="grow">Usuario');
     expect(html).toContain('type="password"');
-    expect(html).toContain('Velmo se conecta una vez para comprobarlas. Si el servidor las acepta, <code>svn</code> las guarda cifradas y no vuelve a preguntar.');
+    // Where svn keeps them depends on the system: never promised as encrypted.
+    expect(html).toContain(
+      'Velmo se conecta una vez para comprobarlas. Si el servidor las acepta, <code>svn</code> las guarda en el llavero del sistema si hay uno (en Windows, cifradas con tu cuenta); si no, según su configuración, guarda la contraseña en claro en ~/.subversion/auth o solo el usuario.',
+    );
+    expect(html).not.toContain('las guarda cifradas y no vuelve a preguntar');
     expect(html).toContain('<button disabled="">Cancelar</button><button class="primary" disabled="">Comprobando…</button>');
     expect(html).not.toContain('Añadir…');
   });

@@ -25,15 +25,17 @@ export function cacheLabel(cache: string): string {
 export const isPlainTextCache = (cache: string): boolean => cache === 'plaintext' || cache === 'simple';
 
 // What svn's store holds after "Guardar": svn answers a login without ever sending the pair when
-// the server lets anyone read, and keeps the user name alone when it may store the password
-// nowhere, so the login's "ok" alone says neither.
-export type SaveOutcome = 'saved' | 'unchecked' | 'no-password';
+// the server lets anyone read, keeps the password in a system keyring when there is one, and
+// otherwise, by its configuration, in clear text or not at all (the user name alone), so the
+// login's "ok" alone says none of it.
+export type SaveOutcome = 'saved' | 'plaintext' | 'unchecked' | 'no-password';
 
 export function saveOutcome(entries: readonly AuthEntry[], url: string, username: string): SaveOutcome {
   const server = urlServer(url);
   const mine = entries.filter((e) => server !== null && realmServer(e.realm) === server && e.username === username);
   if (mine.length === 0) return 'unchecked';
-  return mine.some((e) => e.cache !== '') ? 'saved' : 'no-password';
+  if (mine.some((e) => e.cache !== '' && !isPlainTextCache(e.cache))) return 'saved';
+  return mine.some((e) => isPlainTextCache(e.cache)) ? 'plaintext' : 'no-password';
 }
 
 const SESSION_ONLY = ' Velmo las usará solo en esta sesión.';
@@ -43,6 +45,11 @@ export function saveOutcomeText(outcome: SaveOutcome, keptForSession: boolean): 
   switch (outcome) {
     case 'saved':
       return 'Comprobadas y guardadas en el almacén de svn.';
+    case 'plaintext':
+      return (
+        'Comprobadas, pero svn ha guardado la contraseña en claro, sin cifrar, en ~/.subversion/auth: no hay ' +
+        'llavero del sistema disponible y su configuración guarda contraseñas en claro.'
+      );
     case 'unchecked':
       return `El servidor no ha pedido credenciales, así que no se han comprobado ni guardado.${session}`;
     case 'no-password':
@@ -62,8 +69,8 @@ export interface KeychainCalls {
   show(realm: string): Promise<string>;
   remove(realm: string): Promise<unknown>;
   login(url: string, username: string, password: string): Promise<unknown>;
-  // Memory only: the pair the next operation of this session carries.
-  setCredentials(username: string, password: string): Promise<unknown>;
+  // Memory only: the pair the next operations on `server` of this session carry.
+  setCredentials(username: string, password: string, server: string): Promise<unknown>;
 }
 
 export interface KeychainState {
@@ -198,7 +205,7 @@ export function createKeychainDialog(calls: KeychainCalls, hooks: KeychainHooks 
         await calls.login(url, username, password);
         // A server that lets anyone read answers the login without a password, so svn's store may
         // keep nothing; the session's in-memory pair makes the next operation carry it anyway.
-        await calls.setCredentials(username, password);
+        await calls.setCredentials(username, password, urlServer(url) ?? '');
         const kept = hooks.onCredentialsSet?.(username, url) !== false;
         // svn's store read back says whether the server checked the pair and what svn kept; the
         // form stays (busy) until then, so it never closes looking like a plain success.

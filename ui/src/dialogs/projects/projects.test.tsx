@@ -171,6 +171,8 @@ describe('with the main view', () => {
     const storage = memoryStore({ 'dorlemix.wc': '/w/a' });
     const store = makeStore(storage);
     store.start();
+    fake.next('svn_set_credentials').resolve(null);
+    await settle();
     for (const name of ['svn_check', 'svn_status', 'svn_info']) {
       fake.next(name).resolve(name === 'svn_status' ? [] : name === 'svn_info' ? { url: 'svn://h/a', revision: '2', root: 'svn://h/a' } : '1.14.2');
     }

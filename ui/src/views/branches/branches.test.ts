@@ -127,6 +127,8 @@ describe('with the main view', () => {
       startUpdateCheck() {},
     });
     store.start();
+    fake.next('svn_set_credentials').resolve(null);
+    await settle();
     fake.next('svn_status').resolve([]);
     fake.next('svn_info').resolve({ url: 'file:///r/trunk', revision: '9', root: 'file:///r' });
     await settle();

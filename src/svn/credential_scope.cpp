@@ -1,0 +1,266 @@
+#include "svn/credential_scope.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <span>
+
+#include "platform/text.hpp"
+#include "platform/utf8_path.hpp"
+#include "svn/arguments.hpp"
+#include "svn/runner.hpp"
+
+namespace velmo::svn::detail {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+std::string_view default_port(std::string_view scheme) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> ports = {
+      {{"svn", "3690"}, {"http", "80"}, {"https", "443"}, {"svn+ssh", "22"}}};
+  for (const auto& [name, port] : ports) {
+    if (name == scheme) return port;
+  }
+  return {};
+}
+
+// The operand as svn reads it once the peg revision is split off: svn cuts at the last '@' that no
+// separator follows ("a@2x.png@" is "a@2x.png", "work/@types/." stays whole).
+std::string_view without_peg(std::string_view operand) {
+  const size_t at = operand.rfind('@');
+  if (at == std::string_view::npos) return operand;
+  if (std::any_of(operand.begin() + static_cast<std::ptrdiff_t>(at), operand.end(), is_path_separator)) return operand;
+  return operand.substr(0, at);
+}
+
+// What the operands of one subcommand are: a few name local things svn never contacts a server
+// for (a property's name and value, a patch file, a checkout's or an export's destination).
+struct Targets {
+  size_t first = 0;
+  size_t end = 0;
+};
+
+Targets targets_of(std::string_view subcommand, std::span<const std::string> operands) {
+  Targets targets{0, operands.size()};
+  auto skip_leading = [&](size_t count) { targets.first = std::min(count, operands.size()); };
+  if (subcommand == "propset" || subcommand == "pset" || subcommand == "ps") skip_leading(2);
+  if (subcommand == "propdel" || subcommand == "pdel" || subcommand == "pd" || subcommand == "propget" ||
+      subcommand == "pget" || subcommand == "pg" || subcommand == "propedit" || subcommand == "pedit" ||
+      subcommand == "pe" || subcommand == "patch")
+    skip_leading(1);
+  if (subcommand == "import" && operands.size() == 2) skip_leading(1);
+  const bool checkout = subcommand == "checkout" || subcommand == "co";
+  if ((checkout && operands.size() >= 2 && !is_url(without_peg(operands.back()))) ||
+      (subcommand == "export" && operands.size() == 2))
+    targets.end = operands.size() - 1;
+  return targets;
+}
+
+fs::path absolute_local(std::string_view text, const std::optional<std::string>& folder) {
+  fs::path path = platform::path_from_utf8(text);
+  if (folder && path.is_relative()) path = platform::path_from_utf8(*folder) / path;
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  if (ec) absolute = std::move(path);
+  absolute = absolute.lexically_normal();
+  if (absolute.filename().empty() && absolute.has_relative_path()) absolute = absolute.parent_path();
+  return absolute;
+}
+
+// The working copy a local path lies in: the nearest folder at or above it that holds .svn/wc.db,
+// found the way svn finds it.
+std::optional<fs::path> working_copy_root(fs::path path) {
+  std::error_code ec;
+  while (true) {
+    if (fs::is_regular_file(path / ".svn" / "wc.db", ec)) return path;
+    fs::path parent = path.parent_path();
+    if (parent == path || parent.empty()) return std::nullopt;
+    path = std::move(parent);
+  }
+}
+
+bool lies_in(const fs::path& path, const fs::path& folder) {
+  return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
+}
+
+// The server of each working copy's repository, by working-copy root. Bounded: when full, the root
+// used longest ago makes room. Its lock is never held while svn runs.
+class RepositoryRoots {
+ public:
+  struct Found {
+    std::optional<std::string> server;  // no value: the repository names no server (file://)
+  };
+
+  std::optional<Found> server_of(const fs::path& root) {
+    const std::string key = platform::utf8_from_path(root);
+    {
+      std::lock_guard lock(mutex_);
+      if (auto* entry = find(key)) {
+        entry->last_use = ++clock_;
+        return Found{entry->server};
+      }
+    }
+    auto url = run_svn_c_locale({"info", "--show-item", "repos-root-url", "--non-interactive", "--", key + "@"});
+    if (!url) return std::nullopt;
+    Found found{url_server(trim_white_space(*url))};
+    std::lock_guard lock(mutex_);
+    if (auto* entry = find(key)) {
+      entry->server = found.server;
+      entry->last_use = ++clock_;
+    } else {
+      if (entries_.size() >= testing::kept_roots_limit)
+        entries_.erase(std::ranges::min_element(entries_, {}, &Entry::last_use));
+      entries_.push_back({key, found.server, ++clock_});
+    }
+    return found;
+  }
+
+  // Forgets every root at or inside `path`, and the root `path` lies in.
+  void forget(const fs::path& path, const std::optional<fs::path>& root) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [&](const Entry& entry) {
+      const fs::path kept = platform::path_from_utf8(entry.root);
+      return lies_in(kept, path) || (root && kept == *root);
+    });
+  }
+
+  void clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+  }
+
+  std::size_t size() {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+  }
+
+ private:
+  struct Entry {
+    std::string root;
+    std::optional<std::string> server;
+    std::uint64_t last_use = 0;
+  };
+  Entry* find(const std::string& key) {
+    auto it = std::ranges::find(entries_, key, &Entry::root);
+    return it == entries_.end() ? nullptr : &*it;
+  }
+
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+  std::uint64_t clock_ = 0;
+};
+
+RepositoryRoots& repository_roots() {
+  static RepositoryRoots roots;
+  return roots;
+}
+
+// Whether the working copy that `local` lies in belongs to a repository on `server`.
+bool working_copy_on(std::string_view server, const fs::path& local) {
+  const auto root = working_copy_root(local);
+  if (!root) return false;
+  const auto found = repository_roots().server_of(*root);
+  return found && found->server == server;
+}
+
+std::span<const std::string> operands_of(const std::vector<std::string>& args) {
+  const auto marker = std::ranges::find(args, std::string_view("--"));
+  if (marker == args.end()) return {};
+  return {std::next(marker), args.end()};
+}
+
+}  // namespace
+
+std::optional<std::string> url_server(std::string_view url) {
+  const size_t sep = url.find("://");
+  if (sep == std::string_view::npos || url.starts_with("^/") || !is_url(url)) return std::nullopt;
+  const std::string scheme = ascii_lower(url.substr(0, sep));
+  if (scheme == "file") return std::nullopt;
+  std::string_view authority = url.substr(sep + 3);
+  authority = authority.substr(0, std::min(authority.find_first_of("/?#"), authority.size()));
+  // Like svn, the last '@' ends the user part.
+  if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view host = authority;
+  std::string_view port;
+  if (authority.starts_with('[')) {
+    const size_t close = authority.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    host = authority.substr(0, close + 1);
+    const std::string_view rest = authority.substr(close + 1);
+    if (!rest.empty() && !rest.starts_with(':')) return std::nullopt;
+    if (!rest.empty()) port = rest.substr(1);
+  } else if (const size_t colon = authority.find(':'); colon != std::string_view::npos) {
+    host = authority.substr(0, colon);
+    port = authority.substr(colon + 1);
+  }
+  if (host.empty() || host == "[]") return std::nullopt;
+  std::string port_text;
+  if (port.empty()) {
+    port_text = default_port(scheme);
+  } else {
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (error != std::errc() || end != port.data() + port.size() || number > 65535) return std::nullopt;
+    port_text = std::to_string(number);
+  }
+  std::string server = scheme + "://" + ascii_lower(host);
+  if (!port_text.empty()) server += ":" + port_text;
+  return server;
+}
+
+bool run_may_carry_pair(std::string_view server, const std::vector<std::string>& args,
+                        const std::optional<std::string>& folder) {
+  if (server.empty() || args.empty()) return false;
+  const auto operands = operands_of(args);
+  const auto [first, end] = targets_of(args.front(), operands);
+  if (first >= end) return false;
+  for (size_t i = first; i < end; ++i) {
+    const std::string_view target = without_peg(operands[i]);
+    if (target.starts_with("^/")) {
+      // Read against the repository of the working copy svn runs in.
+      if (!working_copy_on(server, absolute_local(".", folder))) return false;
+    } else if (is_url(target)) {
+      if (url_server(target) != server) return false;
+    } else if (!working_copy_on(server, absolute_local(target, folder))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void forget_changed_repositories(const std::vector<std::string>& args, const std::optional<std::string>& folder) {
+  if (args.empty()) return;
+  static constexpr std::array<std::string_view, 5> changing = {"switch", "sw", "relocate", "checkout", "co"};
+  if (std::ranges::find(changing, std::string_view(args.front())) == changing.end()) return;
+  bool local_operand = false;
+  for (const auto& operand : operands_of(args)) {
+    const std::string_view text = without_peg(operand);
+    if (is_url(text)) continue;
+    local_operand = true;
+    const fs::path path = absolute_local(text, folder);
+    repository_roots().forget(path, working_copy_root(path));
+  }
+  // Without a path, switch and relocate work on the folder svn runs in.
+  if (!local_operand) {
+    const fs::path here = absolute_local(".", folder);
+    repository_roots().forget(here, working_copy_root(here));
+  }
+}
+
+namespace testing {
+void forget_repository_roots() { repository_roots().clear(); }
+std::size_t kept_repository_roots() { return repository_roots().size(); }
+}  // namespace testing
+
+}  // namespace velmo::svn::detail

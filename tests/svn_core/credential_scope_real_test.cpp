@@ -1,0 +1,100 @@
+// The pair typed for one server never reaches another: two svnserve servers that know different
+// users (the other one answers "Can't get username or password" when it is sent nothing, and
+// "Username not found" when it is sent the pair), and a file:// repository, whose commits would
+// be recorded under the pair's user name.
+#include <gtest/gtest.h>
+
+#include "support/commands.hpp"
+#include "support/repositories.hpp"
+#include "support/scoped_home.hpp"
+#include "support/svnserve.hpp"
+#include "svn/changes.hpp"
+#include "svn/credential_scope.hpp"
+#include "svn/queries.hpp"
+#include "svn/runner.hpp"
+#include "svn/runner_testing.hpp"
+#include "svn/tree_ops.hpp"
+
+namespace velmo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* no_credentials = "Can't get username or password";
+constexpr const char* unknown_user = "Username not found";
+
+class PairScope : public ::testing::Test {
+ protected:
+  static std::string server_of(const Svnserve& server) { return "svn://127.0.0.1:" + std::to_string(server.port()); }
+
+  void SetUp() override {
+    svn::testing::clear_runner_overrides();
+    svn::detail::testing::forget_repository_roots();
+    make_repository(temp / "a" / "project");
+    svn({"mkdir", "-m", "layout", "--", "file://" + (temp / "a" / "project").string() + "/trunk"});
+    // The same repository (same UUID) on B, so a working copy can be relocated there.
+    run_checked({"svnadmin", "hotcopy", (temp / "a" / "project").string(), (temp / "b" / "project").string()});
+    local_url = make_repository(temp / "local" / "repo");
+    checkout(local_url, local_wc);
+    ASSERT_TRUE(svn::svn_checkout(a.url("project"), wc_a.string(), "ana", "pw-ana-A", std::nullopt));
+    ASSERT_TRUE(svn::svn_checkout(b.url("project"), wc_b.string(), "bob", "pw-bob-B", std::nullopt));
+    ASSERT_TRUE(svn::svn_set_credentials("ana", "pw-ana-A", server_of(a)));
+  }
+  void TearDown() override {
+    (void)svn::svn_set_credentials("", "");
+    svn::detail::testing::forget_repository_roots();
+  }
+
+  // B was sent nothing: not the pair (which B would answer with "Username not found").
+  static void expect_nothing_sent(const svn::TextResult& run, const std::string& what) {
+    ASSERT_FALSE(run) << what;
+    EXPECT_NE(run.error().find(no_credentials), std::string::npos) << what << ": " << run.error();
+    EXPECT_EQ(run.error().find(unknown_user), std::string::npos) << what << ": " << run.error();
+  }
+
+  // Nothing of svn's own store helps: it keeps no password here.
+  ScopedHome home{false};
+  TempFolder temp;
+  Svnserve a{temp / "a", {{"ana", "pw-ana-A"}}, "A"};
+  Svnserve b{temp / "b", {{"bob", "pw-bob-B"}}, "B"};
+  fs::path wc_a = temp / "wc-a";
+  fs::path wc_b = temp / "wc-b";
+  fs::path local_wc = temp / "wc-local";
+  std::string local_url;
+};
+
+TEST_F(PairScope, TheOtherServerIsSentNothingByURLOrByWorkingCopy) {
+  ASSERT_TRUE(svn::svn_info(a.url("project/trunk"))) << "the pair works on its own server";
+  ASSERT_TRUE(svn::svn_update(wc_a.string()));
+
+  expect_nothing_sent(svn::svn_cat(b.url("project/trunk/none"), std::nullopt), "cat of B");
+  const fs::path exported = temp / "exported";
+  expect_nothing_sent(svn::svn_export(b.url("project/trunk"), exported.string()), "export from B");
+  expect_nothing_sent(svn::svn_update(wc_b.string()), "update of a working copy of B");
+  // A copy whose destination is on B, and the check of that destination.
+  expect_nothing_sent(svn::svn_copy(a.url("project/trunk"), b.url("project/tags/1.0"), "m"), "copy to B");
+  auto destination = svn::svn_info(b.url("project/tags/1.0"));
+  ASSERT_FALSE(destination);
+  EXPECT_NE(destination.error().find(no_credentials), std::string::npos) << destination.error();
+}
+
+TEST_F(PairScope, ACommitInAFileWorkingCopyIsNotRecordedUnderThePairsUser) {
+  write_file(local_wc / "a.txt", "uno\n");
+  ASSERT_TRUE(svn::svn_add({(local_wc / "a.txt").string()}));
+  auto committed = svn::svn_commit({local_wc.string()}, "primero");
+  ASSERT_TRUE(committed) << committed.error();
+  const std::string author = svn({"log", "-q", "-l1", "--", local_url + "@"});
+  EXPECT_EQ(author.find("| ana |"), std::string::npos) << author;
+}
+
+TEST_F(PairScope, ARelocatedWorkingCopyIsLookedUpAgain) {
+  ASSERT_TRUE(svn::svn_update(wc_a.string()));  // its repository, A, is now kept
+  auto relocated = svn::run_svn_with_credentials(
+      {"relocate", "--", "svn://127.0.0.1:" + std::to_string(a.port()), server_of(b), wc_a.string()},
+      {"bob", "pw-bob-B"});
+  ASSERT_TRUE(relocated) << relocated.error();
+  expect_nothing_sent(svn::svn_update(wc_a.string()), "update after the relocate to B");
+}
+
+}  // namespace
+}  // namespace velmo::test
