@@ -188,7 +188,7 @@ class WordPressRelease(unittest.TestCase):
         beside the review, and the grid's buttons move when it comes)."""
         wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
                              "return p && p.textContent === arguments[0];",
-                   f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
+                   f"Guardadas por svn como {USER}.", what="the stored user")
 
     def type_tag(self, text):
         """Replaces the tag field's text with `text` in one edit, as a paste does, without ever
@@ -445,7 +445,7 @@ class WordPressRelease(unittest.TestCase):
         click_text(self.app, ".modal.keychain .modal-actions button", "Cerrar")
         wait_until(self.app, "const p = document.querySelector('.wp-grid > section:nth-child(4) .wp-check');"
                              "return p && p.textContent === arguments[0];",
-                   f"Guardadas en el llavero del sistema como {USER}.", what="the stored user")
+                   f"Guardadas por svn como {USER}.", what="the stored user")
         self.assertEqual(text_of(self.app, ".wp-grid > section:nth-child(4) .wp-check b"), USER)
         # The re-plan: trunk is in line with the source.
         self.assertEqual(texts_of(self.app, ".wp-mode > .tabs button"), ["Publicar", "Cambios (0)"])

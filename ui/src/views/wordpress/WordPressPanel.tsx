@@ -271,13 +271,14 @@ function Sections({ view, store }: { view: PanelView; store: PanelStore }) {
           Credenciales
           <Info title="De dónde salen">
             Son las de tu cuenta de WordPress.org, las mismas con las que commiteas por línea de comandos. Velmo no tiene
-            almacén propio: las guarda <code>svn</code>, cifradas por el sistema, y se gestionan desde el Llavero del
-            menú.
+            almacén propio: las guarda <code>svn</code>, en el llavero del sistema si hay uno; si no, según su
+            configuración, la contraseña en claro en ~/.subversion/auth o solo el usuario. Se gestionan desde el Llavero
+            del menú.
           </Info>
         </h3>
         {view.storedUser !== null ? (
           <p className="wp-check wp-ok">
-            Guardadas en el llavero del sistema como <b>{view.storedUser}</b>.
+            Guardadas por <code>svn</code> como <b>{view.storedUser}</b>.
           </p>
         ) : view.inputs.hasCreds ? (
           <p className="wp-check wp-ok">

@@ -92,7 +92,7 @@ describe('the panel proper', () => {
     expect(text(html)).toContain('trunk2 nuevos · 1 modificados · 1 borrados');
     expect(text(html)).toContain('tags/1.0.0se crea copiando trunk · 1 tags publicados');
     expect(text(html)).toContain('assetssin cambios locales · 2 ficheros');
-    expect(html).toContain('Guardadas en el llavero del sistema como <b>ana</b>.');
+    expect(html).toContain('Guardadas por <code>svn</code> como <b>ana</b>.');
     expect(html).toContain('<button class="primary wp-publish">Publicar 1.0.0</button>');
     expect(html).toContain('<button class="wp-files-toggle">Ver los 3 ficheros</button>');
     expect(html).toContain('<button type="button" class="wp-info-dot" aria-label="Qué mira Velmo aquí">i</button>');
@@ -110,7 +110,7 @@ describe('the panel proper', () => {
       ],
       [
         'De dónde salen',
-        'Son las de tu cuenta de WordPress.org, las mismas con las que commiteas por línea de comandos. Velmo no tiene almacén propio: las guarda svn, cifradas por el sistema, y se gestionan desde el Llavero del menú.',
+        'Son las de tu cuenta de WordPress.org, las mismas con las que commiteas por línea de comandos. Velmo no tiene almacén propio: las guarda svn, en el llavero del sistema si hay uno; si no, según su configuración, la contraseña en claro en ~/.subversion/auth o solo el usuario. Se gestionan desde el Llavero del menú.',
       ],
       [
         'Qué pasa al pulsar',
