@@ -99,7 +99,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (report) {
     wchar_t text[1024] = {};
-    GetWindowTextW(edit, text, 1024);
+    // WM_GETTEXT: GetWindowTextW does not read a control of another process.
+    SendMessageW(edit, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
     char utf8[4096] = {};
     WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
     FILE* out = _wfopen(argv[3], L"wb");
