@@ -152,6 +152,19 @@ TEST_F(CommandChannel, OpenerOpensOnlyUrlsInScopeAndNeverWithAChosenProgram) {
   EXPECT_EQ(host_.opened, std::vector<std::string>{"https://wordpress.org/"});
 }
 
+TEST_F(CommandChannel, OpenerHandsTheSystemOnlyTheCanonicalUrl) {
+  EXPECT_EQ(call("plugin:opener|open_url", {{"url", "https://example.com/q\" --quoted-arg \"x"}}).ok, true);
+  EXPECT_EQ(call("plugin:opener|open_url", {{"url", "HTTPS://WordPress.org"}}).ok, true);
+  EXPECT_EQ(call("plugin:opener|open_url", {{"url", "mailto:ana@example.com?subject=Hola mundo"}}).ok, true);
+  EXPECT_EQ(host_.opened, (std::vector<std::string>{"https://example.com/q%22%20--quoted-arg%20%22x",
+                                                    "https://wordpress.org/",
+                                                    "mailto:ana@example.com?subject=Hola%20mundo"}));
+  auto bad_host = call("plugin:opener|open_url", {{"url", "https://exa\"mple.com/"}});
+  EXPECT_EQ(bad_host.ok, false);
+  EXPECT_EQ(bad_host.json, json("Not allowed to open url https://exa\"mple.com/").dump());
+  EXPECT_EQ(host_.opened.size(), 3u);
+}
+
 TEST_F(CommandChannel, DialogsPassTheirOptionsAndAnswerThePathOrNull) {
   host_.dialog_answer = {"/home/u/wc"};
   auto folder = call("plugin:dialog|open", {{"options", {{"directory", true}, {"multiple", false}}}});

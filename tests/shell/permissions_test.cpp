@@ -96,6 +96,26 @@ INSTANTIATE_TEST_SUITE_P(
                       OriginCase{"velmo:localhost", false}, OriginCase{"velmolocalhost", false},
                       OriginCase{"about:blank", false}, OriginCase{"", false}));
 
+// The Windows shell's origin: in http: a '\' ends the authority as '/' does.
+class WindowsAppOrigin : public ::testing::TestWithParam<OriginCase> {};
+
+TEST_P(WindowsAppOrigin, ReadsTheHostABrowserReads) {
+  const shell::Origin app{"http", "velmo.localhost", std::nullopt};
+  EXPECT_EQ(shell::same_origin(GetParam().url, app), GetParam().same) << GetParam().url;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, WindowsAppOrigin,
+    ::testing::Values(OriginCase{"http://velmo.localhost/index.html", true},
+                      OriginCase{"http://evil.example\\@velmo.localhost/", false},  // host evil.example
+                      OriginCase{"http://evil.example%5C@velmo.localhost/", true},   // an encoded '\\' is userinfo
+                      OriginCase{"http://velmo.localhost\\index.html", true},
+                      OriginCase{"http:\\\\velmo.localhost\\", true}, OriginCase{"http://velmo.localhost.\\x", false},
+                      OriginCase{"http://velmo.local\thost/", false}, OriginCase{"http://velmo.localhost/\n", false},
+                      OriginCase{"http://velmo.localhost\r/", false}, OriginCase{"https://velmo.localhost/", false},
+                      OriginCase{"http://velmo.localhost:8080/", false},
+                      OriginCase{"http://velmo.localhost.evil.example/", false}));
+
 }  // namespace
 }  // namespace velmo::app
 
@@ -107,20 +127,23 @@ TEST(Navigation, StaysOnTheAppsOriginAndSendsExternalLinksToTheSystem) {
   const auto scope = app::opener_url_scope();
   struct Row {
     Navigation navigation;
-    bool follow, external;
+    bool follow;
+    std::optional<std::string> external;
   };
   const Row rows[] = {
-      {{"velmo://localhost/index.html"}, true, false},
-      {{"velmo://localhost/settings", false, false, true}, true, false},
-      {{"https://wordpress.org/", false, false, true}, false, false},  // a plain click never leaves
-      {{"https://wordpress.org/", true, false, true}, false, true},    // target=_blank
-      {{"https://wordpress.org/", false, true, true}, false, true},    // Ctrl or Shift click
-      {{"mailto:a@example.com", true, false, true}, false, true},
-      {{"file:///home/u/dropped.txt"}, false, false},                  // a dropped file
-      {{"file:///etc/passwd", true, false, true}, false, false},       // out of the opener's scope
-      {{"javascript:alert(1)", false, true, true}, false, false},
-      {{"velmo://localhost/index.html", true, false, true}, false, false},
-      {{"https://wordpress.org/", true, false, false}, false, false},  // window.open from a script
+      {{"velmo://localhost/index.html"}, true, {}},
+      {{"velmo://localhost/settings", false, false, true}, true, {}},
+      {{"https://wordpress.org/", false, false, true}, false, {}},                      // a plain click never leaves
+      {{"https://wordpress.org/", true, false, true}, false, "https://wordpress.org/"},  // target=_blank
+      {{"https://wordpress.org/", false, true, true}, false, "https://wordpress.org/"},  // Ctrl or Shift click
+      {{"mailto:a@example.com", true, false, true}, false, "mailto:a@example.com"},
+      {{"file:///home/u/dropped.txt"}, false, {}},                                      // a dropped file
+      {{"file:///etc/passwd", true, false, true}, false, {}},                           // out of the opener's scope
+      {{"javascript:alert(1)", false, true, true}, false, {}},
+      {{"velmo://localhost/index.html", true, false, true}, false, {}},
+      {{"https://wordpress.org/", true, false, false}, false, {}},  // window.open from a script
+      // The system gets the canonical form, never the raw text.
+      {{"HTTPS://WordPress.org/a \"b\"", true, false, true}, false, "https://wordpress.org/a%20%22b%22"},
   };
   for (const auto& row : rows) {
     auto decided = decide_navigation(row.navigation, app, scope);

@@ -2,6 +2,8 @@
 //   shell_helper answer TITLE TEXT   waits for the dialog titled TITLE, types TEXT as its file
 //                                    name and presses OK
 //   shell_helper cancel TITLE        waits for that dialog and cancels it
+//   shell_helper report TITLE FILE   waits for that dialog, writes its file name box's text to
+//                                    FILE (UTF-8) and cancels it
 //   shell_helper screenshot FILE     writes the whole screen as a 24-bit BMP
 // It needs no display of its own: windows are found by title and driven with messages.
 #include <windows.h>
@@ -75,8 +77,9 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && lstrcmpW(argv[1], L"screenshot") == 0) return screenshot(argv[2]);
   const bool answer = argc == 4 && lstrcmpW(argv[1], L"answer") == 0;
   const bool cancel = argc == 3 && lstrcmpW(argv[1], L"cancel") == 0;
-  if (!answer && !cancel) {
-    fwprintf(stderr, L"usage: shell_helper answer TITLE TEXT | cancel TITLE | screenshot FILE\n");
+  const bool report = argc == 4 && lstrcmpW(argv[1], L"report") == 0;
+  if (!answer && !cancel && !report) {
+    fwprintf(stderr, L"usage: shell_helper answer TITLE TEXT | cancel TITLE | report TITLE FILE | screenshot FILE\n");
     return 2;
   }
   HWND dialog = wait_for_window(argv[2]);
@@ -93,6 +96,19 @@ int wmain(int argc, wchar_t** argv) {
   if (!edit) {
     fwprintf(stderr, L"shell_helper: the dialog has no file name box\n");
     return 1;
+  }
+  if (report) {
+    wchar_t text[1024] = {};
+    // WM_GETTEXT: GetWindowTextW does not read a control of another process.
+    SendMessageW(edit, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+    char utf8[4096] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    FILE* out = _wfopen(argv[3], L"wb");
+    if (!out) return 1;
+    fputs(utf8, out);
+    fclose(out);
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return 0;
   }
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);

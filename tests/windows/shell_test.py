@@ -184,6 +184,10 @@ def case_main():
         "navigate https://example.com/ 1",
         "navigate file:///C:/windows/win.ini 0",
         "frame-navigate https://example.com/frame 0",
+        # Requests the filter cannot answer from the table still get an answer of the shell's.
+        f"request-unreadable {ORIGIN}/unreadable",
+        "fail-response-now 0x8007000E",
+        f"request {ORIGIN}/index.html?after-failure",
         "close",
     ])
     case.run(scene, env={"FAKE_SVN_OUT": "1.14.2\r\n"})
@@ -224,6 +228,11 @@ def case_main():
     host_document = f"status=200 reason=OK size={len(index)} crc={crc(index)} headers=Content-Type: text/html"
     for path in ("/", "/settings", "/index.html?x=1#top"):
         check(responses.get(ORIGIN + path) == host_document, f"main: {path} answers the host document",
+              str(responses.get(ORIGIN + path)))
+
+    failure = "status=500 reason=Internal Server Error size=0 crc=00000000 headers="
+    for path in ("/unreadable", "/index.html?after-failure"):
+        check(responses.get(ORIGIN + path) == failure, f"main: {path} is answered with a 500 when no answer can be built",
               str(responses.get(ORIGIN + path)))
 
     check(case.answer(1) == [True, "0.5.4"], "main: plugin:app|version answered by id", str(case.answer(1)))
@@ -373,6 +382,8 @@ def case_lookup():
     one_line_101(case, "an entry point that fails", ["could not create its environment (0x80070002"])
     case = Case("broken-controller").run("fail-controller 0x8007139F\nclose")
     one_line_101(case, "a web view that cannot be made", ["could not create the web view (0x8007139F"])
+    case = Case("broken-response").run("fail-response 0x8007000E\nclose")
+    one_line_101(case, "no response can be made", ["could not make a response (0x8007000E"])
 
 
 # ---- native dialogs and the system's handler ------------------------------------------------------
@@ -391,6 +402,13 @@ def case_dialogs():
     helper = os.path.join(build, "tests/windows/shell_helper.exe")
     answers = [("answer", "Velmo open test", "C:\\files\\a.txt"), ("answer", "Velmo folder test", "C:\\files"),
                ("answer", "Velmo save test", "C:\\files\\new.patch"), ("cancel", "Velmo cancel test")]
+    # Default paths the page gives: a local one fills the name box; one naming a host or a device
+    # is ignored before anything looks at it (the name box stays empty).
+    default_paths = [("save", "C:\\files\\kept.patch", "kept.patch"), ("save", "\\\\velmo-smb-host\\share\\unc.patch", ""),
+                     ("save", "//velmo-smb-host/share/slash.patch", ""), ("open", "\\\\velmo-smb-host\\share\\open.patch", ""),
+                     ("save", "\\\\?\\C:\\files\\device.patch", ""), ("save", "\\??\\UNC\\velmo-smb-host\\share\\nt.patch", "")]
+    reports = [os.path.join(work, f"name-box-{i}.txt") for i in range(len(default_paths))]
+    answers += [("report", f"Velmo default path {i}", winepath(reports[i])) for i in range(len(default_paths))]
     # One helper after the other, each waiting for its dialog by title, so a slow machine only
     # makes them wait longer.
     helpers = threading.Thread(target=lambda: [quiet([WINE, helper, *a], timeout=90) for a in answers], daemon=True)
@@ -405,11 +423,16 @@ def case_dialogs():
         "wait \"id\":3,",
         invoke(4, "plugin:dialog|open", {"options": {"title": "Velmo cancel test"}}),
         "wait \"id\":4,",
+        *[line for i, (kind, path, _) in enumerate(default_paths) for line in (
+            invoke(20 + i, f"plugin:dialog|{kind}", {"options": {"title": f"Velmo default path {i}", "defaultPath": path}}),
+            f"wait \"id\":{20 + i},")],
         invoke(5, "plugin:opener|open_url", {"url": "https://example.com/velmo?a=1&b=two"}),
         invoke(6, "plugin:opener|open_url", {"url": "file:///C:/windows/win.ini"}),
         invoke(7, "plugin:opener|open_url", {"url": "mailto:ana@example.com"}),
-        "wait \"id\":5,", "wait \"id\":6,", "wait \"id\":7,",
+        invoke(8, "plugin:opener|open_url", {"url": 'https://example.com/q" --quoted-arg "x'}),
+        "wait \"id\":5,", "wait \"id\":6,", "wait \"id\":7,", "wait \"id\":8,",
         "new-window https://example.com/new-tab 1",
+        'new-window https://example.com/new tab" 1',
         "new-window https://example.com/popup 0",
         "new-window file:///C:/windows/win.ini 1",
         "sleep 1500",
@@ -420,11 +443,17 @@ def case_dialogs():
     check(case.answer(2) == [True, "C:\\files"], "dialogs: a folder", str(case.answer(2)))
     check(case.answer(3) == [True, "C:\\files\\new.patch"], "dialogs: save answers the chosen path", str(case.answer(3)))
     check(case.answer(4) == [True, None], "dialogs: a cancelled dialog answers null", str(case.answer(4)))
+    for i, (kind, path, name_box) in enumerate(default_paths):
+        shown = open(reports[i], encoding="utf-8").read() if os.path.exists(reports[i]) else None
+        check(shown == name_box and case.answer(20 + i) == [True, None],
+              f"dialogs: {kind} with the default path {path!r} fills the name box with {name_box!r}",
+              f"name box {shown!r}, answer {case.answer(20 + i)}")
     check(case.answer(5) == [True, None] and case.answer(7) == [True, None], "opener: URLs in scope are opened",
           f"{case.answer(5)} {case.answer(7)}")
     check(case.answer(6) == [False, "Not allowed to open url file:///C:/windows/win.ini"], "opener: a file URL is refused",
           str(case.answer(6)))
     check(case.lines("new-window ") == ["new-window https://example.com/new-tab handled=1",
+                                        'new-window https://example.com/new tab" handled=1',
                                         "new-window https://example.com/popup handled=1",
                                         "new-window file:///C:/windows/win.ini handled=1"],
           "new window: never a second web view", "\n    ".join(case.lines("new-window ")))
@@ -432,11 +461,13 @@ def case_dialogs():
     opened = []
     while time.time() < deadline:
         opened = open(record).read().split() if os.path.exists(record) else []
-        if len(opened) >= 3:
+        if len(opened) >= 5:
             break
         time.sleep(0.2)
+    # Canonical forms only: a quote in the page's text would end the handler's quoted "%1".
     check(sorted(opened) == sorted(["https://example.com/velmo?a=1&b=two", "mailto:ana@example.com",
-                                    "https://example.com/new-tab"]),
+                                    "https://example.com/q%22%20--quoted-arg%20%22x", "https://example.com/new-tab",
+                                    "https://example.com/new%20tab%22"]),
           "opener: ShellExecuteW hands exactly these URLs to the system", str(opened))
 
 

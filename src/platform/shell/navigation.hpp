@@ -1,5 +1,7 @@
 #pragma once
 // What the web view does with a navigation the page starts.
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/shell/permissions.hpp"
@@ -14,13 +16,14 @@ struct Navigation {
 };
 
 struct NavigationDecision {
-  bool follow = false;         // the web view loads it
-  bool open_externally = false; // the system's default handler gets the URL
+  bool follow = false;                         // the web view loads it
+  std::optional<std::string> open_externally;  // the URL the system's default handler gets
 };
 
 // Navigation stays on the app's origin. A link meant for a new window, or clicked with Ctrl or
-// Shift, goes to the system when the opener's scope allows it; anything else that would leave
-// the origin (a typed location, a redirect, a dropped file) is not followed at all.
+// Shift, goes to the system in its canonical form when the opener's scope allows that form
+// (permitted_url); anything else that would leave the origin (a typed location, a redirect, a
+// dropped file) is not followed at all.
 NavigationDecision decide_navigation(const Navigation& navigation, const Origin& app_origin, const UrlScope& scope);
 
 }  // namespace velmo::shell

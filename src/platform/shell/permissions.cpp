@@ -1,7 +1,8 @@
 #include "platform/shell/permissions.hpp"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/shell/url.hpp"
 
 namespace velmo::shell {
 
@@ -42,54 +43,20 @@ bool UrlScope::permits(std::string_view url) const {
   return false;
 }
 
-namespace {
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+std::optional<std::string> permitted_url(std::string_view url, const UrlScope& scope) {
+  auto canonical = canonical_url(url);
+  if (!canonical || !scope.permits(*canonical)) return std::nullopt;
+  return canonical;
 }
-}  // namespace
 
 std::optional<Origin> parse_origin(std::string_view url) {
-  auto colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-  auto scheme = url.substr(0, colon);
-  if (!std::isalpha(static_cast<unsigned char>(scheme[0]))) return std::nullopt;
-  for (char c : scheme)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return std::nullopt;
-  auto rest = url.substr(colon + 1);
-  if (rest.substr(0, 2) != "//") return std::nullopt;
-  rest.remove_prefix(2);
-  auto authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  Origin origin{lower(scheme), {}, std::nullopt};
-  std::string_view host = authority;
-  std::string_view port;
-  if (!authority.empty() && authority.front() == '[') {
-    auto close = authority.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    host = authority.substr(0, close + 1);
-    auto after = authority.substr(close + 1);
-    if (!after.empty()) {
-      if (after.front() != ':') return std::nullopt;
-      port = after.substr(1);
-    }
-  } else if (auto c = authority.rfind(':'); c != std::string_view::npos) {
-    host = authority.substr(0, c);
-    port = authority.substr(c + 1);
-  }
-  if (host.empty()) return std::nullopt;
-  origin.host = lower(host);
-  if (!port.empty()) {
-    unsigned value = 0;
-    for (char c : port) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-      value = value * 10 + static_cast<unsigned>(c - '0');
-      if (value > 65535) return std::nullopt;
-    }
-    origin.port = value;
-  }
-  return origin;
+  // Parsers drop or refuse control characters in differing ways (tabs and line breaks vanish in a
+  // browser's): a URL holding one is nobody's origin here.
+  if (std::ranges::any_of(url, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    return std::nullopt;
+  auto parts = parse_url(url);
+  if (!parts || !parts->has_authority || parts->host.empty()) return std::nullopt;
+  return Origin{std::move(parts->scheme), std::move(parts->host), parts->port};
 }
 
 bool same_origin(std::string_view url, const Origin& origin) {

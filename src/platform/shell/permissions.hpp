@@ -31,7 +31,12 @@ struct UrlScope {
 
 bool glob_matches(std::string_view pattern, std::string_view text);
 
-// Scheme, host and port of a URL (scheme and host in lower case); empty when it has no authority.
+// The canonical form of the URL (canonical_url) when the scope permits that form: the one text
+// handed to the system's handler, so what was checked is what is opened.
+std::optional<std::string> permitted_url(std::string_view url, const UrlScope& scope);
+
+// Scheme, host and port of a URL read as parse_url reads it (scheme and host in lower case);
+// empty when it has no host or holds a control character.
 struct Origin {
   std::string scheme;
   std::string host;

@@ -32,11 +32,14 @@ class OpenerService final : public Service {
       return true;
     }
     const std::string url = args["url"].get<std::string>();
-    if (!host.context().opener_scope.permits(url)) {
+    // Only the canonical form is checked and handed over: the raw text could carry a quote or a
+    // space that ends the handler's quoted argument.
+    const auto canonical = permitted_url(url, host.context().opener_scope);
+    if (!canonical) {
       reject_text(*answer, format_template("Not allowed to open url {}", {url}));
       return true;
     }
-    if (auto opened = host.open_with_system(url); !opened) {
+    if (auto opened = host.open_with_system(*canonical); !opened) {
       reject_text(*answer, opened.error());
       return true;
     }

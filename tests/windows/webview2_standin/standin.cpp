@@ -7,8 +7,11 @@
 // runtime's do. It encodes our reading of the runtime's behaviour, not the runtime.
 //
 // Scene lines (one step each; "run N" makes the following lines apply to the N-th start only):
-//   fail-environment HR | fail-environment-call HR | fail-controller HR
+//   fail-environment HR | fail-environment-call HR | fail-controller HR | fail-response HR
+//                                    (from the start: that creation fails with HR)
 //   request URI                      a resource request through the shell's filter
+//   request-unreadable URI           one whose request object cannot hand out its URI
+//   fail-response-now HR             from here on, creating a resource response fails
 //   message TEXT | message-from SOURCE TEXT | json TEXT (a message that is not a string)
 //   wait TEXT                        until a message posted to the page contains TEXT
 //   wait-file NAME                   until the file NAME exists in the scene's folder
@@ -98,6 +101,7 @@ struct Step {
 int run_number = 1;
 std::deque<Step> steps;
 HRESULT environment_failure = S_OK, environment_call_failure = S_OK, controller_failure = S_OK;
+HRESULT response_failure = S_OK;
 
 void load_scene() {
   std::ifstream in(std::filesystem::path(wide(folder() + "\\log.txt")));
@@ -119,6 +123,7 @@ void load_scene() {
     if (step.verb == "fail-environment") environment_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
     else if (step.verb == "fail-environment-call") environment_call_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
     else if (step.verb == "fail-controller") controller_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
+    else if (step.verb == "fail-response") response_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
     else steps.push_back(std::move(step));
   }
   log_line("start run=" + std::to_string(run_number));
@@ -292,8 +297,16 @@ Vtable<4>& deferral_vtable() {
 
 struct Request : Object {
   std::string uri;
+  bool unreadable = false;
 };
-SLOT(Request, request_uri, LPWSTR* out) { *out = co_string(self->uri); return S_OK; }
+SLOT(Request, request_uri, LPWSTR* out) {
+  if (self->unreadable) {
+    *out = nullptr;
+    return E_FAIL;
+  }
+  *out = co_string(self->uri);
+  return S_OK;
+}
 SLOT(Request, request_method, LPWSTR* out) { *out = co_string("GET"); return S_OK; }
 Vtable<10>& request_vtable() {
   static Vtable<10> v = [] { Vtable<10> t; t.set(3, &request_uri).set(5, &request_method); return t; }();
@@ -423,9 +436,10 @@ void deliver_message(const std::string& source, const std::string& text, bool is
   release(args);
 }
 
-void resource_request(const std::string& uri) {
+void resource_request(const std::string& uri, bool unreadable) {
   auto* request = make<Request>(request_vtable(), "request");
   request->uri = uri;
+  request->unreadable = unreadable;
   auto* args = make<ResourceArgs>(resource_args_vtable(), "resource-args");
   args->request = request;
   if (the_view->resource_handler) invoke(the_view->resource_handler, static_cast<void*>(the_view), static_cast<void*>(args));
@@ -493,8 +507,10 @@ void tick() {
     auto space = text.rfind(' ');
     return std::pair{text.substr(0, space), text.substr(space + 1) == "1" ? TRUE : FALSE};
   };
-  if (step.verb == "request") {
-    resource_request(step.rest);
+  if (step.verb == "request" || step.verb == "request-unreadable") {
+    resource_request(step.rest, step.verb == "request-unreadable");
+  } else if (step.verb == "fail-response-now") {
+    response_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
   } else if (step.verb == "message") {
     deliver_message(the_view->source, step.rest, true);
   } else if (step.verb == "message-from") {
@@ -690,6 +706,10 @@ SLOT(Environment, environment_controller, HWND parent, void* handler) {
   return S_OK;
 }
 SLOT(Environment, environment_response, IStream* content, int status, LPCWSTR reason, LPCWSTR headers, void** out) {
+  if (FAILED(response_failure)) {
+    *out = nullptr;
+    return response_failure;
+  }
   auto* response = make<Response>(response_vtable(), "response");
   response->status = status;
   response->reason = utf8(reason);

@@ -350,7 +350,7 @@ class App::Impl final : public Host, public AppHandle {
       webkit_policy_decision_use(decision);
     } else {
       webkit_policy_decision_ignore(decision);
-      if (decided.open_externally) (void)w->owner->open_with_system(url);
+      if (decided.open_externally) (void)w->owner->open_with_system(*decided.open_externally);
     }
     return TRUE;
   }

@@ -1,7 +1,7 @@
 // The shell on Windows: a Win32 window with a WebView2 web view. The page is served from the
-// embedded assets under http://velmo.localhost through the runtime's resource filter (no request
-// for that host ever reaches a network), talks to the shell through chrome.webview messages
-// answered by id, and is kept on that origin.
+// embedded assets under http://velmo.localhost through the runtime's resource filter (which
+// answers every request for that host, so none reaches a network), talks to the shell through
+// chrome.webview messages answered by id, and is kept on that origin.
 #include <windows.h>
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -171,6 +171,12 @@ class App::Impl final : public Host, public AppHandle {
     }
     if (!done) return failure(E_ABORT);
     if (FAILED(result) || !environment_) return failure(FAILED(result) ? result : E_POINTER);
+    // Made now, so a request the filter cannot answer later still gets this answer.
+    const HRESULT made = environment_->CreateWebResourceResponse(nullptr, 500, L"Internal Server Error", L"",
+                                                                 failure_response_.put());
+    if (FAILED(made) || !failure_response_)
+      return std::unexpected("the WebView2 runtime " + runtime_.description + " could not make a response (" +
+                             hresult_text(FAILED(made) ? made : E_POINTER) + ")");
     return {};
   }
 
@@ -393,12 +399,21 @@ class App::Impl final : public Host, public AppHandle {
     return kAppOriginText + path;
   }
 
-  // The resource filter: only the app's own origin is served, always from the embedded table.
+  // The resource filter sees only requests for the app's host, and answers every one: one left
+  // unanswered would go to the network, where velmo.localhost is 127.0.0.1 and whatever local
+  // server listens there would be served as the app's origin. Only the app's own origin is
+  // served, always from the embedded table; when no answer can be built, the 500 made at start-up
+  // goes out.
   HRESULT on_resource(wv2::WebResourceRequestedArgs* args) {
+    const Com<wv2::WebResourceResponse> response = resource_response(args);
+    return args->put_Response(response ? response.get() : failure_response_.get());
+  }
+
+  Com<wv2::WebResourceResponse> resource_response(wv2::WebResourceRequestedArgs* args) const {
     Com<wv2::WebResourceRequest> request;
-    if (FAILED(args->get_Request(request.put())) || !request) return S_OK;
+    if (FAILED(args->get_Request(request.put())) || !request) return {};
     LPWSTR raw = nullptr;
-    if (FAILED(request->get_Uri(&raw))) return S_OK;
+    if (FAILED(request->get_Uri(&raw))) return {};
     const std::string uri = take_string(raw);
     std::optional<ServedAsset> served;
     if (same_origin(uri, kAppOrigin)) served = serve_asset(context_.assets, request_path(uri));
@@ -407,13 +422,14 @@ class App::Impl final : public Host, public AppHandle {
     if (served) {
       body = Com<IStream>::adopt(
           SHCreateMemStream(reinterpret_cast<const BYTE*>(served->bytes.data()), static_cast<UINT>(served->bytes.size())));
+      if (!body) return {};
       headers = L"Content-Type: " + wide_or_empty(served->mime);
     }
     Com<wv2::WebResourceResponse> response;
     const HRESULT hr = environment_->CreateWebResourceResponse(body.get(), served ? 200 : 404, served ? L"OK" : L"Not Found",
                                                                headers.c_str(), response.put());
-    if (SUCCEEDED(hr) && response) args->put_Response(response.get());
-    return S_OK;
+    if (FAILED(hr)) return {};
+    return response;
   }
 
   // Messages of the web view itself come from its top-level document only (frames have events of
@@ -462,7 +478,7 @@ class App::Impl final : public Host, public AppHandle {
     args->get_IsUserInitiated(&user);
     const auto decided = decide_navigation(Navigation{uri, false, false, user != FALSE}, kAppOrigin, context_.opener_scope);
     if (!decided.follow) args->put_Cancel(TRUE);
-    if (decided.open_externally) (void)open_with_system(uri);
+    if (decided.open_externally) (void)open_with_system(*decided.open_externally);
     return S_OK;
   }
 
@@ -475,7 +491,7 @@ class App::Impl final : public Host, public AppHandle {
     BOOL user = FALSE;
     args->get_IsUserInitiated(&user);
     const auto decided = decide_navigation(Navigation{uri, true, false, user != FALSE}, kAppOrigin, context_.opener_scope);
-    if (decided.open_externally) (void)open_with_system(uri);
+    if (decided.open_externally) (void)open_with_system(*decided.open_externally);
     return S_OK;
   }
 
@@ -538,6 +554,7 @@ class App::Impl final : public Host, public AppHandle {
   Runtime runtime_;
   fs::path user_data_;
   Com<wv2::Environment> environment_;
+  Com<wv2::WebResourceResponse> failure_response_;
   std::vector<std::unique_ptr<Window>> windows_;
   bool setup_done_ = false;
   DWORD style_ = 0;

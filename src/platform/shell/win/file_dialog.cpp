@@ -3,6 +3,7 @@
 #include <shobjidl.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "platform/shell/win/com.hpp"
 
@@ -28,11 +29,19 @@ std::string item_path(IShellItem* item) {
   return out;
 }
 
+// \\host\share (or //host/share) and the device namespaces \\?\, \\.\ and \??\: looking at such
+// a path reaches another machine over SMB, or a device, before the dialog even shows.
+bool names_host_or_device(std::wstring_view path) {
+  auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return true;
+  return path.size() >= 4 && separator(path[0]) && path[1] == L'?' && path[2] == L'?' && separator(path[3]);
+}
+
 // Where the dialog starts: an existing folder opens in it; a file path opens in its folder with
-// its name filled in.
+// its name filled in. The page chooses the path, so one naming a host or device is ignored.
 void apply_default_path(IFileDialog* dialog, const std::string& default_path, bool save) {
   auto wide = utf8_to_wide(default_path);
-  if (!wide || wide->empty()) return;
+  if (!wide || wide->empty() || names_host_or_device(*wide)) return;
   fs::path path(*wide);
   std::error_code ec;
   if (!save && fs::is_directory(path, ec)) {
