@@ -13,7 +13,7 @@ build=$root/build-windows
 toolchain=$root/cmake/mingw-w64.cmake
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-jobs=${VELMO_JOBS:-$(nproc)}
+jobs=$(nproc)
 
 # GoogleTest and libsodium have no mingw packages: they are cross-built once from Debian's sources.
 windows_configure() {
