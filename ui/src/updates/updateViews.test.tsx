@@ -84,6 +84,14 @@ describe('update dialog', () => {
       at = found + part.length;
     }
   });
+
+  it('tells that Windows must restart to finish, as a notice and not as an error', () => {
+    const html = renderToStaticMarkup(
+      <UpdateDialogView state={{ ...withUpdate, error: 'restartWindows' }} onClose={() => {}} onInstall={() => {}} />,
+    );
+    expect(html).toContain('<p class="update-notice">La actualización se ha instalado; reinicia Windows para terminar.</p>');
+    expect(html).not.toContain('update-error');
+  });
 });
 
 describe('closing the update dialog', () => {
