@@ -33,6 +33,35 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
+// A key pair made in memory for one test alone and dropped with it.
+class MemoryKey {
+ public:
+  MemoryKey() {
+    ready_ = sodium_init() >= 0;
+    crypto_sign_keypair(pk_, sk_);
+    key_ = parse_public_key(base64("Ed" + key_id + std::string(reinterpret_cast<char*>(pk_), sizeof pk_)));
+  }
+  ~MemoryKey() { sodium_memzero(sk_, sizeof sk_); }
+  MemoryKey(const MemoryKey&) = delete;
+  MemoryKey& operator=(const MemoryKey&) = delete;
+
+  bool ready() const { return ready_ && key_.has_value(); }
+  const PublicKey& key() const { return *key_; }
+  std::string sign(std::string_view message) const {
+    unsigned char out[crypto_sign_BYTES];
+    crypto_sign_detached(out, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(), sk_);
+    return std::string(reinterpret_cast<char*>(out), sizeof out);
+  }
+
+  const std::string key_id = "\x01\x02\x03\x04\x05\x06\x07\x08";
+
+ private:
+  bool ready_ = false;
+  unsigned char pk_[crypto_sign_PUBLICKEYBYTES];
+  unsigned char sk_[crypto_sign_SECRETKEYBYTES];
+  std::expected<PublicKey, std::string> key_;
+};
+
 TEST(Minisign, ReadsThePublicKeyInEachForm) {
   std::string file = fixture("test.pub");
   std::string key_line = file.substr(file.find('\n') + 1);
@@ -164,17 +193,11 @@ TEST(Minisign, RefusesUnreadableSignatures) {
 
 // The legacy form is checked over the whole file in memory: only small files may use it.
 TEST(Minisign, LegacyFormIsRefusedForLargeFiles) {
-  ASSERT_GE(sodium_init(), 0);
-  unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-  crypto_sign_keypair(pk, sk);
-  const std::string key_id = "\x01\x02\x03\x04\x05\x06\x07\x08";
-  auto key = parse_public_key(base64("Ed" + key_id + std::string(reinterpret_cast<char*>(pk), sizeof pk)));
-  ASSERT_TRUE(key.has_value());
-  auto sign = [&](std::string_view message) {
-    unsigned char out[crypto_sign_BYTES];
-    crypto_sign_detached(out, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(), sk);
-    return std::string(reinterpret_cast<char*>(out), sizeof out);
-  };
+  MemoryKey memory;
+  ASSERT_TRUE(memory.ready());
+  const PublicKey* key = &memory.key();
+  const std::string& key_id = memory.key_id;
+  auto sign = [&](std::string_view message) { return memory.sign(message); };
   for (uint64_t size : {kLegacyMaxBytes, kLegacyMaxBytes + 1}) {
     const std::string package(size, 'x');
     const std::string sig = sign(package);
@@ -194,27 +217,20 @@ TEST(Minisign, LegacyFormIsRefusedForLargeFiles) {
                 "La firma del paquete usa la forma antigua de minisign, que solo se admite para paquetes de hasta 4 MiB.");
     }
   }
-  sodium_memzero(sk, sizeof sk);
 }
 
 // A key pair made in memory for this test alone and dropped with it: the trusted comment is
 // signed byte for byte, trailing blanks included, and line ends of either kind are not part of it.
 TEST(Minisign, TrustedCommentIsCheckedAsWritten) {
-  ASSERT_GE(sodium_init(), 0);
-  unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-  crypto_sign_keypair(pk, sk);
-  const std::string key_id = "\x01\x02\x03\x04\x05\x06\x07\x08";
-  auto key = parse_public_key(base64("Ed" + key_id + std::string(reinterpret_cast<char*>(pk), sizeof pk)));
-  ASSERT_TRUE(key.has_value());
+  MemoryKey memory;
+  ASSERT_TRUE(memory.ready());
+  const PublicKey* key = &memory.key();
+  const std::string& key_id = memory.key_id;
+  auto sign = [&](std::string_view message) { return memory.sign(message); };
   const std::string package = "the package";
   unsigned char digest[crypto_generichash_BYTES_MAX];
   crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(package.data()), package.size(),
                      nullptr, 0);
-  auto sign = [&](std::string_view message) {
-    unsigned char out[crypto_sign_BYTES];
-    crypto_sign_detached(out, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(), sk);
-    return std::string(reinterpret_cast<char*>(out), sizeof out);
-  };
   const std::string sig = sign(std::string_view(reinterpret_cast<char*>(digest), sizeof digest));
   struct Case {
     std::string signed_comment;
@@ -240,7 +256,6 @@ TEST(Minisign, TrustedCommentIsCheckedAsWritten) {
     auto result = verify_bytes(*key, *parsed, package);
     EXPECT_EQ(result.has_value(), c.verifies) << file;
   }
-  sodium_memzero(sk, sizeof sk);
 }
 
 }  // namespace
