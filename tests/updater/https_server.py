@@ -10,11 +10,13 @@ Routes:
       a release manifest offering V; the package URL points at /files/FILE on this server
   /none                 204, no update
   /bad.json             not JSON
-  /redirect?to=PATH     302 to PATH on this HTTPS server; with &scheme=http to the HTTP server
+  /redirect?to=PATH     302 to PATH on this HTTPS server; with &scheme=http to the HTTP server;
+                        with &relative=1 the Location is PATH itself, relative to this server
   /files/NAME           a fixture file, with Content-Length
   /stream/NAME          a fixture file without Content-Length
   /flaky/NAME           500 on the first request, then the fixture file
   /slow/NAME            the fixture file in 20 parts, 0.15 s apart
+  /big/N                N bytes of "x", with Content-Length
 """
 import base64
 import http.server
@@ -99,9 +101,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send(200, b'{"version": "0.6.0", ', 'application/json')
             elif url.path == '/redirect':
                 scheme = q.get('scheme', 'https')
-                self.send(302, headers=[('Location', f"{scheme}://127.0.0.1:{ports[scheme]}{q['to']}")])
+                location = q['to'] if 'relative' in q else f"{scheme}://127.0.0.1:{ports[scheme]}{q['to']}"
+                self.send(302, headers=[('Location', location)])
             elif url.path.startswith('/files/'):
                 self.send(200, fixture(url.path[len('/files/'):]))
+            elif url.path.startswith('/big/'):
+                self.send(200, b'x' * int(url.path[len('/big/'):]))
             elif url.path.startswith('/stream/'):
                 self.send(200, fixture(url.path[len('/stream/'):]), length=False)
             elif url.path.startswith('/slow/'):
@@ -123,7 +128,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.send(500, b'try again')
             else:
                 self.send(404, b'not found')
-        except (KeyError, OSError):
+        except (KeyError, ValueError, OSError):
             self.send(400, b'bad request')
 
 

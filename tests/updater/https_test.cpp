@@ -125,6 +125,10 @@ TEST_F(UpdaterServer, CheckOffersOnlyANewerRelease) {
       // A redirect that stays on HTTPS is followed.
       {base() + "/redirect?to=%2Fmanifest.json%3Fversion%3D0.7.0%26package%3Dpackage.bin%26sig%3Dpackage.bin.minisig",
        "0.7.0"},
+      // A relative one too, even with "://" in its query.
+      {base() + "/redirect?relative=1&to=%2Fmanifest.json%3Fversion%3D0.7.0%26package%3Dpackage.bin%26sig%3D"
+                "package.bin.minisig%26from%3Dhttps%3A%2F%2Fexample.test%2F",
+       "0.7.0"},
   };
   for (const auto& c : cases) {
     Updater updater(settings(c.endpoint));
@@ -204,9 +208,18 @@ TEST_F(UpdaterServer, AFailedDownloadOrCheckInstallsNothing) {
     std::string error_start;
     uint64_t max_bytes = uint64_t(512) << 20;
     std::chrono::seconds total_timeout{1800};
+    std::chrono::seconds stall_timeout{60};
   };
   const Case cases[] = {
       {manifest_url("0.6.0", "package.tampered.bin"), "La firma del paquete no es válida."},
+      // The legacy form is checked in memory: a larger package is not even downloaded whole.
+      {manifest_url("0.6.0", "x", "package.bin.legacy.minisig", "&package_path=%2Fbig%2F5242880"),
+       "La respuesta de " + base() + "/big/5242880 supera el tamaño máximo de 4194304 bytes."},
+      // /slow sends about 1,000 bytes a second: below the package's minimum rate (checked here
+      // over 1 s instead of a minute).
+      {manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
+       "No se pudo descargar " + base() + "/slow/package.bin: ", uint64_t(512) << 20, std::chrono::seconds(1800),
+       std::chrono::seconds(1)},
       {manifest_url("0.6.0", "package.truncated.bin"), "La firma del paquete no es válida."},
       {manifest_url("0.6.0", "package.bin", "package.bin.other-key.minisig"), "El paquete está firmado con otra clave."},
       {manifest_url("0.6.0", "package.bin", "tampered-comment.minisig"),
@@ -226,6 +239,7 @@ TEST_F(UpdaterServer, AFailedDownloadOrCheckInstallsNothing) {
     auto s = settings(c.endpoint);
     s.package_limits.max_bytes = c.max_bytes;
     s.package_limits.total_timeout = c.total_timeout;
+    s.package_limits.stall_timeout = c.stall_timeout;
     Updater updater(s);
     auto offer = updater.check();
     ASSERT_TRUE(offer && *offer) << c.endpoint;
@@ -234,6 +248,42 @@ TEST_F(UpdaterServer, AFailedDownloadOrCheckInstallsNothing) {
     ASSERT_FALSE(installed.has_value()) << c.endpoint;
     EXPECT_EQ(installed.error().rfind(c.error_start, 0), 0u) << installed.error();
     expect_nothing_installed();
+  }
+}
+
+// The manifest's version is not signed; the trusted comment "velmo <version> <platform>" is. Every
+// signature here verifies; only the one made for 0.6.0 on linux-x86_64 installs as 0.6.0.
+TEST_F(UpdaterServer, AnUpdateInstallsOnlyWhatWasSignedForThatVersionAndPlatform) {
+  struct Case {
+    const char* what;
+    std::string offered;
+    std::string signature;
+    bool installs;
+  };
+  const Case cases[] = {
+      {"the 0.6.0 build offered as 99.0.0", "99.0.0", "package.bin.minisig", false},
+      {"signed as an older version", "0.6.0", "signed-older.minisig", false},
+      {"signed as the running version", "0.6.0", "signed-equal.minisig", false},
+      {"signed for another platform", "0.6.0", "package.bin.windows.minisig", false},
+      {"signed without a version", "0.6.0", "signed-no-version.minisig", false},
+      {"signed for 0.6.0 on this platform", "0.6.0", "package.bin.minisig", true},
+  };
+  for (const auto& c : cases) {
+    Updater updater(settings(manifest_url(c.offered, "package.bin", c.signature)));
+    auto offer = updater.check();
+    ASSERT_TRUE(offer && *offer) << c.what;
+    Recorded r;
+    auto installed = updater.download_and_install((*offer)->rid, recorder(r));
+    if (c.installs) {
+      ASSERT_TRUE(installed.has_value()) << c.what << ": " << installed.error();
+      EXPECT_EQ(read_file(exe_), fixture("package.bin"));
+    } else {
+      ASSERT_FALSE(installed.has_value()) << c.what;
+      EXPECT_EQ(installed.error(), "La firma no corresponde a la versión ofrecida (" + c.offered +
+                                       "). No se ha instalado nada.")
+          << c.what;
+      expect_nothing_installed();
+    }
   }
 }
 

@@ -154,6 +154,43 @@ TEST(Manifest, RefusesAnOfferItCannotUseSafely) {
   EXPECT_EQ(release.error(), "La firma del paquete no tiene el formato de minisign.");
 }
 
+// After the signature verified, its trusted comment decides what the package may be installed as.
+TEST(Manifest, APackageIsInstalledOnlyAsWhatItWasSignedFor) {
+  struct Case {
+    const char* comment;
+    const char* offered;
+    const char* running;
+    bool installs;
+  };
+  const Case cases[] = {
+      {"velmo 0.6.0 linux-x86_64", "0.6.0", "0.5.4", true},
+      {"velmo 0.6.0-rc.1 linux-x86_64", "0.6.0-rc.1", "0.5.4", true},
+      // A build signed as older, or as the running version, offered as something newer.
+      {"velmo 0.5.3 linux-x86_64", "99.0.0", "0.5.4", false},
+      {"velmo 0.5.4 linux-x86_64", "0.6.0", "0.5.4", false},
+      // Signed for exactly the offered version, but that is not newer than the running one.
+      {"velmo 0.5.4 linux-x86_64", "0.5.4", "0.5.4", false},
+      {"velmo 0.5.3 linux-x86_64", "0.5.3", "0.5.4", false},
+      // Another platform's package, a comment without a version, minisign's default comment.
+      {"velmo 0.6.0 windows-x86_64", "0.6.0", "0.5.4", false},
+      {"velmo linux-x86_64", "0.6.0", "0.5.4", false},
+      {"timestamp:1765000000\tfile:velmo", "0.6.0", "0.5.4", false},
+      // Nothing more or less than the three words.
+      {"velmo 0.6.0 linux-x86_64 test build", "0.6.0", "0.5.4", false},
+      {"velmo 0.6.0 linux-x86_64 ", "0.6.0", "0.5.4", false},
+      {"velmo 0.6.0", "0.6.0", "0.5.4", false},
+      {"velmo v0.6.0 linux-x86_64", "0.6.0", "0.5.4", false},
+  };
+  for (const auto& c : cases) {
+    auto result = check_signed_release(c.comment, c.offered, "linux-x86_64", c.running);
+    EXPECT_EQ(result.has_value(), c.installs) << c.comment << " offered as " << c.offered;
+    if (!c.installs && !result) {
+      EXPECT_EQ(result.error(), std::string("La firma no corresponde a la versión ofrecida (") + c.offered +
+                                    "). No se ha instalado nada.");
+    }
+  }
+}
+
 TEST(Manifest, HttpsSchemeIsRecognisedWithoutRegardToCase) {
   EXPECT_TRUE(is_https_url("https://example.test/a"));
   EXPECT_TRUE(is_https_url("HTTPS://example.test/a"));

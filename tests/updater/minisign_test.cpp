@@ -33,6 +33,35 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
+// A key pair made in memory for one test alone and dropped with it.
+class MemoryKey {
+ public:
+  MemoryKey() {
+    ready_ = sodium_init() >= 0;
+    crypto_sign_keypair(pk_, sk_);
+    key_ = parse_public_key(base64("Ed" + key_id + std::string(reinterpret_cast<char*>(pk_), sizeof pk_)));
+  }
+  ~MemoryKey() { sodium_memzero(sk_, sizeof sk_); }
+  MemoryKey(const MemoryKey&) = delete;
+  MemoryKey& operator=(const MemoryKey&) = delete;
+
+  bool ready() const { return ready_ && key_.has_value(); }
+  const PublicKey& key() const { return *key_; }
+  std::string sign(std::string_view message) const {
+    unsigned char out[crypto_sign_BYTES];
+    crypto_sign_detached(out, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(), sk_);
+    return std::string(reinterpret_cast<char*>(out), sizeof out);
+  }
+
+  const std::string key_id = "\x01\x02\x03\x04\x05\x06\x07\x08";
+
+ private:
+  bool ready_ = false;
+  unsigned char pk_[crypto_sign_PUBLICKEYBYTES];
+  unsigned char sk_[crypto_sign_SECRETKEYBYTES];
+  std::expected<PublicKey, std::string> key_;
+};
+
 TEST(Minisign, ReadsThePublicKeyInEachForm) {
   std::string file = fixture("test.pub");
   std::string key_line = file.substr(file.find('\n') + 1);
@@ -47,6 +76,39 @@ TEST(Minisign, ReadsThePublicKeyInEachForm) {
     EXPECT_EQ(key->key, from_file->key);
     EXPECT_EQ(key->key_id, from_file->key_id);
   }
+}
+
+// `base64` wraps at 76 columns and ends with a line break; a configuration or manifest may carry
+// the text so, with white space around it.
+std::string wrapped(const std::string& text, const std::string& line_end) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); i += 76) out += text.substr(i, 76) + line_end;
+  return out;
+}
+
+TEST(Minisign, ReadsBase64AsTheBase64ToolWritesIt) {
+  auto key = parse_public_key(fixture("test.pub"));
+  ASSERT_TRUE(key.has_value());
+  const std::string key_text = base64(fixture("test.pub"));
+  const std::string sig_text = base64(fixture("package.bin.minisig"));
+  auto forms = [](const std::string& t) {
+    return std::vector<std::string>{t + "\n", t + "\r\n", wrapped(t, "\n"), wrapped(t, "\r\n"),
+                                    " \n\t" + wrapped(t, "\n") + " \n"};
+  };
+  for (const std::string& text : forms(key_text)) {
+    auto read_key = parse_public_key(text);
+    ASSERT_TRUE(read_key.has_value()) << text;
+    EXPECT_EQ(read_key->key, key->key);
+  }
+  for (const std::string& text : forms(sig_text)) {
+    auto sig = parse_signature(text);
+    ASSERT_TRUE(sig.has_value()) << text;
+    EXPECT_TRUE(verify_bytes(*key, *sig, fixture("package.bin")).has_value()) << text;
+  }
+  // A break inside a line of the signature file itself is still a broken signature.
+  std::string file = fixture("package.bin.minisig");
+  file.insert(file.find("\nRUQ") + 20, "\n");
+  EXPECT_FALSE(parse_signature(file).has_value());
 }
 
 TEST(Minisign, RefusesABrokenPublicKey) {
@@ -129,24 +191,46 @@ TEST(Minisign, RefusesUnreadableSignatures) {
   }
 }
 
+// The legacy form is checked over the whole file in memory: only small files may use it.
+TEST(Minisign, LegacyFormIsRefusedForLargeFiles) {
+  MemoryKey memory;
+  ASSERT_TRUE(memory.ready());
+  const PublicKey* key = &memory.key();
+  const std::string& key_id = memory.key_id;
+  auto sign = [&](std::string_view message) { return memory.sign(message); };
+  for (uint64_t size : {kLegacyMaxBytes, kLegacyMaxBytes + 1}) {
+    const std::string package(size, 'x');
+    const std::string sig = sign(package);
+    const std::string comment = "velmo 0.6.0 linux-x86_64";
+    auto parsed = parse_signature("untrusted comment: legacy\n" + base64("Ed" + key_id + sig) + "\ntrusted comment: " +
+                                  comment + "\n" + base64(sign(sig + comment)) + "\n");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_FALSE(parsed->prehashed);
+    SignatureCheck check(*key, *parsed);
+    for (size_t i = 0; i < package.size(); i += 1 << 16) check.update(std::string_view(package).substr(i, 1 << 16));
+    auto result = check.finish();
+    if (size <= kLegacyMaxBytes) {
+      EXPECT_TRUE(result.has_value()) << result.error();
+    } else {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_EQ(result.error(),
+                "La firma del paquete usa la forma antigua de minisign, que solo se admite para paquetes de hasta 4 MiB.");
+    }
+  }
+}
+
 // A key pair made in memory for this test alone and dropped with it: the trusted comment is
 // signed byte for byte, trailing blanks included, and line ends of either kind are not part of it.
 TEST(Minisign, TrustedCommentIsCheckedAsWritten) {
-  ASSERT_GE(sodium_init(), 0);
-  unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-  crypto_sign_keypair(pk, sk);
-  const std::string key_id = "\x01\x02\x03\x04\x05\x06\x07\x08";
-  auto key = parse_public_key(base64("Ed" + key_id + std::string(reinterpret_cast<char*>(pk), sizeof pk)));
-  ASSERT_TRUE(key.has_value());
+  MemoryKey memory;
+  ASSERT_TRUE(memory.ready());
+  const PublicKey* key = &memory.key();
+  const std::string& key_id = memory.key_id;
+  auto sign = [&](std::string_view message) { return memory.sign(message); };
   const std::string package = "the package";
   unsigned char digest[crypto_generichash_BYTES_MAX];
   crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(package.data()), package.size(),
                      nullptr, 0);
-  auto sign = [&](std::string_view message) {
-    unsigned char out[crypto_sign_BYTES];
-    crypto_sign_detached(out, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(), sk);
-    return std::string(reinterpret_cast<char*>(out), sizeof out);
-  };
   const std::string sig = sign(std::string_view(reinterpret_cast<char*>(digest), sizeof digest));
   struct Case {
     std::string signed_comment;
@@ -172,7 +256,6 @@ TEST(Minisign, TrustedCommentIsCheckedAsWritten) {
     auto result = verify_bytes(*key, *parsed, package);
     EXPECT_EQ(result.has_value(), c.verifies) << file;
   }
-  sodium_memzero(sk, sizeof sk);
 }
 
 }  // namespace

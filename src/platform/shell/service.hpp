@@ -76,6 +76,9 @@ class Service {
   // thread); false when the service has no such command.
   virtual bool handle(std::string_view command, nlohmann::json args, std::shared_ptr<AnswerChannel> answer,
                       Host& host) = 0;
+  // Asked on the main thread when the user closes a window: a text when closing now would break
+  // work that must not be cut short (the window then stays and the text is shown), else nullopt.
+  virtual std::optional<std::string> refuse_close() const { return std::nullopt; }
 };
 
 }  // namespace velmo::shell

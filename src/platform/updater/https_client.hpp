@@ -23,8 +23,9 @@ struct HttpsSettings {
 struct HttpsLimits {
   std::chrono::seconds connect_timeout{20};
   std::chrono::seconds total_timeout{60};
-  // Give up when fewer than 1 byte per second arrive for this long.
+  // Give up when fewer than min_bytes_per_second arrive on average over this long.
   std::chrono::seconds stall_timeout{30};
+  uint64_t min_bytes_per_second = 1;
   uint64_t max_bytes = 1 << 20;
 };
 

@@ -86,7 +86,7 @@ std::expected<long, std::string> perform(const std::string& url, const HttpsSett
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(limits.connect_timeout.count()));
   curl_easy_setopt(c, CURLOPT_TIMEOUT, long(limits.total_timeout.count()));
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, long(limits.min_bytes_per_second));
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(limits.stall_timeout.count()));
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.max_bytes));
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);

@@ -70,9 +70,21 @@ std::expected<ParsedUrl, std::string> parse_url(const std::string& url) {
   return parsed;
 }
 
+// True when the reference starts with a scheme ("https:"): letters, digits, '+', '-' or '.' after
+// a first letter, up to a ':' that comes before any '/', '?' or '#'.
+bool has_scheme(std::string_view reference) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (reference.empty() || !letter(reference[0])) return false;
+  for (char c : reference.substr(1)) {
+    if (c == ':') return true;
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return false;
+}
+
 // A Location header against the URL it came from: absolute, or a path on the same server.
 std::string resolve_location(const std::string& base, const std::string& location) {
-  if (location.find("://") != std::string::npos) return location;
+  if (has_scheme(location)) return location;
   size_t authority = base.find("://") + 3;
   size_t path_start = base.find('/', authority);
   std::string origin = base.substr(0, path_start);
@@ -200,12 +212,25 @@ class Fetch {
     on_start(length);
     std::vector<char> buffer(1 << 16);
     uint64_t received = 0;
+    // The average rate over each stall period must reach the minimum (a trickle never times out).
+    auto period_start = Clock::now();
+    uint64_t period_bytes = 0;
+    const uint64_t period_minimum = limits_.min_bytes_per_second * uint64_t(limits_.stall_timeout.count());
     while (true) {
       if (!set_timeouts()) return transfer_failure(ERROR_WINHTTP_TIMEOUT);
       DWORD n = 0;
       if (!WinHttpReadData(request_.get(), buffer.data(), DWORD(buffer.size()), &n)) return transfer_failure(GetLastError());
       if (n == 0) break;
       received += n;
+      period_bytes += n;
+      if (auto now = Clock::now(); now - period_start >= limits_.stall_timeout) {
+        if (period_bytes < period_minimum)
+          return fail(format_template("llegaron menos de {} bytes por segundo durante {} s",
+                                      {std::to_string(limits_.min_bytes_per_second),
+                                       std::to_string(limits_.stall_timeout.count())}));
+        period_start = now;
+        period_bytes = 0;
+      }
       if (received > limits_.max_bytes) return too_large();
       if (!on_chunk(std::string_view(buffer.data(), n))) return fail("no se pudo guardar lo recibido");
     }

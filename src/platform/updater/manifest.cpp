@@ -93,6 +93,20 @@ std::expected<std::optional<Release>, std::string> select_release(const Manifest
                                         std::move(*sig), manifest.raw});
 }
 
+std::expected<void, std::string> check_signed_release(std::string_view trusted_comment, std::string_view offered_version,
+                                                      std::string_view platform, std::string_view current_version) {
+  auto mismatch = [&] {
+    return std::unexpected(format_template("La firma no corresponde a la versión ofrecida ({}). No se ha instalado nada.",
+                                           {std::string(offered_version)}));
+  };
+  const std::string expected = "velmo " + std::string(offered_version) + " " + std::string(platform);
+  if (trusted_comment != expected) return mismatch();
+  auto offered = parse_semver(offered_version);
+  auto current = parse_semver(current_version);
+  if (!offered || !current || compare_semver(*offered, *current) <= 0) return mismatch();
+  return {};
+}
+
 std::string current_platform() {
 #if defined(_WIN32)
   std::string os = "windows";

@@ -5,6 +5,8 @@
 
 #include <sodium.h>
 
+#include "platform/text.hpp"
+
 namespace velmo::updater {
 namespace {
 
@@ -32,12 +34,12 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-// Strict standard base64 with padding; nothing is skipped.
-std::expected<std::vector<uint8_t>, std::string> decode_base64(std::string_view text) {
+// Standard base64 with padding; only the characters in `ignore` may stand between its groups.
+std::expected<std::vector<uint8_t>, std::string> decode_base64(std::string_view text, const char* ignore = nullptr) {
   std::vector<uint8_t> out(text.size() / 4 * 3 + 3);
   size_t len = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &len, &end,
+  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), ignore, &len, &end,
                         sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != text.data() + text.size())
     return std::unexpected(std::string("no es base64 válido"));
@@ -46,12 +48,12 @@ std::expected<std::vector<uint8_t>, std::string> decode_base64(std::string_view 
 }
 
 // The configuration and the manifest carry whole files in base64; a file's own text starts with
-// its untrusted comment.
+// its untrusted comment. That base64 may come as `base64` writes it: wrapped at 76 columns and
+// ending in a line break.
 std::string unwrap_file_text(std::string_view text) {
-  std::string_view trimmed = trim_line_end(text);
-  while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\n')) trimmed.remove_prefix(1);
-  if (trimmed.starts_with(kUntrusted)) return std::string(text);
-  if (auto bytes = decode_base64(trimmed)) {
+  std::string_view trimmed = trim_white_space(text);
+  if (trimmed.starts_with(kUntrusted)) return std::string(trimmed);
+  if (auto bytes = decode_base64(trimmed, "\r\n")) {
     std::string decoded(bytes->begin(), bytes->end());
     if (std::string_view(decoded).starts_with(kUntrusted)) return decoded;
   }
@@ -64,6 +66,11 @@ bool sodium_ready() {
 }
 
 }  // namespace
+
+std::string legacy_too_large_text() {
+  return "La firma del paquete usa la forma antigua de minisign, que solo se admite para paquetes de hasta " +
+         std::to_string(kLegacyMaxBytes >> 20) + " MiB.";
+}
 
 std::expected<PublicKey, std::string> parse_public_key(std::string_view text) {
   const std::string bad = "La clave pública de actualizaciones no es válida.";
@@ -115,7 +122,8 @@ std::expected<Signature, std::string> parse_signature(std::string_view text) {
 
 struct SignatureCheck::State {
   crypto_generichash_state hash;  // prehashed form
-  std::string data;               // legacy form: the whole file
+  std::string data;               // legacy form: the whole file, up to kLegacyMaxBytes
+  bool too_large = false;
 };
 
 SignatureCheck::SignatureCheck(const PublicKey& key, const Signature& sig) : key_(key), sig_(sig), state_(std::make_unique<State>()) {
@@ -128,6 +136,8 @@ SignatureCheck::~SignatureCheck() = default;
 void SignatureCheck::update(std::string_view bytes) {
   if (sig_.prehashed)
     crypto_generichash_update(&state_->hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  else if (state_->too_large || state_->data.size() + bytes.size() > kLegacyMaxBytes)
+    state_->too_large = true;
   else
     state_->data.append(bytes);
 }
@@ -136,6 +146,7 @@ std::expected<void, std::string> SignatureCheck::finish() {
   if (!sodium_ready()) return std::unexpected(std::string("No se pudo iniciar libsodium."));
   if (sig_.key_id != key_.key_id)
     return std::unexpected(std::string("El paquete está firmado con otra clave."));
+  if (state_->too_large) return std::unexpected(legacy_too_large_text());
   int ok;
   if (sig_.prehashed) {
     unsigned char digest[crypto_generichash_BYTES_MAX];

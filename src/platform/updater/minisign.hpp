@@ -2,7 +2,8 @@
 // minisign public keys and signatures, checked with libsodium: the prehashed form "ED"
 // (Ed25519 over the BLAKE2b-512 of the file, minisign's default) and the legacy form "Ed"
 // (Ed25519 over the file itself). The key id must match, and the global signature over the
-// signature and its trusted comment must verify too.
+// signature and its trusted comment must verify too. The legacy form needs the whole file in
+// memory, so it is accepted only for files of up to kLegacyMaxBytes.
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -11,6 +12,12 @@
 #include <string_view>
 
 namespace velmo::updater {
+
+inline constexpr uint64_t kLegacyMaxBytes = uint64_t(4) << 20;
+
+// "La firma del paquete usa la forma antigua de minisign, que solo se admite para paquetes de
+// hasta 4 MiB."
+std::string legacy_too_large_text();
 
 struct PublicKey {
   std::array<uint8_t, 8> key_id{};
@@ -25,11 +32,11 @@ struct Signature {
   std::array<uint8_t, 64> global_signature{};
 };
 
-// Accepts the public key file's text, that text in base64 (the form the configuration carries),
-// or the key line alone.
+// Accepts the public key file's text, that text in base64 (the form the configuration carries;
+// line breaks inside it and white space around it are skipped), or the key line alone.
 std::expected<PublicKey, std::string> parse_public_key(std::string_view text);
 
-// Accepts the signature file's text or that text in base64.
+// Accepts the signature file's text or that text in base64 (read as for the key).
 std::expected<Signature, std::string> parse_signature(std::string_view text);
 
 // Streaming check of a file's contents: feed every byte in order, then finish.

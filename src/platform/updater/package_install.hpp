@@ -7,14 +7,17 @@
 //   executable's permissions and renames it over the running executable.
 // - Windows (package_install_windows.cpp): the package is an .msi installer. The temporary file
 //   lies in the user's temp folder and is held open against writers from the check on; installing
-//   runs `msiexec /i <file> /passive` and waits for it. The running executable is first renamed
-//   aside (Windows allows renaming, not overwriting, a running program), so the installer finds
-//   its path free; a failed install puts it back. The installed executable is the one at the
+//   runs `msiexec /i <file> /passive /norestart` as a process of its own and waits for it. The
+//   running executable is left where it is: Windows Installer replaces it in use, at once or at
+//   the next Windows restart (which it then reports). So there is always a startable velmo.exe,
+//   whatever ends Velmo or the installer meanwhile. The installed executable is the one at the
 //   running executable's path, which the restart then starts.
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/updater/minisign.hpp"
 
@@ -23,9 +26,16 @@ namespace velmo::updater {
 // The running executable's own path, symbolic links resolved.
 std::expected<std::filesystem::path, std::string> running_executable();
 
-// Removes what an earlier install left beside the executable (on Windows the old executable that
-// was renamed aside; nothing on Linux). Called once at start-up.
-void remove_replaced_executable(const std::filesystem::path& executable);
+// Removes what earlier installs left (on Windows the old executable that earlier versions renamed
+// aside, and staged velmo-update-*.msi files no install holds open any more; nothing on Linux).
+// Called once at start-up.
+void remove_update_leftovers(const std::filesystem::path& executable);
+
+enum class InstallOutcome {
+  installed,
+  // Windows Installer put the new files in place for the next Windows restart (exit code 3010).
+  installed_after_windows_restart,
+};
 
 class StagedPackage {
  public:
@@ -43,7 +53,7 @@ class StagedPackage {
   // Reads the staged file back from the start and checks it.
   std::expected<void, std::string> verify(const PublicKey& key, const Signature& sig);
   // Installs the verified package (see above).
-  std::expected<void, std::string> commit();
+  std::expected<InstallOutcome, std::string> commit();
 
   const std::filesystem::path& path() const { return path_; }
 
@@ -68,7 +78,8 @@ class StagedPackage {
 
 #ifdef _WIN32
 // The installer's command line for a package file in the given mode: msiexec.exe from the system
-// folder, "/i", the file and the mode's switch ("passive" gives "/passive").
+// folder, "/i", the file, the mode's switch ("passive" gives "/passive") and "/norestart" (an
+// unattended install must never restart Windows under the user's work).
 std::expected<std::pair<std::string, std::vector<std::string>>, std::string> installer_command(
     const std::filesystem::path& package, std::string_view install_mode);
 #endif

@@ -28,7 +28,7 @@ std::expected<std::filesystem::path, std::string> running_executable() {
   return std::filesystem::path(std::string(buffer, size_t(n)));
 }
 
-void remove_replaced_executable(const std::filesystem::path&) {}
+void remove_update_leftovers(const std::filesystem::path&) {}
 
 std::expected<StagedPackage, std::string> StagedPackage::create(const std::filesystem::path& target,
                                                                 std::string_view) {
@@ -99,7 +99,7 @@ std::expected<void, std::string> StagedPackage::verify(const PublicKey& key, con
   return {};
 }
 
-std::expected<void, std::string> StagedPackage::commit() {
+std::expected<InstallOutcome, std::string> StagedPackage::commit() {
   if (!verified_) return std::unexpected(std::string("El paquete no se ha verificado."));
   struct stat current {};
   mode_t mode = 0755;
@@ -122,7 +122,7 @@ std::expected<void, std::string> StagedPackage::commit() {
     fsync(dir);
     close(dir);
   }
-  return {};
+  return InstallOutcome::installed;
 }
 
 }  // namespace velmo::updater

@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "platform/os_error.hpp"
-#include "platform/process.hpp"
 #include "platform/text.hpp"
 #include "platform/updater/package_install.hpp"
 #include "platform/utf8_path.hpp"
+#include "platform/windows_quote.hpp"
 #include "platform/windows_wide.hpp"
 
 namespace velmo::updater {
 namespace {
 
-// Windows Installer's own success codes: done, and done but a reboot is due (the renamed old
-// executable, among others, goes away then).
+// Windows Installer's own success codes: done, and done but Windows must restart to finish (a
+// file in use, the running velmo.exe among them, is replaced then). With /norestart the installer
+// never restarts Windows itself; 1641 (it started a restart) is taken as the latter all the same.
 constexpr uint32_t kInstallSuccess = 0;
 constexpr uint32_t kInstallSuccessRebootRequired = 3010;
 constexpr uint32_t kInstallSuccessRebootInitiated = 1641;
@@ -29,16 +30,55 @@ std::unexpected<std::string> write_failure(const std::filesystem::path& path, DW
   return std::unexpected(format_template("No se pudo escribir {}: {}", {utf8_from_path(path), os_error_text(int(code))}));
 }
 
-// The old executable while the installer runs; removed on the next start of the new one
-// (remove_replaced_executable) or by the reboot Windows Installer may ask for.
+// What an install of an earlier version left beside the executable: the old executable it had
+// renamed aside.
 std::filesystem::path aside_path(const std::filesystem::path& target) {
   std::filesystem::path aside = target;
   aside += ".old";
   return aside;
 }
 
-bool move_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+constexpr std::wstring_view kStagedPrefix = L"velmo-update-";
+constexpr std::wstring_view kStagedSuffix = L".msi";
+
+std::expected<std::filesystem::path, std::string> temp_folder() {
+  wchar_t temp[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+  if (n == 0 || n > MAX_PATH)
+    return std::unexpected(format_template("No se encontró la carpeta temporal: {}", {last_os_error_text()}));
+  return std::filesystem::path(std::wstring(temp, n));
+}
+
+// Runs the installer and waits for its exit. It is a process of its own, outside every job of
+// ours (and, where the system allows, outside any job this process is in), and not among the
+// children that the application ends when it exits: whatever ends Velmo meanwhile, the install
+// runs to its end, and it never depends on Velmo to leave a startable velmo.exe.
+std::expected<uint32_t, std::string> run_installer(const std::string& program, const std::vector<std::string>& args) {
+  auto line = platform::windows_command_line(program, args);
+  if (!line) return std::unexpected(line.error());
+  auto wide_line = platform::utf8_to_wide(*line);
+  auto wide_program = platform::utf8_to_wide(program);
+  if (!wide_line || !wide_program) return std::unexpected(std::string("el nombre no es UTF-8 válido"));
+  std::vector<wchar_t> writable(wide_line->begin(), wide_line->end());
+  writable.push_back(L'\0');
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  bool started = false;
+  for (DWORD flags : {DWORD(CREATE_BREAKAWAY_FROM_JOB), DWORD(0)}) {
+    started = CreateProcessW(wide_program->c_str(), writable.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                             &startup, &info) != 0;
+    // A job that does not allow breaking away refuses the first form.
+    if (started || GetLastError() != ERROR_ACCESS_DENIED) break;
+  }
+  if (!started) return std::unexpected(last_os_error_text());
+  CloseHandle(info.hThread);
+  DWORD code = 0;
+  bool ended = WaitForSingleObject(info.hProcess, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(info.hProcess, &code);
+  std::string failure = ended ? std::string() : last_os_error_text();
+  CloseHandle(info.hProcess);
+  if (!ended) return std::unexpected(failure);
+  return uint32_t(code);
 }
 
 }  // namespace
@@ -63,23 +103,22 @@ std::expected<std::pair<std::string, std::vector<std::string>>, std::string> ins
   if (n == 0 || n >= MAX_PATH)
     return std::unexpected(format_template("No se encontró la carpeta del sistema: {}", {last_os_error_text()}));
   std::string msiexec = platform::wide_to_utf8(std::wstring_view(system, n)) + "\\msiexec.exe";
-  return std::pair{msiexec, std::vector<std::string>{"/i", utf8_from_path(package), "/passive"}};
+  return std::pair{msiexec, std::vector<std::string>{"/i", utf8_from_path(package), "/passive", "/norestart"}};
 }
 
 std::expected<StagedPackage, std::string> StagedPackage::create(const std::filesystem::path& target,
                                                                 std::string_view windows_install_mode) {
   if (auto command = installer_command("x.msi", windows_install_mode); !command)
     return std::unexpected(command.error());
-  wchar_t temp[MAX_PATH + 1];
-  DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-  if (n == 0 || n > MAX_PATH)
-    return std::unexpected(format_template("No se encontró la carpeta temporal: {}", {last_os_error_text()}));
-  std::filesystem::path folder(std::wstring(temp, n));
+  auto temp = temp_folder();
+  if (!temp) return std::unexpected(temp.error());
+  const std::filesystem::path& folder = *temp;
   std::random_device random;
   DWORD last_error = 0;
   // CREATE_NEW never opens a file someone else put there; a name taken is tried again.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::filesystem::path path = folder / ("velmo-update-" + std::to_string(random()) + ".msi");
+    std::filesystem::path path =
+        folder / (std::wstring(kStagedPrefix) + std::to_wstring(random()) + std::wstring(kStagedSuffix));
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (file != INVALID_HANDLE_VALUE) return StagedPackage(target, path, file, std::string(windows_install_mode));
     last_error = GetLastError();
@@ -145,43 +184,39 @@ std::expected<void, std::string> StagedPackage::verify(const PublicKey& key, con
   return {};
 }
 
-std::expected<void, std::string> StagedPackage::commit() {
+std::expected<InstallOutcome, std::string> StagedPackage::commit() {
   if (!verified_) return std::unexpected(std::string("El paquete no se ha verificado."));
   auto command = installer_command(path_, mode_);
   if (!command) return std::unexpected(command.error());
-  std::filesystem::path aside = aside_path(target_);
-  bool moved = move_file(target_, aside);
-  if (!moved && GetLastError() != ERROR_FILE_NOT_FOUND)
-    return std::unexpected(
-        format_template("No se pudo apartar {} para instalar: {}", {utf8_from_path(target_), last_os_error_text()}));
-  // Put the old executable back unless the installer left one in its place.
-  auto restore = [&] {
-    if (moved && GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES) move_file(aside, target_);
-  };
-  // The file stays open (readers only) while the installer reads it. Its output is not read, and
-  // the programs it starts (the desktop process under Wine, an installed program it launches) may
-  // outlive it: only its own exit is waited for.
-  platform::ChildSpec installer{command->first, command->second, {}, std::nullopt, std::nullopt};
-  installer.discard_output = true;
-  auto ran = platform::output_with_timeout(installer, std::nullopt);
-  if (!ran) {
-    restore();
-    return std::unexpected(format_template("No se pudo iniciar el instalador: {}", {ran.error().text}));
-  }
-  uint32_t code = ran->exit_code;
-  if (code != kInstallSuccess && code != kInstallSuccessRebootRequired && code != kInstallSuccessRebootInitiated) {
-    restore();
-    return std::unexpected(format_template("El instalador terminó con el código {}.", {std::to_string(code)}));
-  }
-  if (GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    restore();
+  // The running executable stays where it is: Windows Installer replaces a file in use itself (at
+  // the next Windows restart when it must), so velmo.exe is never missing, whatever happens to
+  // Velmo or to the installer. The staged file stays open (readers only) while the installer
+  // reads it.
+  auto code = run_installer(command->first, command->second);
+  if (!code) return std::unexpected(format_template("No se pudo iniciar el instalador: {}", {code.error()}));
+  if (*code == kInstallSuccessRebootRequired || *code == kInstallSuccessRebootInitiated)
+    return InstallOutcome::installed_after_windows_restart;
+  if (*code != kInstallSuccess)
+    return std::unexpected(format_template("El instalador terminó con el código {}.", {std::to_string(*code)}));
+  if (GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES)
     return std::unexpected(format_template("El instalador no dejó la aplicación en {}.", {utf8_from_path(target_)}));
-  }
-  return {};
+  return InstallOutcome::installed;
 }
 
-void remove_replaced_executable(const std::filesystem::path& executable) {
+// A staged file that an install still uses is open without delete sharing, so it stays; the rest
+// are what an install left when Velmo ended before it could remove them.
+void remove_update_leftovers(const std::filesystem::path& executable) {
   DeleteFileW(aside_path(executable).c_str());
+  auto temp = temp_folder();
+  if (!temp) return;
+  WIN32_FIND_DATAW found;
+  const std::wstring pattern = (*temp / (std::wstring(kStagedPrefix) + L"*" + std::wstring(kStagedSuffix))).native();
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((*temp / found.cFileName).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 }  // namespace velmo::updater

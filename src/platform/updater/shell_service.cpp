@@ -27,7 +27,7 @@ class UpdaterService final : public shell::Service {
     if (adjust_) adjust_(*settings);
     // A build with a key that cannot verify anything must not start.
     if (auto key = parse_public_key(settings->pubkey); !key) return std::unexpected(key.error());
-    if (!settings->executable.empty()) remove_replaced_executable(settings->executable);
+    if (!settings->executable.empty()) remove_update_leftovers(settings->executable);
     updater_ = std::make_shared<Updater>(std::move(*settings));
     return {};
   }
@@ -59,14 +59,22 @@ class UpdaterService final : public shell::Service {
         auto installed = updater->download_and_install(
             rid, [&](const DownloadEvent& event) { channel.send(json::parse(download_event_json(event))); });
         channel.end();
-        if (installed)
-          answer->resolve("null");
-        else
+        if (!installed)
           reject_text(*answer, installed.error());
+        else if (*installed == InstallOutcome::installed_after_windows_restart)
+          answer->resolve(R"({"restartWindows":true})");
+        else
+          answer->resolve("null");
       }).detach();
       return true;
     }
     return false;
+  }
+
+  std::optional<std::string> refuse_close() const override {
+    if (updater_ && updater_->installing())
+      return std::string("Se está instalando una actualización. Cierra Velmo cuando termine.");
+    return std::nullopt;
   }
 
  private:

@@ -1,9 +1,10 @@
 #include "platform/updater/updater.hpp"
 
+#include <algorithm>
+
 #include "platform/json_writer.hpp"
 #include "platform/os_error.hpp"
 #include "platform/text.hpp"
-#include "platform/updater/package_install.hpp"
 
 namespace velmo::updater {
 
@@ -102,7 +103,7 @@ std::expected<std::string, std::string> Updater::check_json() {
   return *offer ? update_offer_json(**offer) : std::string("null");
 }
 
-std::expected<void, std::string> Updater::download_and_install(
+std::expected<InstallOutcome, std::string> Updater::download_and_install(
     uint64_t rid, const std::function<void(const DownloadEvent&)>& on_event) {
   std::optional<Release> release;
   {
@@ -116,12 +117,16 @@ std::expected<void, std::string> Updater::download_and_install(
   if (settings_.executable.empty())
     return std::unexpected(std::string("No se sabe qué archivo reemplazar con la actualización."));
 
+  // The legacy signature form is checked with the whole package in memory.
+  HttpsLimits limits = settings_.package_limits;
+  if (!release->signature.prehashed) limits.max_bytes = std::min(limits.max_bytes, kLegacyMaxBytes);
+
   std::lock_guard install_lock(install_mutex_);
   auto staged = StagedPackage::create(settings_.executable, settings_.windows_install_mode);
   if (!staged) return std::unexpected(staged.error());
   std::string write_error;
   auto downloaded = https_download(
-      release->url, settings_.https, settings_.package_limits,
+      release->url, settings_.https, limits,
       [&](std::optional<uint64_t> length) { on_event({DownloadEvent::Kind::started, length}); },
       [&](std::string_view chunk) {
         if (auto written = staged->append(chunk); !written) {
@@ -135,7 +140,14 @@ std::expected<void, std::string> Updater::download_and_install(
   if (!downloaded) return std::unexpected(downloaded.error());
   on_event({DownloadEvent::Kind::finished, std::nullopt});
   if (auto verified = staged->verify(*key, release->signature); !verified) return std::unexpected(verified.error());
-  return staged->commit();
+  if (auto signed_for = check_signed_release(release->signature.trusted_comment, release->version, settings_.platform,
+                                             settings_.current_version);
+      !signed_for)
+    return std::unexpected(signed_for.error());
+  installing_ = true;
+  auto installed = staged->commit();
+  installing_ = false;
+  return installed;
 }
 
 }  // namespace velmo::updater

@@ -5,6 +5,7 @@
 // can install it, and retry the install after a failure, by that number. An install downloads
 // the package with progress events, verifies its minisign signature against the configured public
 // key and only then installs it (package_install.hpp). Safe to call from several threads.
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -19,6 +20,7 @@
 
 #include "platform/updater/https_client.hpp"
 #include "platform/updater/manifest.hpp"
+#include "platform/updater/package_install.hpp"
 
 namespace velmo::updater {
 
@@ -31,9 +33,12 @@ struct UpdaterSettings {
   // The file an install replaces: the running executable.
   std::filesystem::path executable;
   HttpsSettings https;
-  HttpsLimits manifest_limits{std::chrono::seconds(20), std::chrono::seconds(30), std::chrono::seconds(20), 1 << 20};
+  HttpsLimits manifest_limits{std::chrono::seconds(20), std::chrono::seconds(30), std::chrono::seconds(20), 1,
+                              1 << 20};
+  // A package must keep coming at 10 KiB/s at least (over any minute): a drip-fed one would hold
+  // the install for the whole half hour.
   HttpsLimits package_limits{std::chrono::seconds(20), std::chrono::seconds(1800), std::chrono::seconds(60),
-                             uint64_t(512) << 20};
+                             10 * 1024, uint64_t(512) << 20};
 };
 
 // The configuration's "updater" section: {"endpoints": [url], "pubkey": text,
@@ -71,8 +76,11 @@ class Updater {
   // nullopt when there is nothing newer (including a 204 answer of the endpoint).
   std::expected<std::optional<UpdateOffer>, std::string> check();
 
-  std::expected<void, std::string> download_and_install(uint64_t rid,
-                                                        const std::function<void(const DownloadEvent&)>& on_event);
+  std::expected<InstallOutcome, std::string> download_and_install(
+      uint64_t rid, const std::function<void(const DownloadEvent&)>& on_event);
+
+  // True while an installer runs (Windows): closing Velmo then waits until it has ended.
+  bool installing() const { return installing_; }
 
   // The check's answer as JSON text: "null" or the offer's record.
   std::expected<std::string, std::string> check_json();
@@ -86,6 +94,7 @@ class Updater {
   std::map<uint64_t, Release> releases_;
   // One install at a time: they would replace the same file.
   std::mutex install_mutex_;
+  std::atomic<bool> installing_{false};
 };
 
 }  // namespace velmo::updater

@@ -1,10 +1,17 @@
 // The Windows update sequence as Velmo runs it, without the window, for the end-to-end update
-// test only (built with the tests, never installed): settings from an "updater" configuration
-// section with the endpoint and key of VELMO_TEST_UPDATER_ENDPOINT / VELMO_TEST_UPDATER_PUBKEY,
-// the start-up clean-up, the check, download_and_install, and the restart into the executable at
-// this program's own path. Each step prints one line; exit 0 after the restart was started.
+// test only (built with the tests, never installed): the start-up clean-up, settings from an
+// "updater" configuration section with the endpoint and key of VELMO_TEST_UPDATER_ENDPOINT /
+// VELMO_TEST_UPDATER_PUBKEY, the check, download_and_install, and the restart into the executable
+// at this program's own path. Each step prints one line; exit 0 after the restart was started, or
+// after an install that finishes with the next Windows restart.
+// With VELMO_TEST_END_DURING_INSTALL set it ends as Velmo's exit does (its children ended, then
+// the process) as soon as the installer runs, and exits 3.
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/process.hpp"
 #include "platform/updater/package_install.hpp"
@@ -13,7 +20,25 @@
 
 using namespace velmo::updater;
 
+namespace {
+
+// True once a process started by this one runs msiexec.exe.
+bool installer_child_runs() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+    found = entry.th32ParentProcessID == GetCurrentProcessId() && _wcsicmp(entry.szExeFile, L"msiexec.exe") == 0;
+  CloseHandle(snapshot);
+  return found;
+}
+
+}  // namespace
+
 int main() {
+  if (auto self = running_executable()) remove_update_leftovers(*self);
   const char* endpoint = std::getenv("VELMO_TEST_UPDATER_ENDPOINT");
   const char* pubkey = std::getenv("VELMO_TEST_UPDATER_PUBKEY");
   if (!endpoint || !pubkey) {
@@ -26,7 +51,6 @@ int main() {
     std::fprintf(stderr, "settings: %s\n", settings ? "no executable" : settings.error().c_str());
     return 1;
   }
-  remove_replaced_executable(settings->executable);
   Updater updater(*settings);
   auto offer = updater.check();
   if (!offer || !*offer) {
@@ -34,12 +58,26 @@ int main() {
     return 1;
   }
   std::printf("offer %s\n", (*offer)->version.c_str());
+  std::fflush(stdout);
+  if (std::getenv("VELMO_TEST_END_DURING_INSTALL")) {
+    std::thread([&updater] {
+      while (!(updater.installing() && installer_child_runs())) Sleep(10);
+      std::printf("ending during the install\n");
+      std::fflush(nullptr);
+      velmo::platform::end_running_children();
+      ExitProcess(3);
+    }).detach();
+  }
   auto installed = updater.download_and_install((*offer)->rid, [](const DownloadEvent& event) {
     if (event.kind != DownloadEvent::Kind::progress) std::printf("event %s\n", download_event_json(event).c_str());
   });
   if (!installed) {
     std::fprintf(stderr, "install: %s\n", installed.error().c_str());
     return 1;
+  }
+  if (*installed == InstallOutcome::installed_after_windows_restart) {
+    std::printf("installed for the next Windows restart\n");
+    return 0;
   }
   std::printf("installed\n");
   // The shell's restart: the executable at our own path again, then this process ends.

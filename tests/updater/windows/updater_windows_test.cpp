@@ -66,7 +66,7 @@ class WindowsUpdater : public ::testing::Test {
   static std::string base() { return env("VELMO_TEST_SERVER"); }
 
   static std::string manifest_url(const std::string& version, const std::string& package = "package.bin",
-                                  const std::string& sig = "package.bin.minisig", const std::string& extra = "") {
+                                  const std::string& sig = "package.bin.windows.minisig", const std::string& extra = "") {
     return base() + "/manifest.json?platform=windows-x86_64&version=" + version + "&package=" + package +
            "&sig=" + sig + extra;
   }
@@ -110,6 +110,10 @@ TEST_F(WindowsUpdater, CheckOffersOnlyANewerReleaseForWindows) {
       // A redirect that stays on HTTPS is followed.
       {base() + "/redirect?to=%2Fmanifest.json%3Fplatform%3Dwindows-x86_64%26version%3D0.7.0%26package%3Dpackage.bin"
                 "%26sig%3Dpackage.bin.minisig",
+       "0.7.0"},
+      // A relative one too, even with "://" in its query.
+      {base() + "/redirect?relative=1&to=%2Fmanifest.json%3Fplatform%3Dwindows-x86_64%26version%3D0.7.0%26package%3D"
+                "package.bin%26sig%3Dpackage.bin.minisig%26from%3Dhttps%3A%2F%2Fexample.test%2F",
        "0.7.0"},
   };
   for (const auto& c : cases) {
@@ -157,6 +161,7 @@ TEST_F(WindowsUpdater, AFailedDownloadOrCheckInstallsNothing) {
     std::string error_start;
     uint64_t max_bytes = uint64_t(512) << 20;
     std::chrono::seconds total_timeout{1800};
+    std::chrono::seconds stall_timeout{60};
   };
   const Case cases[] = {
       {manifest_url("0.6.0", "package.tampered.bin"), "La firma del paquete no es válida."},
@@ -164,24 +169,33 @@ TEST_F(WindowsUpdater, AFailedDownloadOrCheckInstallsNothing) {
       {manifest_url("0.6.0", "package.bin", "package.bin.other-key.minisig"), "El paquete está firmado con otra clave."},
       {manifest_url("0.6.0", "package.bin", "tampered-comment.minisig"),
        "La firma del comentario de confianza no es válida."},
-      {manifest_url("0.6.0", "x", "package.bin.minisig",
+      // Validly signed, but for Linux: never run as this platform's installer.
+      {manifest_url("0.6.0", "package.bin", "package.bin.minisig"),
+       "La firma no corresponde a la versión ofrecida (0.6.0). No se ha instalado nada."},
+      {manifest_url("0.6.0", "x", "package.bin.windows.minisig",
                     "&package_path=%2Fredirect%3Fscheme%3Dhttp%26to%3D%252Ffiles%252Fpackage.bin"),
        "No se pudo descargar " + base() + "/redirect"},
-      {manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Ffiles%2Fmissing.bin"),
+      {manifest_url("0.6.0", "x", "package.bin.windows.minisig", "&package_path=%2Ffiles%2Fmissing.bin"),
        "No se pudo descargar " + base() + "/files/missing.bin"},
       // Announced too large, and too large without an announced length.
       {manifest_url("0.6.0"), "La respuesta de " + base() + "/files/package.bin supera el tamaño máximo de 100 bytes.",
        100},
-      {manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Fstream%2Fpackage.bin"),
+      {manifest_url("0.6.0", "x", "package.bin.windows.minisig", "&package_path=%2Fstream%2Fpackage.bin"),
        "La respuesta de " + base() + "/stream/package.bin supera el tamaño máximo de 100 bytes.", 100},
       // /slow takes about 3 s in all: the time bound ends it.
-      {manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
+      {manifest_url("0.6.0", "x", "package.bin.windows.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
        "No se pudo descargar " + base() + "/slow/package.bin: ", uint64_t(512) << 20, std::chrono::seconds(1)},
+      // /slow sends about 1,000 bytes a second: below the package's minimum rate (checked here
+      // over 2 s instead of a minute).
+      {manifest_url("0.6.0", "x", "package.bin.windows.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
+       "No se pudo descargar " + base() + "/slow/package.bin: llegaron menos de 10240 bytes por segundo durante 2 s",
+       uint64_t(512) << 20, std::chrono::seconds(1800), std::chrono::seconds(2)},
   };
   for (const auto& c : cases) {
     auto s = settings(c.endpoint);
     s.package_limits.max_bytes = c.max_bytes;
     s.package_limits.total_timeout = c.total_timeout;
+    s.package_limits.stall_timeout = c.stall_timeout;
     Updater updater(s);
     auto offer = updater.check();
     ASSERT_TRUE(offer && *offer) << c.endpoint;
@@ -192,9 +206,9 @@ TEST_F(WindowsUpdater, AFailedDownloadOrCheckInstallsNothing) {
   }
 }
 
-// A correctly signed package that msiexec refuses: the old executable is back in place and the
-// staged file is gone. Then the same update can be tried again.
-TEST_F(WindowsUpdater, AFailedInstallerPutsTheOldExecutableBack) {
+// A correctly signed package that msiexec refuses: the old executable is still in place and the
+// staged file is gone.
+TEST_F(WindowsUpdater, AFailedInstallerLeavesTheOldExecutable) {
   Updater updater(settings(manifest_url("0.6.0")));
   auto offer = updater.check();
   ASSERT_TRUE(offer && *offer);
@@ -215,7 +229,8 @@ TEST_F(WindowsUpdater, OnlyThePassiveModeIsKnown) {
   wchar_t system[MAX_PATH];
   UINT n = GetSystemDirectoryW(system, MAX_PATH);
   EXPECT_EQ(command->first, fs::path(std::wstring(system, n)).string() + "\\msiexec.exe");
-  EXPECT_EQ(command->second, (std::vector<std::string>{"/i", "C:\\Temp\\velmo-update-1.msi", "/passive"}));
+  EXPECT_EQ(command->second,
+            (std::vector<std::string>{"/i", "C:\\Temp\\velmo-update-1.msi", "/passive", "/norestart"}));
 
   auto s = settings(manifest_url("0.6.0"));
   s.windows_install_mode = "quiet";
@@ -239,10 +254,20 @@ TEST_F(WindowsUpdater, ACaFileIsRefused) {
   EXPECT_EQ(offer.error(), "No se pudo descargar " + base() + "/none: WinHTTP no admite un archivo de certificados propio");
 }
 
-TEST_F(WindowsUpdater, StartUpRemovesTheReplacedExecutable) {
+// Start-up removes what installs left: the old executable that earlier versions renamed aside
+// and staged installers, except one that an install still holds open.
+TEST_F(WindowsUpdater, StartUpRemovesUpdateLeftovers) {
   std::ofstream(app_dir_ / "velmo.exe.old", std::ios::binary) << "older build";
-  remove_replaced_executable(exe_);
+  const fs::path stale = fs::temp_directory_path() / "velmo-update-123.msi";
+  const fs::path in_use = fs::temp_directory_path() / "velmo-update-456.msi";
+  std::ofstream(stale, std::ios::binary) << "left by an install that Velmo did not see end";
+  HANDLE held = CreateFileW(in_use.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  remove_update_leftovers(exe_);
   EXPECT_EQ(folder_entries(app_dir_), std::vector<std::string>{"velmo.exe"});
+  EXPECT_EQ(staged_files(), std::vector<std::string>{"velmo-update-456.msi"});
+  CloseHandle(held);
+  fs::remove(in_use);
 }
 
 }  // namespace

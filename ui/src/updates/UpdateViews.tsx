@@ -51,6 +51,7 @@ export function UpdateDialogView({
       {model.notes !== null ? <NotesText notes={model.notes} /> : <p className="muted">{texts.noNotes}</p>}
       {model.progressText !== null && <p className="muted">{model.progressText}</p>}
       {model.errorText !== null && <p className="update-error">{model.errorText}</p>}
+      {model.noticeText !== null && <p className="update-notice">{model.noticeText}</p>}
       <p className="muted">{texts.warning}</p>
       <div className="modal-actions">
         <button disabled={model.buttonsDisabled} onClick={onClose}>

@@ -7,6 +7,7 @@ export const texts = {
   downloading: 'Descargando…',
   installError: 'La actualización se ha instalado, pero no se ha podido reiniciar la app. Ciérrala y vuelve a abrirla.',
   downloadError: 'No se ha podido descargar la actualización. Inténtalo más tarde; la app sigue funcionando igual.',
+  restartWindows: 'La actualización se ha instalado; reinicia Windows para terminar.',
   warning:
     'Se descargará, se instalará y la app se reiniciará. Tus proyectos y tus ajustes se mantienen. No lo hagas con un commit a medias.',
   notNow: 'Ahora no',
@@ -24,6 +25,7 @@ export interface UpdateDialogModel {
   notes: string | null; // null: show texts.noNotes
   progressText: string | null;
   errorText: string | null;
+  noticeText: string | null;
   primaryLabel: string;
   buttonsDisabled: boolean;
   overlayCloses: boolean;
@@ -45,6 +47,7 @@ export function updateDialogModel(state: UpdateState): UpdateDialogModel | null 
     notes: pending.notes !== '' ? pending.notes : null,
     progressText,
     errorText,
+    noticeText: state.error === 'restartWindows' ? texts.restartWindows : null,
     primaryLabel: state.installing ? texts.installing : texts.install,
     buttonsDisabled: state.installing,
     overlayCloses: !state.installing,

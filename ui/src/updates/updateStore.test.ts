@@ -107,6 +107,15 @@ describe('installUpdate', () => {
     expect(store.getState()).not.toHaveProperty('progress');
   });
 
+  it('an install that Windows finishes at its next restart is told, and the app is not restarted', async () => {
+    const calls = fakeCalls({ downloadAndInstall: vi.fn(async () => ({ restartWindows: true })) });
+    const store = createUpdateStore(calls);
+    await store.checkForUpdate();
+    await store.installUpdate();
+    expect(calls.restart).not.toHaveBeenCalled();
+    expect(store.getState()).toMatchObject({ installing: false, error: 'restartWindows' });
+  });
+
   it.each([
     ['download', { downloadAndInstall: vi.fn(async () => Promise.reject('firma no válida')) }, 0],
     ['install', { restart: vi.fn(async () => Promise.reject('no')) }, 1],

@@ -13,7 +13,9 @@ export interface PendingUpdate {
   handle: UpdateHandle;
 }
 
-export type UpdateError = 'download' | 'install';
+// The outcome of the last install attempt: the step that failed, or 'restartWindows' when the
+// package is installed but Windows must restart to finish (the app is then not restarted).
+export type UpdateError = 'download' | 'install' | 'restartWindows';
 
 export interface UpdateState {
   checked: boolean;
@@ -48,6 +50,11 @@ export function pendingFromAnswer(answer: unknown): PendingUpdate | null {
   return { version, notes: typeof body === 'string' ? body : '', handle: { rid } };
 }
 
+// The install's answer: {"restartWindows": true} when Windows must restart to finish it.
+function needsWindowsRestart(answer: unknown): boolean {
+  return typeof answer === 'object' && answer !== null && (answer as { restartWindows?: unknown }).restartWindows === true;
+}
+
 export function updateAvailable(state: UpdateState): boolean {
   return state.checked && state.pending !== null;
 }
@@ -68,8 +75,9 @@ export function createUpdateStore(calls: UpdaterCalls) {
     // Messages that arrive after the download has settled belong to a finished attempt: they must
     // not put a figure back into the state, nor into a retry that has started meanwhile.
     let downloading = true;
+    let installed: unknown;
     try {
-      await calls.downloadAndInstall(update.handle.rid, (message) => {
+      installed = await calls.downloadAndInstall(update.handle.rid, (message) => {
         if (!downloading) return;
         const progress = tracker.apply(message);
         if (progress !== undefined) merge({ progress });
@@ -79,6 +87,9 @@ export function createUpdateStore(calls: UpdaterCalls) {
     } finally {
       downloading = false;
     }
+    // Windows Installer replaces the running executable at the next Windows restart: restarting
+    // the app now would only start the old build again.
+    if (needsWindowsRestart(installed)) return 'restartWindows';
     try {
       await calls.restart();
     } catch {

@@ -28,11 +28,13 @@ describe('update dialog', () => {
     ['13 %', { ...withUpdate, installing: true, progress: 13 }, 'Descargando… 13%', null, 'Instalando…', true],
     ['download failed', { ...withUpdate, error: 'download' }, null, texts.downloadError, 'Actualizar y reiniciar', false],
     ['restart failed', { ...withUpdate, error: 'install' }, null, texts.installError, 'Actualizar y reiniciar', false],
+    ['Windows must restart', { ...withUpdate, error: 'restartWindows' }, null, null, 'Actualizar y reiniciar', false],
   ] as const)('%s', (_name, state, progressText, errorText, primaryLabel, disabled) => {
     const model = updateDialogModel(state as UpdateState)!;
     expect(model.heading).toBe('Velmo 0.6.0');
     expect(model.progressText).toBe(progressText);
     expect(model.errorText).toBe(errorText);
+    expect(model.noticeText).toBe(state.error === 'restartWindows' ? texts.restartWindows : null);
     expect(model.primaryLabel).toBe(primaryLabel);
     expect(model.buttonsDisabled).toBe(disabled);
     expect(model.overlayCloses).toBe(!disabled);
@@ -81,6 +83,14 @@ describe('update dialog', () => {
       expect(found, part).toBeGreaterThanOrEqual(at);
       at = found + part.length;
     }
+  });
+
+  it('tells that Windows must restart to finish, as a notice and not as an error', () => {
+    const html = renderToStaticMarkup(
+      <UpdateDialogView state={{ ...withUpdate, error: 'restartWindows' }} onClose={() => {}} onInstall={() => {}} />,
+    );
+    expect(html).toContain('<p class="update-notice">La actualización se ha instalado; reinicia Windows para terminar.</p>');
+    expect(html).not.toContain('update-error');
   });
 });
 

@@ -532,6 +532,16 @@ class App::Impl final : public Host, public AppHandle {
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
       }
+      case WM_CLOSE:
+        // Work that must not be cut short (an update's installer) keeps the window open.
+        for (const auto& service : w->owner->description_.services_) {
+          if (auto refused = service->refuse_close()) {
+            MessageBoxW(hwnd, wide_or_empty(*refused).c_str(), wide_or_empty(w->config->title).c_str(),
+                        MB_OK | MB_ICONINFORMATION);
+            return 0;
+          }
+        }
+        return DefWindowProcW(hwnd, message, wparam, lparam);
       case WM_DESTROY: {
         if (w->controller) w->controller->Close();
         w->view = {};
