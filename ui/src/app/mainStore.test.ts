@@ -379,6 +379,49 @@ describe('Changes tab actions', () => {
     expect(store.getState().selection).toEqual([]);
   });
 
+  it('the commit tells whether it went through, also after the credentials prompt', async () => {
+    const store = await openedStore('/wc', items);
+    store.toggleSelection('/wc/m');
+    const outcomes: boolean[] = [];
+    const told = (done: boolean) => outcomes.push(done);
+
+    // Refused by the server: told false once the banner shows the text.
+    const refused = store.commit('uno', told);
+    fake.next('svn_commit').reject('svn: E165001: Commit blocked by pre-commit hook');
+    await refused;
+    expect(outcomes).toEqual([false]);
+    expect(store.getState().bannerText).toBe('svn: E165001: Commit blocked by pre-commit hook');
+
+    // Went through: told true.
+    const done = store.commit('dos', told);
+    fake.next('svn_commit').resolve('Committed revision 9.');
+    await settle();
+    answerRefresh();
+    await done;
+    expect(outcomes).toEqual([false, true]);
+
+    // An authorisation failure tells nothing until the prompt is answered; closing it tells false.
+    const asked = store.commit('tres', told);
+    fake.next('svn_commit').reject(AUTH_TEXT);
+    await asked;
+    expect(store.getState().credentialsPromptOpen).toBe(true);
+    expect(outcomes).toEqual([false, true]);
+    store.closeCredentialsPrompt();
+    expect(outcomes).toEqual([false, true, false]);
+
+    // The repeat decides: refused again, told false.
+    const again = store.commit('cuatro', told);
+    fake.next('svn_commit').reject(AUTH_TEXT);
+    await again;
+    const submit = store.submitCredentials('ana', 'x');
+    fake.next('svn_set_credentials').resolve(null);
+    await settle();
+    expect(outcomes).toEqual([false, true, false]);
+    fake.next('svn_commit').reject(AUTH_TEXT);
+    await submit;
+    expect(outcomes).toEqual([false, true, false, false]);
+  });
+
   it.each([
     ['revert', (s: MainStore) => s.revertSelected(), 'svn_revert', { paths: ['/wc/m'], recursive: false }],
     ['lock', (s: MainStore) => s.lockSelected(), 'svn_lock', { paths: ['/wc/m'] }],

@@ -20,6 +20,10 @@ export const TAB_KEYS: readonly TabKey[] = ['changes', 'log', 'repo', 'branches'
 // A unit of work of the action runner: invokes one or more commands and finishes or fails.
 export type Action = () => Promise<unknown>;
 
+// Told once whether a runner action finally went through: at once, or, after an authorisation
+// failure, by its repeat (false when the credentials prompt is closed instead).
+export type Outcome = (done: boolean) => void;
+
 export interface CheckoutInitial {
   url: string;
   dir: string;
@@ -175,6 +179,8 @@ export function createMainStore(deps: MainDeps) {
   // `serverCheckPath` is a newly opened working copy whose server is compared once its info arrives.
   let credentialsServer: string | null | undefined = undefined;
   let serverCheckPath: string | null = null;
+  // The outcome callback of the action in `pendingRetry`.
+  let pendingOutcome: Outcome | null = null;
 
   const get = () => state;
   function set(patch: Partial<MainState>): void {
@@ -244,16 +250,37 @@ export function createMainStore(deps: MainDeps) {
     }
   }
 
-  async function runAction(action: Action, isRetry = false): Promise<void> {
-    if (state.wcPath === null) return;
+  // The action to repeat once credentials are given; an action waiting there before is given up.
+  function askForCredentials(action: Action, outcome: Outcome | null): void {
+    settlePendingOutcome(false);
+    pendingOutcome = outcome;
+    set({ pendingRetry: action, credentialsPromptOpen: true });
+  }
+
+  function settlePendingOutcome(done: boolean): void {
+    const outcome = pendingOutcome;
+    pendingOutcome = null;
+    outcome?.(done);
+  }
+
+  async function runAction(action: Action, isRetry = false, outcome: Outcome | null = null): Promise<void> {
+    if (state.wcPath === null) {
+      outcome?.(false);
+      return;
+    }
     set({ busy: true, bannerText: null });
     try {
       await action();
+      outcome?.(true);
       if (state.wcPath !== null) await refreshWorkingCopy(state.wcPath);
     } catch (failure) {
       const text = errorText(failure);
-      if (!isRetry && isAuthFailure(text)) set({ pendingRetry: action, credentialsPromptOpen: true });
-      else set({ bannerText: text });
+      if (!isRetry && isAuthFailure(text)) {
+        askForCredentials(action, outcome);
+      } else {
+        set({ bannerText: text });
+        outcome?.(false);
+      }
     } finally {
       set({ busy: false });
     }
@@ -267,7 +294,7 @@ export function createMainStore(deps: MainDeps) {
       set({ logEntries: await svn.svn_log(path, 50) });
     } catch (failure) {
       const text = errorText(failure);
-      if (isAuthFailure(text)) set({ pendingRetry: loadHistory, credentialsPromptOpen: true });
+      if (isAuthFailure(text)) askForCredentials(loadHistory, null);
       else set({ bannerText: text });
     } finally {
       set({ logLoading: false });
@@ -287,8 +314,10 @@ export function createMainStore(deps: MainDeps) {
       set({ hasCredentials: username !== '', credentialsPromptOpen: false });
       const retry = state.pendingRetry;
       if (retry) {
+        const outcome = pendingOutcome;
+        pendingOutcome = null;
         set({ pendingRetry: null });
-        await runAction(retry, true);
+        await runAction(retry, true, outcome);
       }
     } finally {
       set({ credentialsBusy: false });
@@ -302,10 +331,13 @@ export function createMainStore(deps: MainDeps) {
     return state.statusItems.filter((i) => i.status === status && chosen.has(i.path)).map((i) => i.path);
   };
 
-  function withWc(run: (wc: string) => Action): Promise<void> {
+  function withWc(run: (wc: string) => Action, outcome: Outcome | null = null): Promise<void> {
     const wc = state.wcPath;
-    if (wc === null) return Promise.resolve();
-    return runAction(run(wc));
+    if (wc === null) {
+      outcome?.(false);
+      return Promise.resolve();
+    }
+    return runAction(run(wc), false, outcome);
   }
 
   const diffTarget = () => state.wcInfo?.root ?? state.wcPath;
@@ -417,14 +449,16 @@ export function createMainStore(deps: MainDeps) {
       }
       await runAction(() => svn.svn_add(paths));
     },
-    commit: (message: string) => withWc(() => {
+    // `outcome` learns whether the commit went through, so that the box can give a refused
+    // message back to the user.
+    commit: (message: string, outcome: Outcome | null = null) => withWc(() => {
       const missing = selectedWithStatus('missing');
       const paths = [...state.selection];
       return async () => {
         if (missing.length > 0) await svn.svn_delete(missing);
         return svn.svn_commit(paths, message);
       };
-    }),
+    }, outcome),
     resolve: (path: string, choice: ResolveChoice) => withWc(() => () => svn.svn_resolve([path], choice)),
     // A destination that ends in "/" or already exists is refused before any copy (see
     // destinationCheck.ts); the refusal reaches the banner like any failed action.
@@ -549,7 +583,10 @@ export function createMainStore(deps: MainDeps) {
 
     // Credentials prompt.
     submitCredentials,
-    closeCredentialsPrompt: () => set({ credentialsPromptOpen: false, pendingRetry: null }),
+    closeCredentialsPrompt(): void {
+      settlePendingOutcome(false);
+      set({ credentialsPromptOpen: false, pendingRetry: null });
+    },
     credentialsPromptUrl,
     credentialsPromptUser: () => projectText(state.currentProject?.username),
 

@@ -22,7 +22,7 @@ export function ChangesTab({ state, store }: { state: MainState; store: MainStor
       onAdd={() => void store.addSelected()}
       onLock={() => void store.lockSelected()}
       onUnlock={() => void store.unlockSelected()}
-      onCommit={(message) => void store.commit(message)}
+      onCommit={(message, committed) => void store.commit(message, committed)}
       onOpenExternal={canOpenExternal(state) ? () => void store.openExternal() : undefined}
     />
   );

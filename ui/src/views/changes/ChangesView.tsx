@@ -22,7 +22,7 @@ export interface ChangesViewProps {
   onAdd(): void;
   onLock(): void;
   onUnlock(): void;
-  onCommit(message: string): void;
+  onCommit(message: string, committed: (done: boolean) => void): void;
   // Given only while an external tool is set and a path is active.
   onOpenExternal?: () => void;
 }
