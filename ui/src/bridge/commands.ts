@@ -10,6 +10,7 @@ import type {
   PluginInspection,
   PropEntry,
   ResolveChoice,
+  ShownFile,
   StatusItem,
   SyncPlan,
   WcInfo,
@@ -69,6 +70,9 @@ export const svn_export = (src: string, dst: string) => invoke<string>('svn_expo
 export const svn_diff_revs = (target: string, from: string, to: string) =>
   invoke<string>('svn_diff_revs', { target, from, to });
 export const read_file = (path: string) => invoke<string>('read_file', { path });
+// The same two reads for a diff: the answer also says whether the file can be shown as text.
+export const read_file_shown = (path: string) => invoke<ShownFile>('read_file', { path, detect: true });
+export const svn_cat_shown = (target: string) => invoke<ShownFile>('svn_cat', { target, detect: true });
 export const open_in_tool = (cmd: string, path: string) => invoke<null>('open_in_tool', { cmd, path });
 export const wp_inspect = (sourceDir: string, assetsDir: string, tag: string) =>
   invoke<PluginInspection>('wp_inspect', { sourceDir, assetsDir, tag });

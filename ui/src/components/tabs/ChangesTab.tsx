@@ -12,6 +12,8 @@ export function ChangesTab({ state, store }: { state: MainState; store: MainStor
       busy={state.busy}
       diffBase={state.diffBase}
       diffLocal={state.diffLocal}
+      diffNotice={state.diffNotice}
+      diffNote={state.diffNote}
       diffLoading={state.diffLoading}
       onToggle={store.toggleSelection}
       onToggleMany={store.toggleMany}

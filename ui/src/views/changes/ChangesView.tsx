@@ -12,6 +12,8 @@ export interface ChangesViewProps {
   busy: boolean;
   diffBase: string;
   diffLocal: string;
+  diffNotice?: string | null;
+  diffNote?: string | null;
   diffLoading: boolean;
   onToggle(path: string): void;
   onToggleMany(paths: string[], on: boolean): void;
@@ -70,6 +72,8 @@ export function ChangesView(props: ChangesViewProps) {
           path={active}
           oldText={props.diffBase}
           newText={props.diffLocal}
+          notice={props.diffNotice}
+          note={props.diffNote}
           loading={props.diffLoading}
           onOpenExternal={props.onOpenExternal}
         />

@@ -17,7 +17,8 @@ export interface WpBridge {
   svn_copy: typeof commands.svn_copy;
   svn_revert: typeof commands.svn_revert;
   svn_auth_list: typeof commands.svn_auth_list;
-  read_file: typeof commands.read_file;
+  // The diff's read: it tells a text (and its encoding) from a binary or too large file.
+  read_file: typeof commands.read_file_shown;
   pickFolder: typeof pickFolder;
 }
 
@@ -35,6 +36,6 @@ export const liveBridge: WpBridge = {
   svn_copy: commands.svn_copy,
   svn_revert: commands.svn_revert,
   svn_auth_list: commands.svn_auth_list,
-  read_file: commands.read_file,
+  read_file: commands.read_file_shown,
   pickFolder,
 };
