@@ -1,5 +1,6 @@
 #pragma once
 // Runner entry points for operations that need more than the decoded text.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@ namespace velmo::svn::detail {
 
 // run_svn, but svn's standard output comes back as the bytes it wrote, undecoded.
 Result<std::string> run_svn_bytes(std::vector<std::string> args);
+
+// run_svn_bytes that ends svn once its output grows past `limit` bytes, answering nullopt then.
+Result<std::optional<std::string>> run_svn_bytes_within(std::vector<std::string> args, size_t limit);
 
 struct OutputAndWarnings {
   std::string out;
