@@ -590,7 +590,7 @@ export function createMainStore(deps: MainDeps) {
     async selectActive(path: string): Promise<void> {
       const request = ++fileDiffRequest;
       set({ activePath: path, diffLoading: true, ...NO_DIFF });
-      const [base, local] = await Promise.allSettled([svn.svn_cat_shown(path), svn.read_file_shown(path)]);
+      const [base, local] = await Promise.allSettled([svn.svn_cat(path, undefined, true), svn.read_file(path, true)]);
       if (request !== fileDiffRequest) return;
       const sides = fileDiffSides(
         base.status === 'fulfilled' ? base.value : null,
