@@ -48,7 +48,7 @@ TEST(ShownFiles, ReadFileTellsTextEncodingAndBinaryApartFromOneRead) {
       {latin1_local, text("año niño corazón\n", "windows-1252")},
       {"\x80 \x9F", text("€ Ÿ", "windows-1252")},
       {png, binary()},
-      {"texto\0con NUL", binary()},
+      {std::string("texto\0con NUL", 13), binary()},
       {"byte \x81 sin car\xE1" "cter", binary()},  // 0x81 has no character in Windows-1252
   };
   int i = 0;
@@ -119,6 +119,8 @@ TEST_F(RealShownCat, TheBaseIsTextInItsEncodingOrBinaryByItsBytesOrItsMimeType) 
 TEST_F(RealShownCat, ABaseAboveTheLimitEndsSvnCatAndIsAnsweredWithItsSize) {
   make_sparse_file(repo.wc / "huge.bin", 65 * mib);
   svn({"add", "--", wc("huge.bin")});
+  // svn marks the added file binary by its content; without the mark the size alone decides.
+  svn({"propdel", "svn:mime-type", "--", wc("huge.bin")});
   svn({"commit", "-m", "huge", "--", wc("huge.bin")});
   const std::string notice = "El archivo ocupa 65 MB; ábrelo con la herramienta externa.";
   EXPECT_EQ(svn_cat(wc("huge.bin"), std::nullopt), std::unexpected(notice));
