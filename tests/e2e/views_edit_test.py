@@ -12,7 +12,7 @@ import time
 import unittest
 import xml.etree.ElementTree as ET
 
-from page import AppCase, CONTROL, ESCAPE, F5, TAB, press, reload_page, screenshot, wait_until
+from page import AppCase, CONTROL, ENTER, ESCAPE, F5, TAB, press, reload_page, screenshot, wait_until
 from spine_repos import write
 from webdriver import ELEMENT_KEY, Element
 
@@ -472,14 +472,17 @@ class ChangesTab(AppCase):
         wait_rows(self.app, {os.path.join(wc, "f.txt"): "M"}, "the change")
         row_part(self.app, os.path.join(wc, "f.txt"), "input").click()
         box = self.app.session.find(".commit-panel textarea")
-        box.type("Un mensaje escrito con cuidado\ny otra línea")
+        box.type("Un mensaje escrito con cuidado" + ENTER + "y otra línea")
         button(self.app, "Commit (1)").click()
         self.assertEqual(box.property("value"), "")
         wait_until(self.app, "const b = document.querySelector('.banner.error'); return b && b.textContent.includes('pre-commit')",
                    what="the refusal in the banner")
         self.assertIn("Rechazado por la regla del proyecto", self.app.session.run(BANNER))
-        wait_until(self.app, "return document.querySelector('.commit-panel textarea').value === arguments[0]",
-                   "Un mensaje escrito con cuidado\ny otra línea", what="the message to come back")
+        try:
+            wait_until(self.app, "return document.querySelector('.commit-panel textarea').value === arguments[0]",
+                       "Un mensaje escrito con cuidado\ny otra línea", what="the message to come back")
+        except AssertionError as err:
+            raise AssertionError(f"{err}; the box holds {box.property('value')!r}") from None
         screenshot(self.app, "views-commit-refused")
 
         # Without the hook the same commit goes through and the box stays empty.
