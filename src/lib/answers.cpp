@@ -118,6 +118,17 @@ void auth_entries_to_json(const std::vector<svn::AuthEntry>& entries, JsonWriter
 }
 
 std::string wc_info_body(const svn::WcInfo& info) { return body_of(info, wc_info_to_json); }
+
+std::string shown_file_body(const svn::ShownFile& file) {
+  static constexpr std::string_view kinds[] = {"text", "binary", "too_large"};
+  JsonWriter out;
+  out.begin_object();
+  out.key("kind").string(kinds[static_cast<size_t>(file.kind)]);
+  out.key("encoding").optional_string(file.encoding);
+  out.key("text").string(file.text);
+  out.end_object();
+  return std::move(out).take();
+}
 std::string status_items_body(const std::vector<svn::StatusItem>& items) {
   return body_of(items, status_items_to_json);
 }

@@ -8,6 +8,7 @@
 #include "platform/json_writer.hpp"
 #include "svn/records.hpp"
 #include "svn/result.hpp"
+#include "svn/shown_file.hpp"
 
 namespace velmo {
 
@@ -26,6 +27,9 @@ std::string log_entries_body(const std::vector<svn::LogEntry>& entries);
 std::string blame_lines_body(const std::vector<svn::BlameLine>& lines);
 std::string prop_entries_body(const std::vector<svn::PropEntry>& entries);
 std::string auth_entries_body(const std::vector<svn::AuthEntry>& entries);
+// read_file and svn_cat with "detect": {"kind", "encoding", "text"}, the text last so that the one
+// long string is written once into a buffer already large enough.
+std::string shown_file_body(const svn::ShownFile& file);
 
 void wc_info_to_json(const svn::WcInfo& info, JsonWriter& out);
 void status_items_to_json(const std::vector<svn::StatusItem>& items, JsonWriter& out);

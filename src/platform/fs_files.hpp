@@ -1,7 +1,9 @@
 #pragma once
 // Whole-file reading and writing. Error texts are the operating system's own (" (os error N)").
 #include <expected>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,16 @@ std::expected<std::string, std::string> read_regular_file(const std::filesystem:
 
 // read_regular_file of a UTF-8 path.
 std::expected<std::string, std::string> read_whole_file(const std::string& path);
+
+// A file read with a size limit: its bytes, or, for a file larger than the limit, only its size.
+struct BoundedFile {
+  std::string bytes;
+  std::optional<uint64_t> size_above_limit;
+};
+
+// read_whole_file that refuses a file above `limit` bytes: the size of the open file decides
+// before anything is read, and a file that grows past the limit while it is read stops there.
+std::expected<BoundedFile, std::string> read_whole_file_within(const std::string& path, uint64_t limit);
 
 // Writes the bytes to a new file beside `path` and renames it over `path`, so readers see the old
 // content or the new one, never a part; on failure `path` is left as it was.

@@ -20,10 +20,14 @@ std::string temporary_name_beside(const std::string& path) {
 
 }  // namespace
 
-std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path) {
+namespace {
+
+// Every byte of a regular file, or only its size once that is above `limit`.
+std::expected<BoundedFile, std::string> read_regular_file_bounded(const std::filesystem::path& path,
+                                                                  std::optional<uint64_t> limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::unexpected(last_os_error_text());
-  auto fail = [fd](std::string text) -> std::expected<std::string, std::string> {
+  auto fail = [fd](std::string text) -> std::expected<BoundedFile, std::string> {
     ::close(fd);
     return std::unexpected(std::move(text));
   };
@@ -31,10 +35,19 @@ std::expected<std::string, std::string> read_regular_file(const std::filesystem:
   if (::fstat(fd, &st) != 0) return fail(last_os_error_text());
   if (S_ISDIR(st.st_mode)) return fail(os_error_text(EISDIR));
   if (!S_ISREG(st.st_mode)) return fail(std::string(not_a_regular_file_text));
+  const auto size = static_cast<uint64_t>(st.st_size);
+  if (limit && size > *limit) {
+    ::close(fd);
+    return BoundedFile{{}, size};
+  }
   // Read straight into the text at the size the file had when opened, then whatever it gained.
-  std::string content(static_cast<size_t>(st.st_size), '\0');
+  std::string content(static_cast<size_t>(size), '\0');
   size_t got = 0;
   for (;;) {
+    if (limit && got > *limit) {
+      ::close(fd);
+      return BoundedFile{{}, got};
+    }
     if (got == content.size()) content.resize(got + std::max<size_t>(got / 2, 65536));
     const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
     if (n > 0) {
@@ -47,7 +60,19 @@ std::expected<std::string, std::string> read_regular_file(const std::filesystem:
   }
   ::close(fd);
   content.resize(got);
-  return content;
+  return BoundedFile{std::move(content), std::nullopt};
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path) {
+  auto read = read_regular_file_bounded(path, std::nullopt);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return std::move(read->bytes);
+}
+
+std::expected<BoundedFile, std::string> read_whole_file_within(const std::string& path, uint64_t limit) {
+  return read_regular_file_bounded(path, limit);
 }
 
 std::expected<std::string, std::string> read_whole_file(const std::string& path) { return read_regular_file(path); }

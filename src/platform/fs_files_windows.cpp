@@ -21,7 +21,11 @@ std::wstring wide(const std::string& utf8) {
 
 }  // namespace
 
-std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path) {
+namespace {
+
+// Every byte of a regular file, or only its size once that is above `limit`.
+std::expected<BoundedFile, std::string> read_regular_file_bounded(const std::filesystem::path& path,
+                                                                  std::optional<uint64_t> limit) {
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::unexpected(last_os_error_text());
@@ -29,19 +33,36 @@ std::expected<std::string, std::string> read_regular_file(const std::filesystem:
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return std::unexpected(std::string(not_a_regular_file_text));
   std::string content;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) content.reserve(static_cast<size_t>(size.QuadPart));
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+    if (limit && static_cast<uint64_t>(size.QuadPart) > *limit)
+      return BoundedFile{{}, static_cast<uint64_t>(size.QuadPart)};
+    content.reserve(static_cast<size_t>(size.QuadPart));
+  }
   char buffer[65536];
   for (;;) {
+    if (limit && content.size() > *limit) return BoundedFile{{}, content.size()};
     DWORD n = 0;
     if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) return std::unexpected(last_os_error_text());
     if (n == 0) break;
     content.append(buffer, n);
   }
-  return content;
+  return BoundedFile{std::move(content), std::nullopt};
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path) {
+  auto read = read_regular_file_bounded(path, std::nullopt);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return std::move(read->bytes);
 }
 
 std::expected<std::string, std::string> read_whole_file(const std::string& path) {
   return read_regular_file(std::filesystem::path(wide(path)));
+}
+
+std::expected<BoundedFile, std::string> read_whole_file_within(const std::string& path, uint64_t limit) {
+  return read_regular_file_bounded(std::filesystem::path(wide(path)), limit);
 }
 
 std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view bytes) {

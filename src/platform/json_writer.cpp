@@ -47,9 +47,31 @@ void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+size_t json_string_size(std::string_view text) {
+  size_t size = 2;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      size_t invalid = 0;
+      if (const size_t length = utf8_sequence_length(text, i, invalid)) {
+        size += length;
+        i += length - 1;
+      } else {
+        size += 3;  // U+FFFD
+        i += invalid - 1;
+      }
+    } else if (c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
+      size += 2;
+    } else {
+      size += c < 0x20 ? 6 : 1;
+    }
+  }
+  return size;
+}
+
 std::string json_string(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + 2);
+  out.reserve(json_string_size(text));
   append_json_string(out, text);
   return out;
 }
@@ -101,6 +123,9 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 
 JsonWriter& JsonWriter::string(std::string_view text) {
   before_value();
+  // Short texts grow the buffer as usual; a long one (a file's text) is measured first, with room
+  // for the few bytes that close the document, so the buffer never grows (and copies) around it.
+  if (text.size() > 4096) buffer_.reserve(buffer_.size() + json_string_size(text) + 64);
   append_json_string(buffer_, text);
   return *this;
 }

@@ -41,5 +41,8 @@ class JsonWriter {
 // One JSON string for a text, by the rule above.
 std::string json_string(std::string_view text);
 void append_json_string(std::string& out, std::string_view text);
+// The number of bytes append_json_string writes for the text, quotes included: reserving it first
+// writes a file's text of many megabytes in one allocation, never copied by a growing buffer.
+size_t json_string_size(std::string_view text);
 
 }  // namespace velmo

@@ -29,6 +29,9 @@ struct ChildSpec {
   // ends with the child's own exit: for an installer, whose children (the program it installed
   // and started, a helper of the system's) may outlive it holding whatever output it was given.
   bool discard_output = false;
+  // When set, the child is ended (with its own children) as soon as more than this many bytes of
+  // standard output have been read: for a caller that would refuse a larger output anyway.
+  std::optional<size_t> output_limit;
 };
 
 enum class RunFailureKind { not_found, timed_out, other };
@@ -42,6 +45,8 @@ struct CapturedOutput {
   uint32_t exit_code = 0;  // 0 is success; 128+N after signal N on POSIX
   std::string out;
   std::string err;
+  // The child was ended at the output limit; `out` holds the first bytes only.
+  bool output_limit_reached = false;
 };
 
 // Starts the child with both output streams captured and waits for it; its exit is seen as soon as

@@ -424,6 +424,14 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
         else write_available(fd, input, input_written);
       } else {
         read_available(fd, &fd == &started->out ? captured.out : captured.err);
+        if (&fd == &started->out && child.output_limit && captured.out.size() > *child.output_limit) {
+          // The caller refuses a larger output: the child is ended rather than read to its end.
+          ::kill(-pid, SIGKILL);
+          if (!exited) reap(pid, status);
+          captured.exit_code = exit_code_of(status);
+          captured.output_limit_reached = true;
+          return captured;
+        }
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -199,13 +200,21 @@ class InheritList {
 
 // Reads one pipe to its end on a thread of its own. The bytes are shared with the thread, so a
 // reader left behind after a time-out owns everything it touches.
+// With a limit it stops once it holds more than that, closing the pipe, and says so.
 class PipeReader {
  public:
-  explicit PipeReader(Handle pipe) : bytes_(std::make_shared<std::string>()) {
-    thread_ = std::thread([pipe = std::make_shared<Handle>(std::move(pipe)), bytes = bytes_] {
+  explicit PipeReader(Handle pipe, std::optional<size_t> limit = std::nullopt)
+      : bytes_(std::make_shared<std::string>()), over_limit_(std::make_shared<std::atomic<bool>>(false)) {
+    thread_ = std::thread([pipe = std::make_shared<Handle>(std::move(pipe)), bytes = bytes_, over = over_limit_, limit] {
       char buffer[65536];
       DWORD n = 0;
-      while (ReadFile(pipe->get(), buffer, sizeof buffer, &n, nullptr) && n > 0) bytes->append(buffer, n);
+      while (ReadFile(pipe->get(), buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        bytes->append(buffer, n);
+        if (limit && bytes->size() > *limit) {
+          over->store(true);
+          return;
+        }
+      }
     });
   }
   std::string finish() {
@@ -213,9 +222,11 @@ class PipeReader {
     return std::move(*bytes_);
   }
   void abandon() { thread_.detach(); }
+  bool over_limit() const { return over_limit_->load(); }
 
  private:
   std::shared_ptr<std::string> bytes_;
+  std::shared_ptr<std::atomic<bool>> over_limit_;
   std::thread thread_;
 };
 
@@ -331,7 +342,7 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
   const auto started = std::chrono::steady_clock::now();
 
   std::optional<PipeReader> out_reader, err_reader;
-  if (out_stream->our_end) out_reader.emplace(std::move(*out_stream->our_end));
+  if (out_stream->our_end) out_reader.emplace(std::move(*out_stream->our_end), child.output_limit);
   if (err_stream->our_end) err_reader.emplace(std::move(*err_stream->our_end));
   std::optional<std::thread> writer;
   if (child.stdin_data) writer = start_writer(std::move(stdin_writer), *child.stdin_data);
@@ -341,15 +352,25 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
     if (writer) writer->detach();
   };
 
-  if (!deadline) {
+  // Past the output limit the reader has stopped and closed its pipe; the child is ended with its
+  // job rather than left to notice.
+  auto over_output_limit = [&] { return out_reader && out_reader->over_limit(); };
+  bool ended_at_limit = false;
+  if (!deadline && !child.output_limit) {
     if (WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) {
       auto failure = other_failure(last_os_error_text());
       abandon_helpers();
       return std::unexpected(failure);
     }
   } else {
-    const auto limit = started + *deadline;
+    const auto limit = deadline ? started + *deadline : std::chrono::steady_clock::time_point::max();
     for (;;) {
+      if (over_output_limit()) {
+        bool ended = job ? TerminateJobObject(job.get(), 1) : TerminateProcess(process.get(), 1);
+        if (ended) WaitForSingleObject(process.get(), INFINITE);
+        ended_at_limit = true;
+        break;
+      }
       auto now = std::chrono::steady_clock::now();
       if (now >= limit) {
         bool ended = job ? TerminateJobObject(job.get(), 1) : TerminateProcess(process.get(), 1);
@@ -357,7 +378,7 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
         abandon_helpers();
         return std::unexpected(RunFailure{RunFailureKind::timed_out, "timed out"});
       }
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - now);
+      auto left = deadline ? std::chrono::ceil<std::chrono::milliseconds>(limit - now) : std::chrono::milliseconds(poll_interval);
       DWORD wait = static_cast<DWORD>(std::min(left, std::chrono::milliseconds(poll_interval)).count());
       DWORD state = WaitForSingleObject(process.get(), wait);
       if (state == WAIT_OBJECT_0) break;
@@ -377,6 +398,7 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
   }
   CapturedOutput output;
   output.exit_code = code;
+  output.output_limit_reached = ended_at_limit || over_output_limit();
   if (out_reader) output.out = out_reader->finish();
   if (err_reader) output.err = err_reader->finish();
   if (writer) writer->join();

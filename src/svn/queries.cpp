@@ -12,6 +12,7 @@
 #include "platform/text.hpp"
 #include "platform/utf8_path.hpp"
 #include "svn/arguments.hpp"
+#include "svn/file_cat.hpp"
 #include "svn/queries_flatten.hpp"
 #include "svn/runner.hpp"
 #include "svn/runner_internal.hpp"
@@ -83,14 +84,10 @@ Result<std::vector<LogEntry>> svn_log(std::string path, uint32_t limit) {
 }
 
 TextResult svn_cat(std::string target, std::optional<std::string> rev) {
-  std::vector<std::string> args = {"cat"};
-  if (rev && !rev->empty()) {
-    args.emplace_back("-r");
-    args.push_back(std::move(*rev));
-  }
-  args.emplace_back("--");
-  args.push_back(literal_target(std::move(target)));
-  return run_svn(std::move(args));
+  auto cat = cat_within_limit(std::move(target), std::move(rev));
+  if (!cat) return std::unexpected(std::move(cat.error()));
+  if (!cat->bytes) return std::unexpected(too_large_text(cat->size));
+  return decode_utf8_lossy(std::move(*cat->bytes));
 }
 
 Result<std::vector<BlameLine>> svn_blame(std::string target) {

@@ -113,8 +113,10 @@ struct ForgetChangedRepositories {
 // The main runner. `typed` replaces the stored pair for this run; svn would take the last
 // "--username" given, so the two are never combined.
 // A run that exited with 0: both streams' bytes, undecoded.
+// With an output limit, a run ended there comes back as it is (output_limit_reached set).
 Result<platform::CapturedOutput> run_main_captured(std::vector<std::string> args, std::optional<Credentials> typed,
-                                                   const std::optional<std::string>& folder = {}) {
+                                                   const std::optional<std::string>& folder = {},
+                                                   std::optional<size_t> output_limit = {}) {
   const auto hooks = current_overrides();
   const auto deadline = deadline_for(args, hooks);
   std::optional<std::string> stdin_data;
@@ -128,13 +130,15 @@ Result<platform::CapturedOutput> run_main_captured(std::vector<std::string> args
   const EnvChanges env = hooks ? hooks->env : EnvChanges{};
   const ForgetChangedRepositories forget_after{args, folder};
   for (const auto& program : svn_candidates()) {
-    auto run = platform::output_with_timeout(child_for(program, args, env, stdin_data, folder), deadline);
+    auto child = child_for(program, args, env, stdin_data, folder);
+    child.output_limit = output_limit;
+    auto run = platform::output_with_timeout(child, deadline);
     if (!run) {
       if (run.error().kind == RunFailureKind::not_found) continue;
       if (run.error().kind == RunFailureKind::timed_out) return std::unexpected(timeout_text(*deadline));
       return std::unexpected(format_template("No se pudo ejecutar 'svn' ({}).", {run.error().text}));
     }
-    if (run->exit_code == 0) return std::move(*run);
+    if (run->exit_code == 0 || run->output_limit_reached) return std::move(*run);
     std::string err = decode_utf8_lossy(std::move(run->err));
     if (!is_blank(err)) return std::unexpected(std::move(err));
     return std::unexpected(
@@ -164,6 +168,13 @@ std::string join_with_spaces(const std::vector<std::string>& args) {
 namespace detail {
 Result<std::string> run_svn_bytes(std::vector<std::string> args, const std::optional<std::string>& folder) {
   return run_main(std::move(args), std::nullopt, folder);
+}
+
+Result<std::optional<std::string>> run_svn_bytes_within(std::vector<std::string> args, size_t limit) {
+  auto run = run_main_captured(std::move(args), std::nullopt, {}, limit);
+  if (!run) return std::unexpected(std::move(run.error()));
+  if (run->output_limit_reached) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(run->out));
 }
 
 Result<OutputAndWarnings> run_svn_with_warnings(std::vector<std::string> args) {

@@ -12,6 +12,9 @@ namespace velmo::svn::detail {
 // that is svn's current folder.
 Result<std::string> run_svn_bytes(std::vector<std::string> args, const std::optional<std::string>& folder = {});
 
+// run_svn_bytes that ends svn once its output grows past `limit` bytes, answering nullopt then.
+Result<std::optional<std::string>> run_svn_bytes_within(std::vector<std::string> args, size_t limit);
+
 struct OutputAndWarnings {
   std::string out;
   std::string err;  // what svn wrote on standard error although it succeeded (its warnings)

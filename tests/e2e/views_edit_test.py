@@ -7,15 +7,19 @@ screenshot of the tab under artifacts/e2e/."""
 import json
 import os
 import re
+import shutil
 import time
 import unittest
 import xml.etree.ElementTree as ET
 
-from page import AppCase, CONTROL, ESCAPE, TAB, press, reload_page, screenshot, wait_until
+from page import AppCase, CONTROL, ENTER, ESCAPE, F5, TAB, press, reload_page, screenshot, wait_until
 from spine_repos import write
 from webdriver import ELEMENT_KEY, Element
 
 BINARY = bytes(range(256)) * 4
+NOTICE = "Sin contenido de texto (¿archivo binario?)."
+PNG = b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00\x90wS\xde"
+LATIN1_NOTE = "Codificación: Windows-1252 (el archivo no es UTF-8)."
 FILES = {
     "mi archivo.txt": "uno\ndos\ntres\n",
     "nota #1.txt": "nota\n",
@@ -386,13 +390,12 @@ class ChangesTab(AppCase):
             return [...modified.querySelectorAll('.view-line')].map((l) => l.textContent);""")
         self.assertIn("añadida", text)
 
-        # A binary file: its base, decoded with replacement characters, against an empty right side.
+        # A binary file: the notice in place of the diff, never its base against an empty side.
         row_part(self.app, j("datos.bin")).click()
         wait_until(self.app, "return document.querySelector('.status-list li.active .path').textContent === arguments[0] "
-                             "&& !!document.querySelector('.editor-host .monaco-diff-editor .line-delete')",
-                   j("datos.bin"), what="the binary file's base as removed text")
-        self.assertIn("\ufffd", self.app.session.run(
-            "return document.querySelector('.editor-host .monaco-diff-editor').textContent"))
+                             "&& document.querySelector('.right').textContent === arguments[1]",
+                   j("datos.bin"), NOTICE, what="the binary file's notice")
+        self.assertIsNone(self.app.session.run("return document.querySelector('.monaco-diff-editor')"))
 
         # An unversioned folder: no text on either side, no toolbar even with a tool set.
         row_part(self.app, j("carpeta nueva")).click()
@@ -416,10 +419,107 @@ class ChangesTab(AppCase):
         button(self.app, changes_title(self.app), "nav.tabs").click()
         wait_until(self.app, wait_added, what="the diff after coming back")
         row_part(self.app, j("datos.bin")).click()
-        wait_until(self.app, "return !!document.querySelector('.editor-host .monaco-diff-editor .line-delete')",
-                   what="the next diff")
+        wait_until(self.app, "return document.querySelector('.right').textContent === arguments[0]", NOTICE,
+                   what="the next file's notice")
         time.sleep(0.5)
         self.assertEqual(self.app.session.run("return window.__errors"), [])
+
+    def modified_lines(self):
+        return self.app.session.run("""
+            const modified = document.querySelector('.editor-host .monaco-diff-editor .editor.modified');
+            return modified && [...modified.querySelectorAll('.view-line')].map((l) => l.textContent.replace(/\u00a0/g, ' '));""")
+
+    def test_a_png_and_a_latin1_file_never_show_as_emptied(self):
+        _, wc = self.make_wc("encodings", {"leeme.txt": "x\n"}, binary=False)
+        j = lambda rel: os.path.join(wc, rel)  # noqa: E731
+        for rel, data in (("imagen.png", PNG), ("año.txt", "año niño\n".encode("latin-1"))):
+            with open(j(rel), "wb") as f:
+                f.write(data)
+            self.box.svn("add", peg(j(rel)))
+        self.box.svn("commit", "-m", "PNG y Latin-1", wc)
+        with open(j("imagen.png"), "wb") as f:
+            f.write(PNG + b"\x00\x01cambio")
+        with open(j("año.txt"), "wb") as f:
+            f.write("año niño corazón\n".encode("latin-1"))
+        open_wc(self.app, wc)
+        wait_rows(self.app, {j("imagen.png"): "M", j("año.txt"): "M"}, "the two changes")
+
+        row_part(self.app, j("imagen.png")).click()
+        wait_until(self.app, "return document.querySelector('.right').textContent === arguments[0]", NOTICE,
+                   what="the PNG's notice")
+        self.assertIsNone(self.app.session.run("return document.querySelector('.monaco-diff-editor')"))
+        screenshot(self.app, "views-diff-png")
+
+        row_part(self.app, j("año.txt")).click()
+        wait_until(self.app, "const n = document.querySelector('.diff-note'); return n && n.textContent === arguments[0]",
+                   LATIN1_NOTE, what="the encoding note")
+        deadline = time.monotonic() + 20
+        while "año niño corazón" not in (self.modified_lines() or []) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertIn("año niño corazón", self.modified_lines())
+        self.assertNotIn("\ufffd", self.app.session.run(
+            "return document.querySelector('.editor-host .monaco-diff-editor').textContent"))
+        screenshot(self.app, "views-diff-latin1")
+
+    def test_a_commit_refused_by_the_server_keeps_the_message(self):
+        _, wc = self.make_wc("hooked", {"f.txt": "uno\n"}, binary=False)
+        hook = self.box.path("hooked", "hooks", "pre-commit")
+        with open(hook, "w") as f:
+            f.write("#!/bin/sh\nsleep 1\necho 'Rechazado por la regla del proyecto' >&2\nexit 1\n")
+        os.chmod(hook, 0o755)
+        write(os.path.join(wc, "f.txt"), "dos\n")
+        open_wc(self.app, wc)
+        wait_rows(self.app, {os.path.join(wc, "f.txt"): "M"}, "the change")
+        row_part(self.app, os.path.join(wc, "f.txt"), "input").click()
+        box = self.app.session.find(".commit-panel textarea")
+        box.type("Un mensaje escrito con cuidado" + ENTER + "y otra línea")
+        button(self.app, "Commit (1)").click()
+        self.assertEqual(box.property("value"), "")
+        wait_until(self.app, "const b = document.querySelector('.banner.error'); return b && b.textContent.includes('pre-commit')",
+                   what="the refusal in the banner")
+        self.assertIn("Rechazado por la regla del proyecto", self.app.session.run(BANNER))
+        try:
+            wait_until(self.app, "return document.querySelector('.commit-panel textarea').value === arguments[0]",
+                       "Un mensaje escrito con cuidado\ny otra línea", what="the message to come back")
+        except AssertionError as err:
+            raise AssertionError(f"{err}; the box holds {box.property('value')!r}") from None
+        screenshot(self.app, "views-commit-refused")
+
+        # Without the hook the same commit goes through and the box stays empty.
+        os.remove(hook)
+        button(self.app, "Commit (1)").click()
+        wait_rows(self.app, {}, "the committed row to leave the list")
+        time.sleep(0.5)
+        self.assertEqual(box.property("value"), "")
+        self.assertIsNone(self.app.session.run("return document.querySelector('.banner')"))
+
+    def test_a_working_copy_removed_from_disk_is_closed_and_not_reopened(self):
+        _, wc = self.make_wc("vanish", {"f.txt": "uno\n"}, binary=False)
+        write(os.path.join(wc, "f.txt"), "dos\n")
+        open_wc(self.app, wc)
+        wait_rows(self.app, {os.path.join(wc, "f.txt"): "M"}, "the change")
+        row_part(self.app, os.path.join(wc, "f.txt")).click()
+        wait_until(self.app, "return !!document.querySelector('.monaco-diff-editor')", what="the diff")
+        shutil.rmtree(wc)
+        press(self.app, F5)
+        gone = f"La carpeta {wc} ya no es una working copy de SVN."
+        wait_until(self.app, "const p = document.querySelector('.empty p'); return p && p.textContent === arguments[0]",
+                   gone, what="the notice of the vanished working copy")
+        self.assertEqual(self.app.session.run("return [...document.querySelectorAll('.empty button')].map((b) => b.textContent)"),
+                         ["Proyectos…", "Abrir…"])
+        self.assertIsNone(self.app.session.run("return document.querySelector('.status-list, .monaco-diff-editor, .banner')"))
+        self.assertIsNone(self.app.session.run("return localStorage.getItem('dorlemix.wc')"))
+        screenshot(self.app, "views-vanished-wc")
+        button(self.app, "Proyectos…", ".empty").click()
+        wait_until(self.app, "return !!document.querySelector('.modal')", what="the projects dialog")
+        self.app.session.run("document.querySelector('.modal-overlay').click()")
+        wait_until(self.app, "return !document.querySelector('.modal')", what="the dialog to close")
+
+        # The next start opens nothing: no svn text in a banner, the header names no working copy.
+        reload_page(self.app)
+        wait_until(self.app, "return document.querySelector('.wc-path').textContent === arguments[0]",
+                   "Ninguna working copy abierta", what="no working copy at start-up")
+        self.assertIsNone(self.app.session.run("return document.querySelector('.banner')"))
 
     def test_unified_diff_colours_whole_lines_in_both_themes(self):
         url, wc = self.make_wc("unified", {"f.txt": "a-b\nviejo\nc+d\n"}, binary=False)

@@ -316,6 +316,26 @@ class WordPressRelease(unittest.TestCase):
         self.sub_tab("Cambios (5)")
         self.assertEqual(text_of(self.app, ".status-list > li.active .path"), "images/logo@2x.png")
 
+    def test_a_latin1_php_file_is_text_in_the_trunk_changes(self):
+        for folder, text in ((os.path.join(self.site.wc, "trunk"), "<?php // año niño\n"),
+                             (self.site.source, "<?php // año niño corazón\n")):
+            with open(os.path.join(folder, "legado.php"), "wb") as f:
+                f.write(text.encode("latin-1"))
+        self.open_release()
+        self.wait_inspected()
+        self.sub_tab("Cambios (6)")
+        wait_until(self.app, "return document.querySelectorAll('.split .left .status-list > li').length === 6",
+                   what="the trunk changes list")
+        click_row(self.app, "legado.php")
+        wait_until(self.app, "const n = document.querySelector('.split .right .diff-note'); return n && n.textContent === arguments[0]",
+                   "Codificación: Windows-1252 (el archivo no es UTF-8).", what="the encoding note")
+        expected = [True, ["<?php // año niño", ""], ["<?php // año niño corazón", ""]]
+        deadline = time.monotonic() + 20
+        while diff_sides(self.app) != expected and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertEqual(diff_sides(self.app), expected)
+        self.app.screenshot("wp-trunk-latin1")
+
     def test_blocking_findings_disable_the_button(self):
         self.open_release()
         self.wait_inspected()

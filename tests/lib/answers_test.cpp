@@ -25,6 +25,23 @@ TEST(Answers, TextAndNullForms) {
   EXPECT_EQ(*answer_text_list(std::vector<std::string>{}), "[]");
 }
 
+TEST(Answers, AShownFileIsKindEncodingAndTextInOneBufferOfTheRightSize) {
+  EXPECT_EQ(shown_file_body(svn::ShownFile{svn::ShownKind::text, "windows-1252", "año\n"}),
+            R"({"kind":"text","encoding":"windows-1252","text":"año\n"})");
+  EXPECT_EQ(shown_file_body(svn::ShownFile{svn::ShownKind::binary, std::nullopt, {}}),
+            R"({"kind":"binary","encoding":null,"text":""})");
+  EXPECT_EQ(shown_file_body(svn::ShownFile{svn::ShownKind::too_large, std::nullopt, "El archivo ocupa 70 MB"}),
+            R"({"kind":"too_large","encoding":null,"text":"El archivo ocupa 70 MB"})");
+  // The measured size is exactly what is written, escapes and replaced bytes included.
+  for (const std::string text : {std::string(), std::string("a\"b\\c\n\t\x01\x1f\x7f ñ€😀"), std::string("\xff\xe2\x82 x\xc3"),
+                                 std::string(10000, '\n') + "fin"}) {
+    EXPECT_EQ(json_string_size(text), json_string(text).size()) << text;
+  }
+  const std::string long_text(100000, 'x');
+  const auto body = shown_file_body(svn::ShownFile{svn::ShownKind::text, "utf-8", long_text});
+  EXPECT_EQ(body.size(), long_text.size() + std::string(R"({"kind":"text","encoding":"utf-8","text":""})").size());
+}
+
 TEST(Answers, RecordsWriteEveryKeyInOrderWithNullForAbsent) {
   EXPECT_EQ(wc_info_body(WcInfo{}), R"({"url":null,"revision":null,"root":null})");
   EXPECT_EQ(wc_info_body(WcInfo{"file:///r/trunk", "3", "file:///r"}),

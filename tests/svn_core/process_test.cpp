@@ -144,6 +144,31 @@ TEST_P(ExitWatch, OutputStatusDeadlineAndGroupKillAreKept) {
   EXPECT_FALSE(process_alive(helper));
 }
 
+// A child whose output passes the limit is ended there, with what it started, and the run says so;
+// one that stays within it is read to its end as usual.
+TEST_P(ExitWatch, TheOutputLimitEndsAChildThatWritesTooMuch) {
+  TempFolder temp;
+  const auto pid_file = temp / "writer.pid";
+  ChildSpec endless{"sh", {"-c", "cat /dev/zero & echo $! > '" + pid_file.string() + "'; wait"}, {}, {}, {}};
+  endless.output_limit = 1 << 20;
+  auto cut = output_with_timeout(endless, std::chrono::seconds(60));
+  ASSERT_TRUE(cut) << cut.error().text;
+  EXPECT_TRUE(cut->output_limit_reached);
+  EXPECT_GT(cut->out.size(), size_t{1} << 20);
+  EXPECT_LE(cut->out.size(), (size_t{1} << 20) + 65536);
+  const pid_t writer = std::stoi(read_file_bytes(pid_file));
+  for (int i = 0; i < 100 && process_alive(writer); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(process_alive(writer));
+
+  ChildSpec within{"sh", {"-c", "head -c 1048576 /dev/zero; exit 2"}, {}, {}, {}};
+  within.output_limit = 1 << 20;
+  auto whole = output_with_timeout(within, std::nullopt);
+  ASSERT_TRUE(whole) << whole.error().text;
+  EXPECT_FALSE(whole->output_limit_reached);
+  EXPECT_EQ(whole->out.size(), size_t{1} << 20);
+  EXPECT_EQ(whole->exit_code, 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(PidfdAndFallback, ExitWatch, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "without_pidfd" : "with_pidfd"; });
 

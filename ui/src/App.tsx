@@ -1,4 +1,4 @@
-import type { MainState, MainStore, TabKey } from './app/mainStore';
+import { vanishedWcText, type MainState, type MainStore, type TabKey } from './app/mainStore';
 import { label } from './app/labels';
 import { mainStore } from './app/store';
 import { CredentialsPrompt } from './components/CredentialsPrompt';
@@ -70,6 +70,29 @@ function TabContent({ state, store }: { state: MainState; store: MainStore }) {
   }
 }
 
+// Without a working copy: the invitation to open one, or, when the open one stopped being a working
+// copy, that notice with the two ways to open another.
+function EmptyState({ state, store }: { state: MainState; store: MainStore }) {
+  if (state.vanishedWc === null) {
+    return (
+      <div className="empty">
+        <p className="muted">{label('openToStart')}</p>
+      </div>
+    );
+  }
+  return (
+    <div className="empty">
+      <p className="muted">{vanishedWcText(state.vanishedWc)}</p>
+      <div className="empty-actions">
+        <button onClick={store.openProjects}>Proyectos…</button>
+        <button className="primary" disabled={state.busy} onClick={() => void store.openWorkingCopy()}>
+          {label('open')}
+        </button>
+      </div>
+    </div>
+  );
+}
+
 export function MainScreen({ state, store }: { state: MainState; store: MainStore }) {
   return (
     <main className="app">
@@ -91,9 +114,7 @@ export function MainScreen({ state, store }: { state: MainState; store: MainStor
           <TabContent state={state} store={store} />
         </div>
       ) : (
-        <div className="empty">
-          <p className="muted">{label('openToStart')}</p>
-        </div>
+        <EmptyState state={state} store={store} />
       )}
 
       {/* Dialogs, bottom to top. */}

@@ -76,7 +76,9 @@ Answer invoke_svn_cleanup(InvokeArgs& args) {
 Answer invoke_read_file(InvokeArgs& args) {
   ArgReader in("read_file", args);
   auto path = in.text("path");
+  auto detect = in.optional_flag("detect");
   if (!in.ok()) return std::unexpected(in.error());
+  if (detect.value_or(false)) return answer_with(svn::read_file_shown(std::move(path)), shown_file_body);
   return answer_text(svn::read_file(std::move(path)));
 }
 

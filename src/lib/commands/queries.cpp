@@ -1,6 +1,7 @@
 // The read-only query commands.
 #include "lib/arg_readers.hpp"
 #include "lib/commands/commands.hpp"
+#include "svn/file_cat.hpp"
 #include "svn/queries.hpp"
 
 namespace velmo::commands {
@@ -38,7 +39,10 @@ Answer invoke_svn_cat(InvokeArgs& args) {
   ArgReader in("svn_cat", args);
   auto target = in.text("target");
   auto rev = in.optional_text("rev");
+  auto detect = in.optional_flag("detect");
   if (!in.ok()) return std::unexpected(in.error());
+  if (detect.value_or(false))
+    return answer_with(svn::svn_cat_shown(std::move(target), std::move(rev)), shown_file_body);
   return answer_text(svn::svn_cat(std::move(target), std::move(rev)));
 }
 

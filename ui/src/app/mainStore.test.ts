@@ -28,6 +28,7 @@ function makeStore(stored: Record<string, string> = {}): MainStore {
 
 const item = (path: string, status = 'modified'): StatusItem => ({ path, status, revision: '1' });
 const info = (url: string, root: string | null = url) => ({ url, revision: '7', root });
+const shownText = (text: string) => ({ kind: 'text', text, encoding: 'utf-8' });
 
 // Opens `wc` as a stored working copy and answers its first refresh.
 async function openedStore(wc = '/wc', items: StatusItem[] = [item('/wc/a')]): Promise<MainStore> {
@@ -120,13 +121,68 @@ describe('refreshWorkingCopy', () => {
     const store = await openedStore('/wc', [item('/wc/a'), item('/wc/b')]);
     store.toggleSelection('/wc/b');
     store.refresh();
-    fake.next('svn_info').reject('svn: E155007: not a working copy');
-    fake.next('svn_status').reject('svn: E155007: status failed');
+    fake.next('svn_info').reject('svn: E000013: Permission denied');
+    fake.next('svn_status').reject('svn: E000013: status failed');
     await settle();
     const s = store.getState();
-    expect(s.bannerText).toBe('svn: E155007: status failed');
+    expect(s.bannerText).toBe('svn: E000013: status failed');
     expect(s.statusItems).toHaveLength(2);
     expect(s.selection).toEqual(['/wc/b']);
+  });
+
+  it('a working copy gone from disk is closed: nothing of it stays, nor is it opened at the next start', async () => {
+    const store = await openedStore('/wc', [item('/wc/a'), item('/wc/b')]);
+    store.toggleSelection('/wc/b');
+    void store.selectActive('/wc/a');
+    fake.next('svn_cat').resolve({ kind: 'text', text: 'base', encoding: 'utf-8' });
+    fake.next('read_file').resolve({ kind: 'text', text: 'local', encoding: 'utf-8' });
+    await settle();
+    store.refresh();
+    fake.next('svn_status').reject("svn: warning: W155007: '/wc' is not a working copy");
+    fake.next('svn_info').reject("svn: E155007: '/wc' is not a working copy");
+    await settle();
+    expect(store.getState()).toMatchObject({
+      wcPath: null,
+      wcInfo: null,
+      statusItems: [],
+      selection: [],
+      activePath: null,
+      diffBase: '',
+      diffLocal: '',
+      bannerText: null,
+      vanishedWc: '/wc',
+    });
+    expect(storage.getItem('dorlemix.wc')).toBeNull();
+
+    // Opening a folder again clears the notice.
+    fake.respond('plugin:dialog|open', () => '/wc2');
+    await store.openWorkingCopy();
+    expect(store.getState()).toMatchObject({ wcPath: '/wc2', vanishedWc: null });
+  });
+
+  it('the stored working copy that is gone at start-up is not opened again', async () => {
+    fake.respond('svn_check', () => '1.14.2');
+    fake.respond('plugin:updater|check', () => null);
+    const store = makeStore({ 'dorlemix.wc': '/gone' });
+    store.start();
+    fake.next('svn_status').reject("svn: warning: W155007: '/gone' is not a working copy");
+    fake.next('svn_info').reject("svn: E155007: '/gone' is not a working copy");
+    await settle();
+    expect(store.getState()).toMatchObject({ wcPath: null, vanishedWc: '/gone', bannerText: null });
+    expect(storage.getItem('dorlemix.wc')).toBeNull();
+    expect(makeStore(Object.fromEntries(storage.data)).getState().wcPath).toBeNull();
+  });
+
+  it('an action refused because the folder is gone closes the working copy', async () => {
+    const store = await openedStore('/wc', [item('/wc/a')]);
+    store.toggleSelection('/wc/a');
+    const run = store.commit('m');
+    fake.next('svn_commit').reject("svn: E155007: '/wc' is not a working copy");
+    await settle();
+    fake.next('svn_status').reject("svn: warning: W155007: '/wc' is not a working copy");
+    fake.next('svn_info').reject("svn: E155007: '/wc' is not a working copy");
+    await run;
+    expect(store.getState()).toMatchObject({ wcPath: null, vanishedWc: '/wc', bannerText: null, statusItems: [] });
   });
 
   it('drops selected paths the new status no longer lists, keeping the order of the rest', async () => {
@@ -409,6 +465,49 @@ describe('Changes tab actions', () => {
     expect(store.getState().selection).toEqual([]);
   });
 
+  it('the commit tells whether it went through, also after the credentials prompt', async () => {
+    const store = await openedStore('/wc', items);
+    store.toggleSelection('/wc/m');
+    const outcomes: boolean[] = [];
+    const told = (done: boolean) => outcomes.push(done);
+
+    // Refused by the server: told false once the banner shows the text.
+    const refused = store.commit('uno', told);
+    fake.next('svn_commit').reject('svn: E165001: Commit blocked by pre-commit hook');
+    await refused;
+    expect(outcomes).toEqual([false]);
+    expect(store.getState().bannerText).toBe('svn: E165001: Commit blocked by pre-commit hook');
+
+    // Went through: told true.
+    const done = store.commit('dos', told);
+    fake.next('svn_commit').resolve('Committed revision 9.');
+    await settle();
+    answerRefresh();
+    await done;
+    expect(outcomes).toEqual([false, true]);
+
+    // An authorisation failure tells nothing until the prompt is answered; closing it tells false.
+    const asked = store.commit('tres', told);
+    fake.next('svn_commit').reject(AUTH_TEXT);
+    await asked;
+    expect(store.getState().credentialsPromptOpen).toBe(true);
+    expect(outcomes).toEqual([false, true]);
+    store.closeCredentialsPrompt();
+    expect(outcomes).toEqual([false, true, false]);
+
+    // The repeat decides: refused again, told false.
+    const again = store.commit('cuatro', told);
+    fake.next('svn_commit').reject(AUTH_TEXT);
+    await again;
+    const submit = store.submitCredentials('ana', 'x');
+    fake.next('svn_set_credentials').resolve(null);
+    await settle();
+    expect(outcomes).toEqual([false, true, false]);
+    fake.next('svn_commit').reject(AUTH_TEXT);
+    await submit;
+    expect(outcomes).toEqual([false, true, false, false]);
+  });
+
   it.each([
     ['revert', (s: MainStore) => s.revertSelected(), 'svn_revert', { paths: ['/wc/m'], recursive: false }],
     ['lock', (s: MainStore) => s.lockSelected(), 'svn_lock', { paths: ['/wc/m'] }],
@@ -469,14 +568,36 @@ describe('Changes tab actions', () => {
     void store.selectActive('/wc/a');
     void store.selectActive('/wc/b');
     const [catA, readA, catB, readB] = fake.calls;
-    catB.resolve('base B');
+    catB.resolve(shownText('base B'));
     readB.reject('No se pudo leer /wc/b: gone');
     await settle();
-    catA.resolve('base A');
-    readA.resolve('local A');
+    catA.resolve(shownText('base A'));
+    readA.resolve(shownText('local A'));
     await settle();
     expect(store.getState()).toMatchObject({ activePath: '/wc/b', diffBase: 'base B', diffLocal: '', diffLoading: false });
-    expect(catA.args).toEqual({ target: '/wc/a' });
+    expect(catA.args).toEqual({ target: '/wc/a', detect: true });
+    expect(readA.args).toEqual({ path: '/wc/a', detect: true });
+  });
+
+  it.each([
+    ['a binary side puts the notice in place of the diff', shownText('PNG base'), { kind: 'binary', text: '', encoding: null },
+      { diffBase: '', diffLocal: '', diffNotice: 'Sin contenido de texto (¿archivo binario?).', diffNote: null }],
+    ['a Latin-1 file is shown decoded and says so', { kind: 'text', text: 'año niño\n', encoding: 'windows-1252' },
+      { kind: 'text', text: 'año niño corazón\n', encoding: 'windows-1252' },
+      { diffBase: 'año niño\n', diffLocal: 'año niño corazón\n', diffNotice: null, diffNote: 'Codificación: Windows-1252 (el archivo no es UTF-8).' }],
+    ['a file too large to show puts its notice in place of the diff', shownText('x'),
+      { kind: 'too_large', text: 'El archivo ocupa 65 MB; ábrelo con la herramienta externa.', encoding: null },
+      { diffBase: '', diffLocal: '', diffNotice: 'El archivo ocupa 65 MB; ábrelo con la herramienta externa.' }],
+    ['a missing file keeps its base against an empty side', shownText('viejo\n'), 'No se pudo leer /wc/a: No such file',
+      { diffBase: 'viejo\n', diffLocal: '', diffNotice: null, diffNote: null }],
+  ])('%s', async (_label, base, local, expected) => {
+    const store = await openedStore();
+    void store.selectActive('/wc/a');
+    fake.next('svn_cat').resolve(base);
+    if (typeof local === 'string') fake.next('read_file').reject(local);
+    else fake.next('read_file').resolve(local);
+    await settle();
+    expect(store.getState()).toMatchObject({ ...expected, diffLoading: false });
   });
 });
 

@@ -13,12 +13,17 @@ import { loadSettings, saveSettings, type Settings } from './settings';
 import { STORAGE_KEYS, wpSourceKey, type KeyValueStore } from './storage';
 import { isWordPressOrgUrl } from './wordpress';
 import { destinationRefusal } from './destinationCheck';
+import { fileDiffSides } from '../views/diff/diffModel';
 
 export type TabKey = 'changes' | 'log' | 'repo' | 'branches' | 'wordpress';
 export const TAB_KEYS: readonly TabKey[] = ['changes', 'log', 'repo', 'branches', 'wordpress'];
 
 // A unit of work of the action runner: invokes one or more commands and finishes or fails.
 export type Action = () => Promise<unknown>;
+
+// Told once whether a runner action finally went through: at once, or, after an authorisation
+// failure, by its repeat (false when the credentials prompt is closed instead).
+export type Outcome = (done: boolean) => void;
 
 export interface CheckoutInitial {
   url: string;
@@ -37,6 +42,9 @@ export interface MainState {
   activePath: string | null;
   diffBase: string;
   diffLocal: string;
+  // In the diff's place when a side cannot be shown as text; the header's note on an encoding.
+  diffNotice: string | null;
+  diffNote: string | null;
   diffLoading: boolean;
   activeTab: TabKey;
   logEntries: LogEntry[];
@@ -68,6 +76,9 @@ export interface MainState {
   hasCredentials: boolean;
   credentialsVersion: number;
   wpBusy: boolean;
+  // The working copy that was closed because its folder is no longer a working copy (removed from
+  // disk, or its .svn gone); the empty state says so and offers the projects and "Abrir…".
+  vanishedWc: string | null;
   // Derived, recomputed on every change.
   isWordPressRepo: boolean;
   loading: boolean;
@@ -90,8 +101,14 @@ export interface KeyPress {
 }
 
 const EMPTY_CHECKOUT: CheckoutInitial = { url: '', dir: '', username: '' };
+const NO_DIFF = { diffBase: '', diffLocal: '', diffNotice: null, diffNote: null } as const;
 
 const isBlank = (text: string) => text.trim() === '';
+
+// svn's warning and error for a path that is no working copy (the folder is gone, or its .svn).
+const NOT_A_WORKING_COPY = /\b[WE]155007\b/;
+
+export const vanishedWcText = (path: string) => `La carpeta ${path} ya no es una working copy de SVN.`;
 
 function derive(state: MainState): MainState {
   const isWordPressRepo = isWordPressOrgUrl(state.wcInfo?.root ?? state.wcInfo?.url ?? null);
@@ -124,6 +141,8 @@ export function initialState(storage: KeyValueStore): MainState {
     activePath: null,
     diffBase: '',
     diffLocal: '',
+    diffNotice: null,
+    diffNote: null,
     diffLoading: false,
     activeTab: 'changes',
     logEntries: [],
@@ -155,6 +174,7 @@ export function initialState(storage: KeyValueStore): MainState {
     hasCredentials: false,
     credentialsVersion: 0,
     wpBusy: false,
+    vanishedWc: null,
     isWordPressRepo: false,
     loading: false,
   });
@@ -177,6 +197,12 @@ export function createMainStore(deps: MainDeps) {
   let serverCheckPath: string | null = null;
   // The user name last typed into the credentials prompt, by server: the prompt shows it again.
   const promptUsers = new Map<string, string>();
+  // The outcome callback of the action in `pendingRetry`.
+  let pendingOutcome: Outcome | null = null;
+  // The open folder while it is known to be a working copy: its refresh succeeded, or it is the one
+  // stored at start-up. Only such a folder is closed when svn says it is no working copy; a folder
+  // just opened that never was one keeps svn's text in the banner.
+  let liveWc: string | null = state.wcPath;
 
   const get = () => state;
   function set(patch: Partial<MainState>): void {
@@ -218,10 +244,31 @@ export function createMainStore(deps: MainDeps) {
   // Makes `folder` the open working copy, as opening a folder, a checkout or a project does.
   function openFolder(folder: string): void {
     storage.setItem(STORAGE_KEYS.wc, folder);
-    set({ activePath: null, diffBase: '', diffLocal: '' });
+    set({ activePath: null, ...NO_DIFF, vanishedWc: null });
     fileDiffRequest++;
     if (state.diffLoading) set({ diffLoading: false });
     setWcPath(folder);
+  }
+
+  // Closes the open working copy whose folder svn no longer reads as one: nothing of it stays on
+  // screen (list, selection, diff) and it is not opened again at the next start.
+  function closeVanishedWorkingCopy(path: string): void {
+    if (storage.getItem(STORAGE_KEYS.wc) === path) storage.removeItem(STORAGE_KEYS.wc);
+    liveWc = null;
+    serverCheckPath = null;
+    fileDiffRequest++;
+    set({
+      wcPath: null,
+      wcInfo: null,
+      statusItems: [],
+      selection: [],
+      activePath: null,
+      ...NO_DIFF,
+      diffLoading: false,
+      wpSource: '',
+      bannerText: null,
+      vanishedWc: path,
+    });
   }
 
   async function refreshWorkingCopy(path: string): Promise<void> {
@@ -231,6 +278,7 @@ export function createMainStore(deps: MainDeps) {
     if (path !== state.wcPath) return;
     if (status.status === 'fulfilled' && info.status === 'fulfilled') {
       const listed = new Set(status.value.map((item) => item.path));
+      liveWc = path;
       set({
         statusItems: status.value,
         wcInfo: info.value,
@@ -242,20 +290,46 @@ export function createMainStore(deps: MainDeps) {
       }
     } else {
       const failure = status.status === 'rejected' ? status.reason : (info as PromiseRejectedResult).reason;
-      set({ bannerText: errorText(failure) });
+      const text = errorText(failure);
+      if (path === liveWc && NOT_A_WORKING_COPY.test(text)) closeVanishedWorkingCopy(path);
+      else set({ bannerText: text });
     }
   }
 
-  async function runAction(action: Action, isRetry = false): Promise<void> {
-    if (state.wcPath === null) return;
+  // The action to repeat once credentials are given; an action waiting there before is given up.
+  function askForCredentials(action: Action, outcome: Outcome | null): void {
+    settlePendingOutcome(false);
+    pendingOutcome = outcome;
+    set({ pendingRetry: action, credentialsPromptOpen: true });
+  }
+
+  function settlePendingOutcome(done: boolean): void {
+    const outcome = pendingOutcome;
+    pendingOutcome = null;
+    outcome?.(done);
+  }
+
+  async function runAction(action: Action, isRetry = false, outcome: Outcome | null = null): Promise<void> {
+    if (state.wcPath === null) {
+      outcome?.(false);
+      return;
+    }
     set({ busy: true, bannerText: null });
     try {
       await action();
+      outcome?.(true);
       if (state.wcPath !== null) await refreshWorkingCopy(state.wcPath);
     } catch (failure) {
       const text = errorText(failure);
-      if (!isRetry && isAuthFailure(text)) set({ pendingRetry: action, credentialsPromptOpen: true });
-      else set({ bannerText: text });
+      if (!isRetry && isAuthFailure(text)) {
+        askForCredentials(action, outcome);
+      } else {
+        // The folder may have gone from disk since the last refresh: a refresh tells, and closes it.
+        const wc = state.wcPath;
+        if (wc !== null && wc === liveWc && NOT_A_WORKING_COPY.test(text)) await refreshWorkingCopy(wc);
+        if (state.wcPath !== null) set({ bannerText: text });
+        outcome?.(false);
+      }
     } finally {
       set({ busy: false });
     }
@@ -269,7 +343,7 @@ export function createMainStore(deps: MainDeps) {
       set({ logEntries: await svn.svn_log(path, 50) });
     } catch (failure) {
       const text = errorText(failure);
-      if (isAuthFailure(text)) set({ pendingRetry: loadHistory, credentialsPromptOpen: true });
+      if (isAuthFailure(text)) askForCredentials(loadHistory, null);
       else set({ bannerText: text });
     } finally {
       set({ logLoading: false });
@@ -291,8 +365,10 @@ export function createMainStore(deps: MainDeps) {
       set({ hasCredentials: username !== '', credentialsPromptOpen: false });
       const retry = state.pendingRetry;
       if (retry) {
+        const outcome = pendingOutcome;
+        pendingOutcome = null;
         set({ pendingRetry: null });
-        await runAction(retry, true);
+        await runAction(retry, true, outcome);
       }
     } finally {
       set({ credentialsBusy: false });
@@ -306,10 +382,13 @@ export function createMainStore(deps: MainDeps) {
     return state.statusItems.filter((i) => i.status === status && chosen.has(i.path)).map((i) => i.path);
   };
 
-  function withWc(run: (wc: string) => Action): Promise<void> {
+  function withWc(run: (wc: string) => Action, outcome: Outcome | null = null): Promise<void> {
     const wc = state.wcPath;
-    if (wc === null) return Promise.resolve();
-    return runAction(run(wc));
+    if (wc === null) {
+      outcome?.(false);
+      return Promise.resolve();
+    }
+    return runAction(run(wc), false, outcome);
   }
 
   const diffTarget = () => state.wcInfo?.root ?? state.wcPath;
@@ -432,14 +511,16 @@ export function createMainStore(deps: MainDeps) {
       }
       await runAction(() => svn.svn_add(paths));
     },
-    commit: (message: string) => withWc(() => {
+    // `outcome` learns whether the commit went through, so that the box can give a refused
+    // message back to the user.
+    commit: (message: string, outcome: Outcome | null = null) => withWc(() => {
       const missing = selectedWithStatus('missing');
       const paths = [...state.selection];
       return async () => {
         if (missing.length > 0) await svn.svn_delete(missing);
         return svn.svn_commit(paths, message);
       };
-    }),
+    }, outcome),
     resolve: (path: string, choice: ResolveChoice) => withWc(() => () => svn.svn_resolve([path], choice)),
     // A destination that ends in "/" or already exists is refused before any copy (see
     // destinationCheck.ts); the refusal reaches the banner like any failed action.
@@ -518,15 +599,23 @@ export function createMainStore(deps: MainDeps) {
         set({ selection: state.selection.filter((p) => !off.has(p)) });
       }
     },
-    // File diff of a clicked row: base text and text on disk, a failure giving an empty side.
+    // File diff of a clicked row: base text and text on disk. A failed read is a side that does
+    // not exist (no base, no file) and stays empty; a binary or too large side puts a notice in the
+    // diff's place instead (see fileDiffSides).
     async selectActive(path: string): Promise<void> {
       const request = ++fileDiffRequest;
-      set({ activePath: path, diffLoading: true, diffBase: '', diffLocal: '' });
-      const [base, local] = await Promise.allSettled([svn.svn_cat(path), svn.read_file(path)]);
+      set({ activePath: path, diffLoading: true, ...NO_DIFF });
+      const [base, local] = await Promise.allSettled([svn.svn_cat(path, undefined, true), svn.read_file(path, true)]);
       if (request !== fileDiffRequest) return;
+      const sides = fileDiffSides(
+        base.status === 'fulfilled' ? base.value : null,
+        local.status === 'fulfilled' ? local.value : null,
+      );
       set({
-        diffBase: base.status === 'fulfilled' ? base.value : '',
-        diffLocal: local.status === 'fulfilled' ? local.value : '',
+        diffBase: sides.oldText,
+        diffLocal: sides.newText,
+        diffNotice: sides.notice,
+        diffNote: sides.note,
         diffLoading: false,
       });
     },
@@ -564,7 +653,10 @@ export function createMainStore(deps: MainDeps) {
 
     // Credentials prompt.
     submitCredentials,
-    closeCredentialsPrompt: () => set({ credentialsPromptOpen: false, pendingRetry: null }),
+    closeCredentialsPrompt(): void {
+      settlePendingOutcome(false);
+      set({ credentialsPromptOpen: false, pendingRetry: null });
+    },
     credentialsPromptUrl,
     credentialsPromptUser: () =>
       promptUsers.get(urlServer(credentialsPromptUrl()) ?? '') ?? projectText(state.currentProject?.username),

@@ -7,7 +7,7 @@ export const STORAGE_KEYS = {
   lastProject: 'dorlemix.lastProject',
 } as const;
 
-export type KeyValueStore = Pick<Storage, 'getItem' | 'setItem'>;
+export type KeyValueStore = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
 
 export const wpSourceKey = (wcPath: string) => STORAGE_KEYS.wpSourcePrefix + wcPath;
 
@@ -18,6 +18,7 @@ export function memoryStore(initial: Record<string, string> = {}): KeyValueStore
     data,
     getItem: (key) => data.get(key) ?? null,
     setItem: (key, value) => void data.set(key, String(value)),
+    removeItem: (key) => void data.delete(key),
   };
 }
 

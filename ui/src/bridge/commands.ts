@@ -10,6 +10,7 @@ import type {
   PluginInspection,
   PropEntry,
   ResolveChoice,
+  ShownFile,
   StatusItem,
   SyncPlan,
   WcInfo,
@@ -49,7 +50,11 @@ export const svn_resolve = (paths: string[], accept: ResolveChoice) =>
   invoke<string>('svn_resolve', { paths, accept });
 export const svn_cleanup = (path: string) => invoke<string>('svn_cleanup', { path });
 export const svn_list = (target: string) => invoke<ListEntry[]>('svn_list', { target });
-export const svn_cat = (target: string, rev?: string) => invoke<string>('svn_cat', withOptional({ target }, { rev }));
+export function svn_cat(target: string, rev?: string): Promise<string>;
+export function svn_cat(target: string, rev: string | undefined, detect: true): Promise<ShownFile>;
+export function svn_cat(target: string, rev?: string, detect?: true): Promise<string | ShownFile> {
+  return invoke('svn_cat', withOptional({ target }, { rev, detect }));
+}
 export const svn_blame = (target: string) => invoke<BlameLine[]>('svn_blame', { target });
 export const svn_diff_change = (target: string, rev: string) => invoke<string>('svn_diff_change', { target, rev });
 export const svn_copy = (src: string, dst: string, message: string) =>
@@ -70,7 +75,12 @@ export const svn_apply_patch = (patchFile: string, wc: string) => invoke<string>
 export const svn_export = (src: string, dst: string) => invoke<string>('svn_export', { src, dst });
 export const svn_diff_revs = (target: string, from: string, to: string) =>
   invoke<string>('svn_diff_revs', { target, from, to });
-export const read_file = (path: string) => invoke<string>('read_file', { path });
+// With "detect" (the diffs' read) the answer also says whether the file can be shown as text.
+export function read_file(path: string): Promise<string>;
+export function read_file(path: string, detect: true): Promise<ShownFile>;
+export function read_file(path: string, detect?: true): Promise<string | ShownFile> {
+  return invoke('read_file', withOptional({ path }, { detect }));
+}
 export const open_in_tool = (cmd: string, path: string) => invoke<null>('open_in_tool', { cmd, path });
 export const wp_inspect = (sourceDir: string, assetsDir: string, tag: string) =>
   invoke<PluginInspection>('wp_inspect', { sourceDir, assetsDir, tag });

@@ -71,5 +71,14 @@ export interface PluginInspection {
   warnings: InspectionWarning[];
 }
 
+// What a diff can show of one file: the answer of read_file and svn_cat given "detect". A text is
+// UTF-8 on the wire whatever the file's own encoding ("utf-8" or "windows-1252"); a file too large
+// to show carries the notice to show instead as its text; a binary file carries no text.
+export interface ShownFile {
+  kind: 'text' | 'binary' | 'too_large';
+  text: string;
+  encoding: string | null;
+}
+
 export type Depth = 'empty' | 'files' | 'immediates' | 'infinity';
 export type ResolveChoice = 'mine-full' | 'theirs-full' | 'working';

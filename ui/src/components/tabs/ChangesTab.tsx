@@ -12,6 +12,8 @@ export function ChangesTab({ state, store }: { state: MainState; store: MainStor
       busy={state.busy}
       diffBase={state.diffBase}
       diffLocal={state.diffLocal}
+      diffNotice={state.diffNotice}
+      diffNote={state.diffNote}
       diffLoading={state.diffLoading}
       onToggle={store.toggleSelection}
       onToggleMany={store.toggleMany}
@@ -22,7 +24,7 @@ export function ChangesTab({ state, store }: { state: MainState; store: MainStor
       onAdd={() => void store.addSelected()}
       onLock={() => void store.lockSelected()}
       onUnlock={() => void store.unlockSelected()}
-      onCommit={(message) => void store.commit(message)}
+      onCommit={(message, committed) => void store.commit(message, committed)}
       onOpenExternal={canOpenExternal(state) ? () => void store.openExternal() : undefined}
     />
   );

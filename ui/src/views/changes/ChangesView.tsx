@@ -12,6 +12,8 @@ export interface ChangesViewProps {
   busy: boolean;
   diffBase: string;
   diffLocal: string;
+  diffNotice?: string | null;
+  diffNote?: string | null;
   diffLoading: boolean;
   onToggle(path: string): void;
   onToggleMany(paths: string[], on: boolean): void;
@@ -22,7 +24,7 @@ export interface ChangesViewProps {
   onAdd(): void;
   onLock(): void;
   onUnlock(): void;
-  onCommit(message: string): void;
+  onCommit(message: string, committed: (done: boolean) => void): void;
   // Given only while an external tool is set and a path is active.
   onOpenExternal?: () => void;
 }
@@ -70,6 +72,8 @@ export function ChangesView(props: ChangesViewProps) {
           path={active}
           oldText={props.diffBase}
           newText={props.diffLocal}
+          notice={props.diffNotice}
+          note={props.diffNote}
           loading={props.diffLoading}
           onOpenExternal={props.onOpenExternal}
         />

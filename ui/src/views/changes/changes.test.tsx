@@ -6,6 +6,7 @@ import {
   badgeOf,
   canCommit,
   groupCheck,
+  messageAfterCommit,
   groupChecks,
   groupToggle,
   statusListModel,
@@ -108,6 +109,15 @@ describe('commit rule', () => {
     [2, 'Arreglo', true, false],
   ])('%d selected, message %j, busy %s → %s', (count, message, busy, enabled) => {
     expect(canCommit(count, message, busy)).toBe(enabled);
+  });
+
+  it.each([
+    ['a refused commit gives the message back', '', false, 'Arreglo\n'],
+    ['a commit that went through leaves the box as it is', '', true, ''],
+    ['new text typed meanwhile stays', 'otro', false, 'otro'],
+    ['new text stays after a success too', 'otro', true, 'otro'],
+  ])('%s', (_label, current, committed, expected) => {
+    expect(messageAfterCommit(current, 'Arreglo\n', committed)).toBe(expected);
   });
 });
 

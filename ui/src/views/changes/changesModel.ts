@@ -123,3 +123,9 @@ export function groupChecks(model: StatusListModel, selection: readonly string[]
 export function canCommit(selectedCount: number, message: string, busy: boolean): boolean {
   return selectedCount > 0 && message.trim() !== '' && !busy;
 }
+
+// The message box once a commit of `sent` has ended: a refused commit gives the message back,
+// unless the user has typed something new in the emptied box meanwhile.
+export function messageAfterCommit(current: string, sent: string, committed: boolean): string {
+  return !committed && current === '' ? sent : current;
+}

@@ -9,14 +9,18 @@ export interface FileDiffViewProps {
   oldText: string;
   newText: string;
   loading: boolean;
+  // Shown in the diff's place: a side is binary or too large to show.
+  notice?: string | null;
+  // Shown above the diff: a side was decoded from another encoding than UTF-8.
+  note?: string | null;
   onOpenExternal?: () => void;
 }
 
-export function FileDiffView({ path, oldText, newText, loading, onOpenExternal }: FileDiffViewProps) {
-  const content = fileDiffContent(path, loading, oldText, newText);
+export function FileDiffView({ path, oldText, newText, loading, notice = null, note = null, onOpenExternal }: FileDiffViewProps) {
+  const content = fileDiffContent(path, loading, oldText, newText, notice);
   if (content.kind === 'message') return <p className="muted">{content.text}</p>;
   return (
-    <EditorFrame onOpenExternal={onOpenExternal}>
+    <EditorFrame onOpenExternal={onOpenExternal} note={note}>
       <SideBySideDiffEditor original={oldText} modified={newText} language={languageOfPath(path ?? '')} />
     </EditorFrame>
   );

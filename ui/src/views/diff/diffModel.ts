@@ -1,4 +1,5 @@
 // What each diff view shows for its inputs: the first rule that applies.
+import type { ShownFile } from '../../bridge/types';
 
 export type DiffViewContent =
   | { kind: 'message'; text: string }
@@ -9,6 +10,37 @@ export const LOADING_DIFF = 'Cargando diff…';
 export const NO_TEXT_CONTENT = 'Sin contenido de texto (¿archivo binario?).';
 export const NO_DIFFERENCES = 'Sin diferencias.';
 
+// The two sides of a file diff once read: the texts, the notice shown in the diff's place when a
+// side cannot be shown as text (never an empty side standing for a file that could not be read),
+// and the note of the diff's header when a text was decoded from another encoding.
+export interface FileDiffSides {
+  oldText: string;
+  newText: string;
+  notice: string | null;
+  note: string | null;
+}
+
+const ENCODING_NAMES: Readonly<Record<string, string>> = { 'windows-1252': 'Windows-1252' };
+
+export const encodingNote = (encoding: string) =>
+  `Codificación: ${ENCODING_NAMES[encoding] ?? encoding} (el archivo no es UTF-8).`;
+
+// `null` stands for a side that does not exist (an unversioned file has no base, a deleted one no
+// text on disk): that side is empty.
+export function fileDiffSides(oldSide: ShownFile | null, newSide: ShownFile | null): FileDiffSides {
+  const sides = [oldSide, newSide];
+  const tooLarge = sides.find((side) => side?.kind === 'too_large');
+  const notice = tooLarge ? tooLarge.text : sides.some((side) => side?.kind === 'binary') ? NO_TEXT_CONTENT : null;
+  if (notice !== null) return { oldText: '', newText: '', notice, note: null };
+  const decoded = sides.find((side) => side?.encoding && side.encoding !== 'utf-8');
+  return {
+    oldText: oldSide?.text ?? '',
+    newText: newSide?.text ?? '',
+    notice: null,
+    note: decoded?.encoding ? encodingNote(decoded.encoding) : null,
+  };
+}
+
 const chosen = (path: string | null | undefined) => path !== null && path !== undefined && path !== '';
 
 export function fileDiffContent(
@@ -16,9 +48,11 @@ export function fileDiffContent(
   loading: boolean,
   oldText: string,
   newText: string,
+  notice: string | null = null,
 ): DiffViewContent {
   if (!chosen(path)) return { kind: 'message', text: NO_FILE_CHOSEN };
   if (loading) return { kind: 'message', text: LOADING_DIFF };
+  if (notice !== null) return { kind: 'message', text: notice };
   if (oldText === '' && newText === '') return { kind: 'message', text: NO_TEXT_CONTENT };
   return { kind: 'editor' };
 }

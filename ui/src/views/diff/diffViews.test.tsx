@@ -2,7 +2,8 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it } from 'vitest';
 import { FileDiffView } from './FileDiffView';
 import { UnifiedDiffView } from './UnifiedDiffView';
-import { fileDiffContent, unifiedDiffContent } from './diffModel';
+import { fileDiffContent, fileDiffSides, unifiedDiffContent } from './diffModel';
+import type { ShownFile } from '../../bridge/types';
 
 const message = (text: string) => ({ kind: 'message', text });
 
@@ -32,6 +33,33 @@ describe('file diff view', () => {
       <FileDiffView path="/wc/folder" oldText="" newText="" loading={false} onOpenExternal={() => {}} />,
     );
     expect(binary).toBe('<p class="muted">Sin contenido de texto (¿archivo binario?).</p>');
+  });
+});
+
+describe('file diff sides', () => {
+  const text = (t: string, encoding = 'utf-8'): ShownFile => ({ kind: 'text', text: t, encoding });
+  const binary: ShownFile = { kind: 'binary', text: '', encoding: null };
+  const huge: ShownFile = { kind: 'too_large', text: 'El archivo ocupa 70 MB; ábrelo con la herramienta externa.', encoding: null };
+  const NOTICE = 'Sin contenido de texto (¿archivo binario?).';
+  const NOTE = 'Codificación: Windows-1252 (el archivo no es UTF-8).';
+  it.each([
+    ['both texts', text('a'), text('b'), { oldText: 'a', newText: 'b', notice: null, note: null }],
+    ['no base (unversioned)', null, text('b'), { oldText: '', newText: 'b', notice: null, note: null }],
+    ['no file on disk (deleted)', text('a'), null, { oldText: 'a', newText: '', notice: null, note: null }],
+    ['binary on disk, readable base', text('\ufffdPNG'), binary, { oldText: '', newText: '', notice: NOTICE, note: null }],
+    ['binary base, no file', binary, null, { oldText: '', newText: '', notice: NOTICE, note: null }],
+    ['Latin-1 on one side', text('año'), text('año niño', 'windows-1252'), { oldText: 'año', newText: 'año niño', notice: null, note: NOTE }],
+    ['too large wins over binary', binary, huge, { oldText: '', newText: '', notice: huge.text, note: null }],
+  ])('%s', (_label, oldSide, newSide, expected) => {
+    expect(fileDiffSides(oldSide, newSide)).toEqual(expected);
+  });
+
+  it('a notice replaces the diff even when a text side is there; the note heads the editor', () => {
+    expect(fileDiffContent('/wc/a.png', false, 'x', '', NOTICE)).toEqual(message(NOTICE));
+    const html = renderToStaticMarkup(
+      <FileDiffView path="/wc/a.txt" oldText="año" newText="año niño" note={NOTE} loading={false} />,
+    );
+    expect(html).toContain(`<div class="diff-toolbar"><span class="diff-note">${NOTE}</span></div>`);
   });
 });
 

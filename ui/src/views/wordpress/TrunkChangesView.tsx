@@ -15,6 +15,8 @@ export interface TrunkChangesViewProps {
   selectedPath: string | null;
   trunkText: string;
   sourceText: string;
+  diffNotice?: string | null;
+  diffNote?: string | null;
   diffLoading: boolean;
   onSelect(path: string, list: PlanList): void;
 }
@@ -73,6 +75,8 @@ export function TrunkChangesView(props: TrunkChangesViewProps) {
           path={props.selectedPath}
           oldText={props.trunkText}
           newText={props.sourceText}
+          notice={props.diffNotice}
+          note={props.diffNote}
           loading={props.diffLoading}
         />
       </div>

@@ -129,6 +129,8 @@ function PanelProper({ view, store }: { view: PanelView; store: PanelStore }) {
           selectedPath={view.selectedPath}
           trunkText={view.trunkText}
           sourceText={view.sourceText}
+          diffNotice={view.diffNotice}
+          diffNote={view.diffNote}
           diffLoading={view.diffLoading}
           onSelect={(path, list) => void store.selectPlanRow(path, list)}
         />

@@ -1,7 +1,7 @@
 // A scripted stand-in for the commands of the release workflow, for tests in node: a tiny model of
 // the plugin's server (tags, authentication) and working copy (trunk, assets, tags/<tag>), with
 // every call recorded and any command made to fail with a chosen text.
-import type { ListEntry, PluginInspection, StatusItem, SyncPlan, WcInfo } from '../../bridge/types';
+import type { ListEntry, PluginInspection, ShownFile, StatusItem, SyncPlan, WcInfo } from '../../bridge/types';
 import type { WpBridge } from './wpBridge';
 
 export const AUTH_TEXT = "svn: E215004: No more credentials or we tried too many times.\nAuthentication failed";
@@ -46,6 +46,8 @@ export class FakeWp {
   held = new Map<string, Array<() => void>>();
   holdNames = new Set<string>();
   files = new Map<string, string>();
+  // What read_file tells of a file that is no UTF-8 text (binary, another encoding, too large).
+  shownFiles = new Map<string, ShownFile>();
   authEntries = [{ kind: 'svn.simple', realm: '<https://plugins.svn.wordpress.org:443> Use your WordPress.org login', cache: 'keyring', username: 'ana' }];
 
   constructor(readonly wc = '/home/ana/wp/mi-plugin') {
@@ -160,9 +162,11 @@ export class FakeWp {
       svn_auth_list: (...args) => this.answer('svn_auth_list', args, () => structuredClone(this.authEntries)),
       read_file: (...args) =>
         this.answer('read_file', args, () => {
+          const shown = this.shownFiles.get(args[0]);
+          if (shown !== undefined) return structuredClone(shown);
           const text = this.files.get(args[0]);
           if (text === undefined) throw `No se pudo leer ${args[0]}`;
-          return text;
+          return { kind: 'text' as const, text, encoding: 'utf-8' };
         }),
       pickFolder: (...args) => this.answer('pickFolder', args, () => this.files.get('picked') ?? null),
     };

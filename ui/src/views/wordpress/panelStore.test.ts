@@ -331,6 +331,29 @@ describe('trunk changes view', () => {
   });
 });
 
+describe('trunk changes view: files that are no UTF-8 text', () => {
+  it('a Latin-1 PHP file is shown decoded with the note; a binary one gives the notice', async () => {
+    const store = await readyPanel();
+    fake.shownFiles.set(`${WC}/trunk/readme.txt`, { kind: 'text', text: 'año niño\n', encoding: 'windows-1252' });
+    fake.shownFiles.set(`${SRC}/readme.txt`, { kind: 'text', text: 'año niño corazón\n', encoding: 'windows-1252' });
+    await store.selectPlanRow('readme.txt', 'modified');
+    expect(store.getView()).toMatchObject({
+      trunkText: 'año niño\n',
+      sourceText: 'año niño corazón\n',
+      diffNotice: null,
+      diffNote: 'Codificación: Windows-1252 (el archivo no es UTF-8).',
+    });
+    fake.shownFiles.set(`${SRC}/images/logo@2x.png`, { kind: 'binary', text: '', encoding: null });
+    await store.selectPlanRow('images/logo@2x.png', 'added');
+    expect(store.getView()).toMatchObject({
+      trunkText: '',
+      sourceText: '',
+      diffNotice: 'Sin contenido de texto (¿archivo binario?).',
+      diffNote: null,
+    });
+  });
+});
+
 describe('publishing from the panel', () => {
   it('a full run, then the same tag is refused: the listing now holds it', async () => {
     const store = await readyPanel({ hasCreds: true });

@@ -18,6 +18,7 @@ import {
   trunkPathOf,
 } from './rules';
 import type { WpBridge } from './wpBridge';
+import { fileDiffSides } from '../diff/diffModel';
 
 export const INSPECTION_PAUSE_MS = 250;
 
@@ -51,6 +52,9 @@ export interface PanelState {
   selectedPath: string | null;
   trunkText: string;
   sourceText: string;
+  // In the diff's place when a side cannot be shown as text; the header's note on an encoding.
+  diffNotice: string | null;
+  diffNote: string | null;
   diffLoading: boolean;
   // What the shown inspection and plan were made for, and whether an inspection waits to start.
   inspectionPending: boolean;
@@ -85,11 +89,15 @@ const initialPanelState = (): PanelState => ({
   selectedPath: null,
   trunkText: '',
   sourceText: '',
+  diffNotice: null,
+  diffNote: null,
   diffLoading: false,
   inspectionPending: false,
   inspectedFor: null,
   planSource: null,
 });
+
+const NO_DIFF = { trunkText: '', sourceText: '', diffNotice: null, diffNote: null } as const;
 
 const planHolds = (plan: SyncPlan, path: string) =>
   plan.added.includes(path) || plan.modified.includes(path) || plan.deleted.includes(path);
@@ -149,7 +157,7 @@ export function createPanelStore(deps: PanelDeps, firstInputs: PanelInputs) {
     set({
       plan,
       planSource: source,
-      ...(keep ? {} : { selectedPath: null, trunkText: '', sourceText: '', diffLoading: false }),
+      ...(keep ? {} : { selectedPath: null, ...NO_DIFF, diffLoading: false }),
     });
   }
 
@@ -161,8 +169,7 @@ export function createPanelStore(deps: PanelDeps, firstInputs: PanelInputs) {
       planSource: null,
       inspectedFor: null,
       selectedPath: null,
-      trunkText: '',
-      sourceText: '',
+      ...NO_DIFF,
       diffLoading: false,
       assetChangeCount: null,
     });
@@ -287,12 +294,21 @@ export function createPanelStore(deps: PanelDeps, firstInputs: PanelInputs) {
     set({ selectedPath: path, diffLoading: true });
     const trunkFile = `${trunkPathOf(inputs.wc)}/${path}`;
     const sourceFile = `${inputs.source}/${path}`;
-    const read = (file: string) => bridge.read_file(file).catch(() => '');
-    const [trunkText, sourceText] = await Promise.all([
-      list === 'added' ? Promise.resolve('') : read(trunkFile),
-      list === 'deleted' ? Promise.resolve('') : read(sourceFile),
+    // A side that is not there or cannot be read is empty; a binary or too large one is a notice.
+    const read = (file: string) => bridge.read_file(file).catch(() => null);
+    const [trunkSide, sourceSide] = await Promise.all([
+      list === 'added' ? Promise.resolve(null) : read(trunkFile),
+      list === 'deleted' ? Promise.resolve(null) : read(sourceFile),
     ]);
-    if (request === requests.diff) set({ trunkText, sourceText, diffLoading: false });
+    if (request !== requests.diff) return;
+    const sides = fileDiffSides(trunkSide, sourceSide);
+    set({
+      trunkText: sides.oldText,
+      sourceText: sides.newText,
+      diffNotice: sides.notice,
+      diffNote: sides.note,
+      diffLoading: false,
+    });
   }
 
   // What a run tells the panel; ignored when the panel now shows another working copy or source.

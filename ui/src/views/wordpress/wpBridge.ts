@@ -2,6 +2,7 @@
 // a scripted stand-in.
 import * as commands from '../../bridge/commands';
 import { pickFolder } from '../../bridge/plugins';
+import type { ShownFile } from '../../bridge/types';
 
 export interface WpBridge {
   wp_inspect: typeof commands.wp_inspect;
@@ -17,7 +18,8 @@ export interface WpBridge {
   svn_copy: typeof commands.svn_copy;
   svn_revert: typeof commands.svn_revert;
   svn_auth_list: typeof commands.svn_auth_list;
-  read_file: typeof commands.read_file;
+  // The diff's read: it tells a text (and its encoding) from a binary or too large file.
+  read_file(path: string): Promise<ShownFile>;
   pickFolder: typeof pickFolder;
 }
 
@@ -35,6 +37,6 @@ export const liveBridge: WpBridge = {
   svn_copy: commands.svn_copy,
   svn_revert: commands.svn_revert,
   svn_auth_list: commands.svn_auth_list,
-  read_file: commands.read_file,
+  read_file: (path) => commands.read_file(path, true),
   pickFolder,
 };
