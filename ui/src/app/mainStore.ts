@@ -13,7 +13,7 @@ import { loadSettings, saveSettings, type Settings } from './settings';
 import { STORAGE_KEYS, wpSourceKey, type KeyValueStore } from './storage';
 import { isWordPressOrgUrl } from './wordpress';
 import { destinationRefusal } from './destinationCheck';
-import { fileDiffSides } from '../views/diff/diffModel';
+import { fileDiffSides } from './diffModel';
 
 export type TabKey = 'changes' | 'log' | 'repo' | 'branches' | 'wordpress';
 export const TAB_KEYS: readonly TabKey[] = ['changes', 'log', 'repo', 'branches', 'wordpress'];

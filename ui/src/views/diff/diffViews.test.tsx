@@ -2,7 +2,7 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it } from 'vitest';
 import { FileDiffView } from './FileDiffView';
 import { UnifiedDiffView } from './UnifiedDiffView';
-import { fileDiffContent, fileDiffSides, unifiedDiffContent } from './diffModel';
+import { fileDiffContent, fileDiffSides, unifiedDiffContent } from '../../app/diffModel';
 import type { ShownFile } from '../../bridge/types';
 
 const message = (text: string) => ({ kind: 'message', text });

@@ -18,7 +18,7 @@ import {
   trunkPathOf,
 } from './rules';
 import type { WpBridge } from './wpBridge';
-import { fileDiffSides } from '../diff/diffModel';
+import { fileDiffSides } from '../../app/diffModel';
 
 export const INSPECTION_PAUSE_MS = 250;
 

@@ -1,5 +1,5 @@
 // What each diff view shows for its inputs: the first rule that applies.
-import type { ShownFile } from '../../bridge/types';
+import type { ShownFile } from '../bridge/types';
 
 export type DiffViewContent =
   | { kind: 'message'; text: string }
