@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "svn/changes.hpp"
 #include "svn/runner.hpp"
 #include "svn/runner_testing.hpp"
 #include "windows_test_support.hpp"
@@ -120,6 +121,35 @@ TEST_F(WindowsRunner, PasswordTravelsOnStandardInputOnly) {
             (std::vector<std::string>{"status", "--xml", "--username", "ana maría", "--password-from-stdin", "--",
                                       "C:\\my wc\\logo@2x.png@"}));
   EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".stdin")), "p \"&% ñ\\\n");
+}
+
+TEST_F(WindowsRunner, PathsBeyondOneCommandLineGoThroughATargetsFile) {
+  ship_fake_svn();
+  TempFolder temp;
+  fs::path record = temp.path() / L"record";
+  fake_env({{"FAKE_SVN_RECORD", utf8(record)}});
+  // About 45,000 characters: more than a Windows command line holds.
+  std::vector<std::string> paths;
+  std::string listed;
+  for (int i = 0; i < 600; ++i) {
+    paths.push_back("C:\a deep\folder of the working copy\holding\file-" + std::to_string(i) + ".txt");
+    listed += paths.back() + "@\n";
+  }
+  // The ANSI code page cannot hold this name, and svn would strip the leading space: both stay on
+  // the command line.
+  paths.push_back("C:\wc\\xe6\x97\xa5.txt");
+  paths.push_back(" lead.txt");
+  auto reverted = svn_revert(paths, std::nullopt);
+  ASSERT_TRUE(reverted.has_value()) << reverted.error();
+  const auto args = split_nul(read_bytes(record));
+  ASSERT_EQ(args.size(), 6u);
+  EXPECT_EQ(args[0], "revert");
+  EXPECT_EQ(args[1], "--targets");
+  EXPECT_EQ(args[3], "--");
+  EXPECT_EQ(args[4], "C:\wc\\xe6\x97\xa5.txt@");
+  EXPECT_EQ(args[5], " lead.txt@");
+  EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".targets")), listed);
+  EXPECT_FALSE(fs::exists(windows_test::from_utf8(args[2])));  // removed after the run
 }
 
 TEST_F(WindowsRunner, WithoutPasswordStandardInputIsEmpty) {
