@@ -3,6 +3,7 @@
 // changes take their turns.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "lib/dispatcher.hpp"
 #include "support/repositories.hpp"
@@ -52,7 +55,7 @@ class PendingCall {
   std::shared_ptr<State> state_;
 };
 
-// A server on 127.0.0.1 that takes connections (the system completes them) and never says a word.
+// A server on 127.0.0.1 that takes every connection and never says a word.
 class SilentServer {
  public:
   SilentServer() {
@@ -65,10 +68,24 @@ class SilentServer {
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
       throw std::runtime_error("no listening socket");
     port_ = ntohs(address.sin_port);
+    acceptor_ = std::jthread([this](std::stop_token stop) {
+      while (!stop.stop_requested()) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, 50) <= 0) continue;
+        const int client = ::accept(fd_, nullptr, nullptr);
+        std::lock_guard lock(mutex_);
+        if (client >= 0) clients_.push_back(client);
+      }
+    });
   }
   ~SilentServer() { close(); }
-  // The waiting clients then see their connections reset.
+  // The waiting clients then read the end of their connections.
   void close() {
+    acceptor_.request_stop();
+    if (acceptor_.joinable()) acceptor_.join();
+    std::lock_guard lock(mutex_);
+    for (const int client : clients_) ::close(client);
+    clients_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
@@ -77,6 +94,9 @@ class SilentServer {
  private:
   int fd_ = -1;
   int port_ = 0;
+  std::mutex mutex_;
+  std::vector<int> clients_;
+  std::jthread acceptor_;
 };
 
 class CommandLanes : public testing::Test {
@@ -91,6 +111,11 @@ TEST_F(CommandLanes, LocalCallsAnswerWhileEverySharedWorkerWaitsOnAServer) {
   SilentServer server;
   {
     TaskPool pool(2);
+    // Also when an assertion ends the test early: the pool waits for its calls when it goes.
+    struct ServerClosedFirst {
+      SilentServer& server;
+      ~ServerClosedFirst() { server.close(); }
+    } closed_first{server};
     std::vector<PendingCall> hanging;
     for (size_t i = 0; i < pool.size() + 1; ++i)
       hanging.emplace_back(pool, "svn_checkout",
@@ -115,17 +140,18 @@ TEST_F(CommandLanes, LocalCallsAnswerWhileEverySharedWorkerWaitsOnAServer) {
 }
 
 TEST_F(CommandLanes, ACleanupSentDuringAnUpdateWaitsForIt) {
-  // Enough files that the update is still running when the cleanup arrives.
+  // Enough files that the update is still running when the cleanup arrives (a second or so).
   const auto tree = temp.path() / "tree";
-  for (int folder = 0; folder < 20; ++folder) {
-    for (int file = 0; file < 200; ++file)
+  for (int folder = 0; folder < 10; ++folder) {
+    for (int file = 0; file < 100; ++file)
       test::write_file(tree / ("d" + std::to_string(folder)) / ("f" + std::to_string(file) + ".txt"),
-                       std::string(2000, static_cast<char>('a' + file % 26)));
+                       std::string(20000, static_cast<char>('a' + file % 26)));
   }
   const auto url = test::make_repository(temp.path() / "repo");
+  test::svn({"mkdir", "-m", "trunk", "--", url + "/trunk"});
   test::svn({"import", "-m", "tree", "--", tree.string(), url + "/trunk"});
   const auto wc = temp.path() / "wc";
-  test::svn({"checkout", "-r", "0", "--", url + "/trunk@", wc.string()});
+  test::svn({"checkout", "-r", "1", "--", url + "/trunk@", wc.string()});
   {
     TaskPool pool(4);
     const PendingCall update(pool, "svn_update", json{{"path", wc.string()}});
@@ -139,7 +165,7 @@ TEST_F(CommandLanes, ACleanupSentDuringAnUpdateWaitsForIt) {
     EXPECT_TRUE(cleaned->first) << cleaned->second;
   }
   EXPECT_EQ(test::svn({"status", "--", wc.string()}), "");
-  EXPECT_TRUE(std::filesystem::exists(wc / "d19" / "f199.txt"));
+  EXPECT_TRUE(std::filesystem::exists(wc / "d9" / "f99.txt"));
 }
 
 }  // namespace
