@@ -2,6 +2,8 @@
 // "svn", the password on standard input, crash exit codes and the deadline, against the fake svn.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <fstream>
 
 #include "svn/changes.hpp"
@@ -132,22 +134,25 @@ TEST_F(WindowsRunner, PathsBeyondOneCommandLineGoThroughATargetsFile) {
   std::vector<std::string> paths;
   std::string listed;
   for (int i = 0; i < 600; ++i) {
-    paths.push_back("C:\a deep\folder of the working copy\holding\file-" + std::to_string(i) + ".txt");
+    paths.push_back("C:\\a deep\\folder of the working copy\\holding\\file-" + std::to_string(i) + ".txt");
     listed += paths.back() + "@\n";
   }
-  // The ANSI code page cannot hold this name, and svn would strip the leading space: both stay on
-  // the command line.
-  paths.push_back("C:\wc\\xe6\x97\xa5.txt");
+  // svn would strip the leading space, and an ANSI code page other than UTF-8 cannot hold the
+  // other name: they stay on the command line.
+  const std::string outside_code_page = "C:\\wc\\\xe6\x97\xa5.txt";
+  const bool code_page_is_utf8 = GetACP() == CP_UTF8;
   paths.push_back(" lead.txt");
+  paths.push_back(outside_code_page);
+  if (code_page_is_utf8) listed += outside_code_page + "@\n";
   auto reverted = svn_revert(paths, std::nullopt);
   ASSERT_TRUE(reverted.has_value()) << reverted.error();
   const auto args = split_nul(read_bytes(record));
-  ASSERT_EQ(args.size(), 6u);
+  std::vector<std::string> expected_tail = {"--", " lead.txt@"};
+  if (!code_page_is_utf8) expected_tail.push_back(outside_code_page + "@");
+  ASSERT_EQ(args.size(), 3 + expected_tail.size());
   EXPECT_EQ(args[0], "revert");
   EXPECT_EQ(args[1], "--targets");
-  EXPECT_EQ(args[3], "--");
-  EXPECT_EQ(args[4], "C:\wc\\xe6\x97\xa5.txt@");
-  EXPECT_EQ(args[5], " lead.txt@");
+  EXPECT_EQ(std::vector<std::string>(args.begin() + 3, args.end()), expected_tail);
   EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".targets")), listed);
   EXPECT_FALSE(fs::exists(windows_test::from_utf8(args[2])));  // removed after the run
 }
