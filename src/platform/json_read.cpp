@@ -31,6 +31,9 @@ class Builder : public nlohmann::detail::json_sax_dom_parser<json> {
 }  // namespace
 
 json parse_json_text(std::string_view text) {
+  // JSON text never holds a raw NUL (inside a string it must be escaped), and the reader would stop
+  // at one and take what came before it as the whole text.
+  if (text.find('\0') != std::string_view::npos) return json(json::value_t::discarded);
   json value;
   Builder builder(value, /*allow_exceptions=*/false);
   if (!json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/false) ||

@@ -436,6 +436,7 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
     }
   }
   captured.exit_code = exit_code_of(status);
+  if (WIFSIGNALED(status)) captured.signal = WTERMSIG(status);
   return captured;
 }
 

@@ -17,7 +17,8 @@ using Args = std::vector<std::string>;
 // "logo@2x.png" is not read as a peg revision.
 TextResult run_on_targets(Args args, std::vector<std::string> paths) {
   if (auto refused = detail::refuse_empty_targets(paths); !refused) return std::unexpected(refused.error());
-  detail::append_literal_targets(args, std::move(paths));
+  auto targets_file = detail::append_targets(args, std::move(paths));
+  if (!targets_file) return std::unexpected(std::move(targets_file.error()));
   return run_svn(std::move(args));
 }
 

@@ -1,6 +1,7 @@
 #include "svn/operands.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "svn/arguments.hpp"
 
@@ -17,6 +18,55 @@ void append_literal_targets(std::vector<std::string>& args, std::vector<std::str
   args.reserve(args.size() + paths.size() + 1);
   args.emplace_back("--");
   for (auto& path : paths) args.push_back(literal_target(std::move(path)));
+}
+
+namespace {
+
+// Well below Windows' 32,767 characters for a whole command line, which also holds the options.
+constexpr size_t long_targets_bytes = 8192;
+
+// svn splits a targets file at every line break and strips white space from both ends of each
+// line; a literal target ends with '@', so only a line break or leading white space is lost.
+bool survives_targets_file(std::string_view target) {
+  if (target.find_first_of("\n\r") != std::string_view::npos) return false;
+  return std::string_view(" \t\v\f").find(target.front()) == std::string_view::npos;
+}
+
+}  // namespace
+
+Result<std::optional<platform::PrivateFile>> append_targets(std::vector<std::string>& args,
+                                                            std::vector<std::string> paths) {
+  size_t total = 0;
+  for (const auto& path : paths) total += path.size() + 1;
+  if (total <= long_targets_bytes) {
+    append_literal_targets(args, std::move(paths));
+    return std::nullopt;
+  }
+  std::string listing;
+  listing.reserve(total + paths.size());
+  std::vector<std::string> on_command_line;
+  for (auto& path : paths) {
+    std::string target = literal_target(std::move(path));
+    auto line = survives_targets_file(target) ? platform::text_for_child_file(target) : std::nullopt;
+    if (!line) {
+      on_command_line.push_back(std::move(target));
+      continue;
+    }
+    listing.append(*line).push_back('\n');
+  }
+  std::optional<platform::PrivateFile> file;
+  if (!listing.empty()) {
+    auto created = platform::PrivateFile::create(listing);
+    if (!created)
+      return std::unexpected("No se pudo escribir la lista de rutas para svn: " + created.error() +
+                             ". No se ha ejecutado nada.");
+    args.insert(args.end(), {"--targets", created->path()});
+    file.emplace(std::move(*created));
+  }
+  args.reserve(args.size() + on_command_line.size() + 1);
+  args.emplace_back("--");
+  for (auto& target : on_command_line) args.push_back(std::move(target));
+  return file;
 }
 
 }  // namespace velmo::svn::detail

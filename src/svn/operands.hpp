@@ -1,7 +1,10 @@
 #pragma once
 // Building the operand part of an svn argument list.
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/private_file.hpp"
 
 #include "svn/result.hpp"
 
@@ -12,6 +15,13 @@ EmptyResult refuse_empty_targets(const std::vector<std::string>& paths);
 
 // Appends "--" and then each path as a literal target (see literal_target).
 void append_literal_targets(std::vector<std::string>& args, std::vector<std::string> paths);
+
+// append_literal_targets for a list of any length: when the targets would make a long command line
+// (beyond what Windows takes, or the system's argument limit), those svn can read back from a file
+// go into a private file named by "--targets" and only the rest follow "--". The file, when there
+// is one, is returned and must be kept until svn has ended; it is removed when released.
+Result<std::optional<platform::PrivateFile>> append_targets(std::vector<std::string>& args,
+                                                            std::vector<std::string> paths);
 
 // The log message as one "--message=TEXT" element, so that no option value can ever equal the
 // "--" marker the runner looks for. Callers add "--force-log": without it svn refuses a message

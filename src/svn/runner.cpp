@@ -1,6 +1,8 @@
 #include "svn/runner.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -79,6 +81,59 @@ std::string timeout_text(std::chrono::milliseconds deadline) {
       {std::to_string(seconds)});
 }
 
+// The value a child would see for `name`: the latest change to it, else our own environment.
+std::optional<std::string> inherited(const EnvChanges& changes, std::string_view name) {
+  for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+    if (change->first == name) return change->second;
+  }
+  if (const char* value = std::getenv(std::string(name).c_str())) return std::string(value);
+  return std::nullopt;
+}
+
+bool names_utf8_codeset(std::string_view locale) {
+  const auto dot = locale.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string codeset(locale.substr(dot + 1, locale.find('@', dot) - dot - 1));
+  std::ranges::transform(codeset, codeset.begin(), [](unsigned char c) { return std::tolower(c); });
+  return codeset == "utf-8" || codeset == "utf8";
+}
+
+// svn converts every path and argument from the locale's character set: under "C" or a
+// one-byte set any name it cannot hold fails (E000022), and one such unversioned file fails a
+// status of the whole working copy. The character set alone becomes C.UTF-8; the language of
+// svn's messages stays as inherited.
+void add_utf8_character_set(EnvChanges& env) {
+#ifndef _WIN32
+  const auto given = [&](std::string_view name) {
+    auto value = inherited(env, name);
+    return value && !value->empty() ? value : std::nullopt;
+  };
+  const auto all = given("LC_ALL");
+  const auto ctype = all ? all : given("LC_CTYPE") ? given("LC_CTYPE") : given("LANG");
+  if (ctype && names_utf8_codeset(*ctype)) return;
+  if (all) {
+    // LC_ALL would override LC_CTYPE: its value goes to every other category instead.
+    env.emplace_back("LC_ALL", std::nullopt);
+    for (const char* category : {"LC_COLLATE", "LC_MESSAGES", "LC_MONETARY", "LC_NUMERIC", "LC_TIME"})
+      env.emplace_back(category, *all);
+  }
+  env.emplace_back("LC_CTYPE", "C.UTF-8");
+#else
+  (void)env;
+#endif
+}
+
+// A child ended by a signal never finished: what it changed may be half written in the working copy,
+// and a commit may already stand on the server although svn could not say so.
+std::string signal_text(int signal, std::string err) {
+  std::string text = format_template(
+      "svn terminó por la señal {} antes de acabar. La operación puede haber quedado a medias, o estar ya "
+      "hecha en el servidor: ejecuta Cleanup y después Update.",
+      {std::to_string(signal)});
+  if (!is_blank(err)) text.append("\n").append(err);
+  return text;
+}
+
 ChildSpec child_for(const std::string& program, const std::vector<std::string>& args, const EnvChanges& env,
                     const std::optional<std::string>& stdin_data, const std::optional<std::string>& folder = {}) {
   ChildSpec child;
@@ -116,7 +171,8 @@ struct ForgetChangedRepositories {
 // With an output limit, a run ended there comes back as it is (output_limit_reached set).
 Result<platform::CapturedOutput> run_main_captured(std::vector<std::string> args, std::optional<Credentials> typed,
                                                    const std::optional<std::string>& folder = {},
-                                                   std::optional<size_t> output_limit = {}) {
+                                                   std::optional<size_t> output_limit = {},
+                                                   const std::vector<std::string>& programs = svn_candidates()) {
   const auto hooks = current_overrides();
   const auto deadline = deadline_for(args, hooks);
   std::optional<std::string> stdin_data;
@@ -127,9 +183,10 @@ Result<platform::CapturedOutput> run_main_captured(std::vector<std::string> args
       if (auto added = add_credentials(args, *credentials, stdin_data); !added) return std::unexpected(added.error());
     }
   }
-  const EnvChanges env = hooks ? hooks->env : EnvChanges{};
+  EnvChanges env = hooks ? hooks->env : EnvChanges{};
+  add_utf8_character_set(env);
   const ForgetChangedRepositories forget_after{args, folder};
-  for (const auto& program : svn_candidates()) {
+  for (const auto& program : programs) {
     auto child = child_for(program, args, env, stdin_data, folder);
     child.output_limit = output_limit;
     auto run = platform::output_with_timeout(child, deadline);
@@ -140,6 +197,7 @@ Result<platform::CapturedOutput> run_main_captured(std::vector<std::string> args
     }
     if (run->exit_code == 0 || run->output_limit_reached) return std::move(*run);
     std::string err = decode_utf8_lossy(std::move(run->err));
+    if (run->signal) return std::unexpected(signal_text(*run->signal, std::move(err)));
     if (!is_blank(err)) return std::unexpected(std::move(err));
     return std::unexpected(
         format_template("svn falló (código {})", {std::to_string(static_cast<int32_t>(run->exit_code))}));
@@ -187,6 +245,32 @@ TextResult run_svn_in(std::vector<std::string> args, const std::string& folder) 
   auto out = run_main(std::move(args), std::nullopt, folder);
   if (!out) return out;
   return decode_utf8_lossy(std::move(*out));
+}
+
+std::vector<std::string> svnmucc_candidates() {
+  if (auto hooks = current_overrides(); hooks && hooks->candidates) return hooks->svnmucc_candidates;
+#ifdef _WIN32
+  constexpr const char* program = "svnmucc.exe";
+#else
+  constexpr const char* program = "svnmucc";
+#endif
+  std::vector<std::string> found;
+  {
+    std::lock_guard lock(resource_svn_mutex);
+    if (resource_svn_path) {
+      const auto beside = platform::path_from_utf8(*resource_svn_path).parent_path() / program;
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(beside, ec)) found.push_back(platform::utf8_from_path(beside));
+    }
+  }
+  if (auto searched = platform::find_program("svnmucc")) found.push_back(std::move(*searched));
+  return found;
+}
+
+TextResult run_svnmucc(std::vector<std::string> args, const std::vector<std::string>& programs) {
+  auto run = run_main_captured(std::move(args), std::nullopt, std::nullopt, std::nullopt, programs);
+  if (!run) return std::unexpected(std::move(run.error()));
+  return decode_utf8_lossy(std::move(run->out));
 }
 }  // namespace detail
 

@@ -26,4 +26,11 @@ Result<OutputAndWarnings> run_svn_with_warnings(std::vector<std::string> args);
 // run_svn with `folder` as svn's current folder.
 TextResult run_svn_in(std::vector<std::string> args, const std::string& folder);
 
+// The svnmucc programs to try, each one that exists: beside the shipped svn, then on the search
+// path. Empty where there is none (the Windows build ships svn alone).
+std::vector<std::string> svnmucc_candidates();
+
+// run_svn with svnmucc as the program, tried in the order given.
+TextResult run_svnmucc(std::vector<std::string> args, const std::vector<std::string>& programs);
+
 }  // namespace velmo::svn::detail

@@ -142,9 +142,56 @@ TextResult svn_set_depth(std::string path, std::string depth) {
                   literal_target(std::move(path))});
 }
 
+namespace {
+
+// A URL with a scheme: what svnmucc takes ("^/" is svn's own shorthand).
+bool is_full_url(std::string_view target) { return is_url(target) && !target.starts_with("^/"); }
+
+std::optional<std::string> last_changed_revision(const std::string& url) {
+  auto revision = run_svn({"info", "--show-item", "last-changed-revision", "--non-interactive", "--",
+                           literal_target(url)});
+  if (!revision) return std::nullopt;
+  return std::string(trim_white_space(*revision));
+}
+
+// svn copy onto a folder that exists copies the source into it. When `dst`/<source's name> now
+// holds the copy just committed (that folder changed in the revision that changed `dst`), it was
+// such a copy: it is deleted again with a revision of its own.
+TextResult undo_copy_into_existing(const std::string& src, const std::string& dst, std::string output) {
+  std::string nested = dst;
+  while (nested.ends_with('/')) nested.pop_back();
+  nested.append("/").append(last_component(src));
+  const auto nested_revision = last_changed_revision(nested);
+  if (!nested_revision) return output;  // not there: the copy made `dst` itself
+  if (last_changed_revision(dst) != nested_revision) return output;
+  auto undone = run_svn({"delete", detail::message_option("Deshacer la copia de " + src + " dentro de " + dst),
+                         "--force-log", "--non-interactive", "--", literal_target(nested)});
+  if (!undone)
+    return std::unexpected(format_template(
+        "{} ya existía en el repositorio y svn copió {} dentro de ella, como {}. No se pudo deshacer esa copia: {} "
+        "Bórrala a mano.",
+        {dst, src, nested, undone.error()}));
+  return std::unexpected(format_template(
+      "{} ya existía en el repositorio: svn copió {} dentro de ella, como {}, y esa copia se ha deshecho. No se ha "
+      "creado nada.",
+      {dst, src, nested}));
+}
+
+}  // namespace
+
 TextResult svn_copy(std::string src, std::string dst, std::string message) {
-  return run_svn({"copy", detail::message_option(std::move(message)), "--force-log", "--non-interactive", "--",
-                  literal_target(std::move(src)), literal_target(std::move(dst))});
+  const bool on_server = is_full_url(src) && is_full_url(dst);
+  // svnmucc refuses an existing destination in the commit itself; it takes its URLs as written.
+  if (on_server) {
+    if (const auto programs = detail::svnmucc_candidates(); !programs.empty())
+      return detail::run_svnmucc({"cp", "HEAD", std::move(src), std::move(dst),
+                                  detail::message_option(std::move(message)), "--non-interactive"},
+                                 programs);
+  }
+  auto copied = run_svn({"copy", detail::message_option(std::move(message)), "--force-log", "--non-interactive", "--",
+                         literal_target(src), literal_target(dst)});
+  if (!copied || !on_server) return copied;
+  return undo_copy_into_existing(src, dst, std::move(*copied));
 }
 
 TextResult svn_propset(std::string path, std::string name, std::string value) {

@@ -5,6 +5,7 @@ working copy is the reduced checkout (trunk and assets complete, tags empty); th
 the fixture plugin (header, readme, .distignore, images/logo@2x.png, a .git folder)."""
 
 import os
+import re
 import shutil
 import socket
 import tempfile
@@ -223,7 +224,9 @@ class WordPressRelease(unittest.TestCase):
             return b ? [b.textContent, b.disabled] : null;""")
 
     def log_lines(self):
-        return texts_of(self.app, "ol.wp-steps > li")
+        # The tag copy's line ends in the time of its commit ("r4 committed by ana at <date>").
+        lines = texts_of(self.app, "ol.wp-steps > li")
+        return [re.sub(r"( committed by \S+) at \S+$", r"\1", line) for line in lines]
 
     def press_publish_and_wait(self):
         self.app.session.find("button.primary.wp-publish").click()
@@ -437,7 +440,7 @@ class WordPressRelease(unittest.TestCase):
         self.assertEqual(self.log_lines(), [
             "trunk ya está al día, no hay nada que copiar.",
             "Commit de trunk hecho.",
-            f"svn copy → {url}/tags/1.0.0: Committing transaction...\nCommitted revision 4.",
+            f"svn copy → {url}/tags/1.0.0: r4 committed by {USER}",
             "Tag tags/1.0.0 creado y comprobado en el repositorio.",
             "Commit de assets hecho.",
             "Publicado. WordPress.org tarda unos minutos en reflejarlo.",
@@ -528,7 +531,7 @@ class WordPressRelease(unittest.TestCase):
         self.assertEqual(self.log_lines(), [
             "Sincronizado trunk: 2 nuevos, 2 modificados, 1 borrados.",
             "Commit de trunk hecho.",
-            f"svn copy → {url}/tags/1.0.0: Committing transaction...\nCommitted revision 4.",
+            f"svn copy → {url}/tags/1.0.0: r4 committed by {USER}",
             "Tag tags/1.0.0 creado y comprobado en el repositorio.",
             "Retirada la copia local de tags/1.0.0; la buena está en el servidor.",
             "Commit de assets hecho.",
@@ -610,7 +613,7 @@ class WordPressRelease(unittest.TestCase):
         self.assertEqual(self.log_lines(), [
             "trunk ya está al día, no hay nada que copiar.",
             "trunk sin cambios que commitear.",
-            f"svn copy → {url}/tags/1.0.0: Committing transaction...\nCommitted revision 4.",
+            f"svn copy → {url}/tags/1.0.0: r4 committed by {USER}",
             "Tag tags/1.0.0 creado y comprobado en el repositorio.",
             "Commit de assets hecho.",
             "Publicado. WordPress.org tarda unos minutos en reflejarlo.",

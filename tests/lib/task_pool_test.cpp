@@ -6,7 +6,9 @@
 #include <chrono>
 #include <future>
 #include <latch>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace velmo {
 namespace {
@@ -67,6 +69,41 @@ TEST(TaskPool, DestroyingWaitsForRunningTasksAndDropsQueuedOnes) {
 }
 
 TEST(TaskPool, HasSeveralWorkersByDefault) { EXPECT_GE(TaskPool::default_size(), 8u); }
+
+}  // namespace
+}  // namespace velmo
+
+namespace velmo {
+namespace {
+
+TEST(TaskPool, TheLocalLaneRunsWhileEverySharedWorkerIsBlocked) {
+  std::latch release(1);
+  std::latch local_ran(1);
+  TaskPool pool(2);
+  for (int i = 0; i < 3; ++i) pool.post([&] { release.wait(); });
+  pool.post([&] { local_ran.count_down(); }, TaskPool::Lane::local);
+  local_ran.wait();
+  release.count_down();
+}
+
+TEST(KeyLocks, AHoldWaitsOnlyForItsOwnKeysAndTakesThemAllAtOnce) {
+  KeyLocks locks;
+  std::optional<KeyLocks::Hold> first(locks.hold({"wc-a"}));
+  // Other keys are not held back.
+  { const auto other = locks.hold({"wc-b", "wc-b"}); }
+  std::atomic<bool> second_held{false};
+  std::jthread second([&] {
+    const auto hold = locks.hold({"wc-c", "wc-a"});
+    second_held = true;
+  });
+  // While the second waits for "wc-a" it holds nothing, so "wc-c" is free.
+  { const auto third = locks.hold({"wc-c"}); }
+  EXPECT_FALSE(second_held);
+  first.reset();
+  second.join();
+  EXPECT_TRUE(second_held);
+  { const auto again = locks.hold({"wc-a", "wc-c"}); }
+}
 
 }  // namespace
 }  // namespace velmo

@@ -1,9 +1,13 @@
 // Working-copy changes against a real repository, with names svn would otherwise misread.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "support/repositories.hpp"
 #include "support/scoped_home.hpp"
 #include "svn/changes.hpp"
+#include "svn/queries.hpp"
 #include "svn/runner.hpp"
 #include "svn/runner_testing.hpp"
 
@@ -112,6 +116,93 @@ TEST_F(RealChanges, AConflictIsResolvedWithTheChosenSide) {
   ASSERT_TRUE(resolved) << resolved.error();
   EXPECT_EQ(read_file_bytes(repo.wc / "c@1.txt"), "mine\n");
   EXPECT_EQ(status_of("c@1.txt"), "M");
+}
+
+TEST_F(RealChanges, ACommitWhoseSvnIsKilledAfterTheRevisionStandsSaysSo) {
+  // On file:// the repository's hooks are children of svn itself: this one kills it once the
+  // revision exists, before svn can tell.
+  const auto hook = temp / "repo" / "hooks" / "post-commit";
+  write_file(hook, "#!/bin/sh\nkill -KILL $PPID\n");
+  std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+  write_file(repo.wc / "k.txt", "k\n");
+  ASSERT_TRUE(svn_add({wc("k.txt")}));
+  auto committed = svn_commit({wc("k.txt")}, "killed");
+  ASSERT_FALSE(committed);
+  EXPECT_EQ(committed.error(),
+            "svn terminó por la señal 9 antes de acabar. La operación puede haber quedado a medias, o estar ya "
+            "hecha en el servidor: ejecuta Cleanup y después Update.");
+  EXPECT_NE(svn({"log", "-l1", "--", repo.url + "@"}).find("killed"), std::string::npos);
+}
+
+// Sets an environment variable of this process while it lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (previous_) ::setenv(name_, previous_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+TEST_F(RealChanges, TensOfThousandsOfPathsAreRevertedThroughATargetsFile) {
+  // 50,000 paths of this length are over 4 MB: far beyond what one command line may hold.
+  const auto folder = repo.wc / "many";
+  std::vector<std::string> paths;
+  for (int i = 0; i < 50000; ++i) {
+    const auto file = folder / ("a-file-with-a-rather-long-name-" + std::to_string(i) + ".txt");
+    write_file(file, "");
+    paths.push_back(file.string());
+  }
+  svn({"add", "--", folder.string() + "@"});
+  std::filesystem::create_directories(temp / "tmp");
+  const ScopedEnv tmpdir("TMPDIR", (temp / "tmp").string());
+  auto reverted = svn_revert(paths, std::nullopt);
+  ASSERT_TRUE(reverted) << reverted.error().substr(0, 500);
+  EXPECT_EQ(status_of("many/a-file-with-a-rather-long-name-49999.txt"), "?");
+  EXPECT_EQ(status_of("many/a-file-with-a-rather-long-name-0.txt"), "?");
+  EXPECT_TRUE(std::filesystem::is_empty(temp / "tmp"));  // the targets file is gone
+}
+
+TEST_F(RealChanges, ALongListKeepsNamesATargetsFileWouldChangeOnTheCommandLine) {
+  // svn strips white space around each line of a targets file and splits it at line breaks.
+  const std::vector<std::string> odd = {" lead.txt", "  two-spaces.txt", "trail.txt ", "logo@2x.png", "-weird",
+                                        "ñandú.txt"};
+  // Relative to the working copy, so a name's first character is the path's first character.
+  std::vector<std::string> paths = odd;
+  for (int i = 0; i < 1000; ++i) paths.push_back("filler-" + std::to_string(i) + ".txt");
+  for (const auto& name : paths) write_file(repo.wc / name, name);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(repo.wc);
+  auto added = svn_add(paths);
+  auto committed = added ? svn_commit(paths, "many") : added;
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(added) << added.error();
+  ASSERT_TRUE(committed) << committed.error();
+  const std::string listed = "\n" + svn({"list", "--", repo.url + "@"});
+  for (const auto& name : odd) EXPECT_NE(listed.find("\n" + name + "\n"), std::string::npos) << name;
+  EXPECT_NE(listed.find("\nfiller-999.txt\n"), std::string::npos);
+}
+
+TEST_F(RealChanges, NonAsciiNamesWorkUnderTheCLocale) {
+  write_file(repo.wc / "ñandú.txt", "n\n");
+  const ScopedEnv all("LC_ALL", "C");
+  auto status = svn_status(repo.wc.string());
+  ASSERT_TRUE(status) << status.error();
+  ASSERT_EQ(status->size(), 1u);
+  ASSERT_TRUE(svn_add({wc("ñandú.txt")}));
+  auto committed = svn_commit({wc("ñandú.txt")}, "ñ");
+  ASSERT_TRUE(committed) << committed.error();
+  // svn's messages stay in the language of the locale asked for.
+  auto missing = svn_add({wc("falta.txt")});
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("not found"), std::string::npos) << missing.error();
 }
 
 TEST_F(RealChanges, SvnErrorsArePassedOnUnchanged) {

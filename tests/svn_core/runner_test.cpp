@@ -183,6 +183,8 @@ TEST_F(Runner, ExitCodesAndStandardErrorDecideTheOutcome) {
       {fake_run().prints("ignored").complains("svn: E170000: bad\n").exits_with(1), std::unexpected("svn: E170000: bad\n")},
       {fake_run().complains("  \n").exits_with(1), std::unexpected("svn falló (código 1)")},
       {fake_run().complains("").exits_with(255), std::unexpected("svn falló (código 255)")},
+      // An exit code of its own, whatever its value, is not a signal.
+      {fake_run().exits_with(137), std::unexpected("svn falló (código 137)")},
       {fake_run().prints("a\xFF" "b\xC3").exits_with(0), "a\uFFFDb\uFFFD"},
       {fake_run().complains("\xFE\n").exits_with(2), std::unexpected("\uFFFD\n")},
   };
@@ -272,6 +274,41 @@ TEST_F(Runner, TheCLocaleRunnerFixesTheLocaleAndNeverAddsCredentials) {
   call = fake.last_call();
   EXPECT_EQ(call.env["LANGUAGE"], "es");
   EXPECT_EQ(call.env["LC_ALL"], "es_ES.UTF-8");
+}
+
+TEST_F(Runner, TheMainRunnerGivesSvnAUtf8CharacterSetAndKeepsItsLanguage) {
+  using Env = std::optional<std::string>;
+  struct Case {
+    Env lc_all, lc_ctype, lang;
+    // What svn sees; absent: not set.
+    Env seen_lc_all, seen_lc_ctype, seen_lc_messages;
+  };
+  const Env none;
+  const Case cases[] = {
+      {"C", none, none, none, "C.UTF-8", "C"},
+      {"es_ES.ISO-8859-1", none, "es_ES.UTF-8", none, "C.UTF-8", "es_ES.ISO-8859-1"},
+      {"", none, "C", "", "C.UTF-8", none},
+      {none, none, "POSIX", none, "C.UTF-8", none},
+      {none, none, "de_DE@euro", none, "C.UTF-8", none},
+      {none, none, none, none, "C.UTF-8", none},
+      {none, "C", "es_ES.UTF-8", none, "C.UTF-8", none},
+      // Already UTF-8: nothing changes.
+      {"es_ES.UTF-8", none, none, "es_ES.UTF-8", none, none},
+      {none, "en_US.utf8", "C", none, "en_US.utf8", none},
+      {none, none, "pt_BR.UTF-8@x", none, none, none},
+  };
+  for (const auto& c : cases) {
+    use_candidates({fake.program()}, std::chrono::seconds(20),
+                   {{"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}, {"LC_MESSAGES", none}});
+    ASSERT_TRUE(run_svn({"status"}));
+    auto env = fake.last_call().env;
+    const auto seen = [&](const char* name) { return env.contains(name) ? Env(env[name]) : none; };
+    const auto label = c.lc_all.value_or("-") + "/" + c.lc_ctype.value_or("-") + "/" + c.lang.value_or("-");
+    EXPECT_EQ(seen("LC_ALL"), c.seen_lc_all) << label;
+    EXPECT_EQ(seen("LC_CTYPE"), c.seen_lc_ctype) << label;
+    EXPECT_EQ(seen("LC_MESSAGES"), c.seen_lc_messages) << label;
+    EXPECT_EQ(seen("LANG"), c.lang) << label;
+  }
 }
 
 TEST_F(Runner, TheCLocaleRunnerTrimsStandardErrorOrNamesTheArguments) {

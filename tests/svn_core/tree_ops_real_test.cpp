@@ -7,6 +7,7 @@
 #include "support/svnserve.hpp"
 #include "svn/changes.hpp"
 #include "svn/runner.hpp"
+#include "svn/runner_internal.hpp"
 #include "svn/runner_testing.hpp"
 #include "svn/tree_ops.hpp"
 
@@ -35,6 +36,51 @@ class RealTree : public ::testing::Test {
   TempFolder temp;
   RepositoryWithCheckout repo;
 };
+
+// A tag copy onto a tag that exists meanwhile must not nest trunk inside it: svnmucc refuses it in
+// the commit; without svnmucc (the Windows build) the nested copy is found and taken back.
+TEST_F(RealTree, ACopyOntoAnExistingTagNeverNestsTheSource) {
+  struct Way {
+    const char* name;
+    bool with_svnmucc;
+  };
+  for (const auto& way : {Way{"svnmucc", true}, Way{"svn alone", false}}) {
+    SCOPED_TRACE(way.name);
+    if (way.with_svnmucc) {
+      svn::testing::clear_runner_overrides();
+      ASSERT_FALSE(detail::svnmucc_candidates().empty()) << "svnmucc ships with subversion";
+    } else {
+      svn::testing::set_runner_overrides({std::vector<std::string>{"svn"}, std::nullopt, {}, {}});
+    }
+    const std::string tags = repo.url + "/tags-" + (way.with_svnmucc ? "a" : "b");
+    svn({"mkdir", "-m", "tags", "--", tags + "@"});
+    const std::string tag = tags + "/1.0";
+    auto first = svn_copy(repo.url + "/trunk", tag, "Tagging 1.0");
+    ASSERT_TRUE(first) << first.error();
+    auto again = svn_copy(repo.url + "/trunk", tag, "Tagging 1.0");
+    ASSERT_FALSE(again);
+    if (way.with_svnmucc) {
+      EXPECT_NE(again.error().find("E160020"), std::string::npos) << again.error();
+    } else {
+      EXPECT_EQ(again.error(), tag + " ya existía en el repositorio: svn copió " + repo.url +
+                                   "/trunk dentro de ella, como " + tag +
+                                   "/trunk, y esa copia se ha deshecho. No se ha creado nada.");
+    }
+    EXPECT_EQ(svn({"list", "--", tag + "@"}), "logo@2x.png\nsub/\n");
+  }
+  svn::testing::clear_runner_overrides();
+}
+
+TEST_F(RealTree, ACopyWhoseSourceHoldsItsOwnNameIsKeptWithoutSvnmucc) {
+  write_file(repo.wc / "trunk" / "trunk" / "inner.txt", "inner\n");
+  svn({"add", "--", wc("trunk/trunk") + "@"});
+  svn({"commit", "-m", "inner", "--", repo.wc.string() + "@"});
+  svn::testing::set_runner_overrides({std::vector<std::string>{"svn"}, std::nullopt, {}, {}});
+  auto copied = svn_copy(repo.url + "/trunk", repo.url + "/tag", "Tagging");
+  svn::testing::clear_runner_overrides();
+  ASSERT_TRUE(copied) << copied.error();
+  EXPECT_EQ(svn({"cat", "--", repo.url + "/tag/trunk/inner.txt@"}), "inner\n");
+}
 
 TEST_F(RealTree, CheckoutHonoursTheDepthAndAnAtInTheUrl) {
   const auto dir = temp / "co@2";

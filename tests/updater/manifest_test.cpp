@@ -96,6 +96,12 @@ TEST(Manifest, RefusesMalformedDocuments) {
     ASSERT_FALSE(m.has_value()) << c.body;
     EXPECT_EQ(m.error(), prefix + c.why) << c.body;
   }
+  // A valid manifest followed by a raw NUL and more bytes is not JSON as a whole.
+  using namespace std::string_literals;
+  const std::string with_nul = R"({"version":"9.0.0","platforms":{}})"s + '\0' + "junk";
+  auto m = parse_manifest(with_nul);
+  ASSERT_FALSE(m.has_value());
+  EXPECT_EQ(m.error(), prefix + "no es JSON");
 }
 
 TEST(Manifest, OffersOnlyAStrictlyNewerReleaseForThisPlatform) {

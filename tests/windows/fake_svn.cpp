@@ -1,7 +1,8 @@
 // A stand-in for svn.exe in the Windows tests. Its arguments come through the C run-time's own
 // parser (wmain), so they show what a real svn would read. Its environment says what to do:
 //   FAKE_SVN_RECORD=<file>   write each argument, NUL-terminated, to <file> and the bytes of
-//                            standard input to <file>.stdin (the argument file appears last)
+//                            standard input to <file>.stdin (the argument file appears last);
+//                            the file an argument "--targets" names is copied to <file>.targets
 //   FAKE_SVN_ECHO_ARGS=1     write each argument, NUL-terminated, to standard output
 //   FAKE_SVN_ECHO_STDIN=1    copy standard input to standard error
 //   FAKE_SVN_OUT, FAKE_SVN_ERR        text for standard output / standard error
@@ -103,6 +104,10 @@ int wmain(int argc, wchar_t** argv) {
   if (want_stdin) input = read_stdin();
   if (env(L"FAKE_SVN_RECORD", value)) {
     write_file(value + L".stdin", input);
+    for (int i = 1; i + 1 < argc; ++i) {
+      if (std::wstring(argv[i]) == L"--targets" && !CopyFileW(argv[i + 1], (value + L".targets").c_str(), FALSE))
+        ExitProcess(93);
+    }
     write_file(value, args);
   }
   if (env(L"FAKE_SVN_ECHO_ARGS", value)) write_all(out, args);

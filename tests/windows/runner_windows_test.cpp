@@ -2,8 +2,11 @@
 // "svn", the password on standard input, crash exit codes and the deadline, against the fake svn.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <fstream>
 
+#include "svn/changes.hpp"
 #include "svn/runner.hpp"
 #include "svn/runner_testing.hpp"
 #include "windows_test_support.hpp"
@@ -120,6 +123,38 @@ TEST_F(WindowsRunner, PasswordTravelsOnStandardInputOnly) {
             (std::vector<std::string>{"list", "--xml", "--username", "ana maría", "--password-from-stdin", "--",
                                       "svn://h/my wc/logo@2x.png@"}));
   EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".stdin")), "p \"&% ñ\\\n");
+}
+
+TEST_F(WindowsRunner, PathsBeyondOneCommandLineGoThroughATargetsFile) {
+  ship_fake_svn();
+  TempFolder temp;
+  fs::path record = temp.path() / L"record";
+  fake_env({{"FAKE_SVN_RECORD", utf8(record)}});
+  // About 45,000 characters: more than a Windows command line holds.
+  std::vector<std::string> paths;
+  std::string listed;
+  for (int i = 0; i < 600; ++i) {
+    paths.push_back("C:\\a deep\\folder of the working copy\\holding\\file-" + std::to_string(i) + ".txt");
+    listed += paths.back() + "@\n";
+  }
+  // svn would strip the leading space, and an ANSI code page other than UTF-8 cannot hold the
+  // other name: they stay on the command line.
+  const std::string outside_code_page = "C:\\wc\\\xe6\x97\xa5.txt";
+  const bool code_page_is_utf8 = GetACP() == CP_UTF8;
+  paths.push_back(" lead.txt");
+  paths.push_back(outside_code_page);
+  if (code_page_is_utf8) listed += outside_code_page + "@\n";
+  auto reverted = svn_revert(paths, std::nullopt);
+  ASSERT_TRUE(reverted.has_value()) << reverted.error();
+  const auto args = split_nul(read_bytes(record));
+  std::vector<std::string> expected_tail = {"--", " lead.txt@"};
+  if (!code_page_is_utf8) expected_tail.push_back(outside_code_page + "@");
+  ASSERT_EQ(args.size(), 3 + expected_tail.size());
+  EXPECT_EQ(args[0], "revert");
+  EXPECT_EQ(args[1], "--targets");
+  EXPECT_EQ(std::vector<std::string>(args.begin() + 3, args.end()), expected_tail);
+  EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".targets")), listed);
+  EXPECT_FALSE(fs::exists(windows_test::from_utf8(args[2])));  // removed after the run
 }
 
 TEST_F(WindowsRunner, WithoutPasswordStandardInputIsEmpty) {

@@ -30,6 +30,8 @@ nlohmann::json kept_fields(const Manifest& m) {
 }  // namespace
 
 std::expected<Manifest, std::string> parse_manifest(std::string_view body) {
+  // The JSON reader stops at a raw NUL and would take the text before it as the whole manifest.
+  if (body.find('\0') != std::string_view::npos) return bad_manifest("no es JSON");
   bool too_deep = false;
   const nlohmann::json::parser_callback_t bound = [&too_deep](int depth, nlohmann::json::parse_event_t event,
                                                               nlohmann::json&) {
