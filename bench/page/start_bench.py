@@ -24,6 +24,7 @@ import ctypes
 import ctypes.util
 import os
 import re
+import signal
 import statistics
 import sys
 import threading
@@ -47,13 +48,11 @@ TIMINGS = r"""
 const nav = performance.getEntriesByType('navigation')[0] || {};
 const paint = Object.fromEntries(performance.getEntriesByType('paint').map((e) => [e.name, e.startTime]));
 const marks = Object.fromEntries(performance.getEntriesByType('mark').map((e) => [e.name, e.startTime]));
-const script = performance.getEntriesByType('resource').find((e) => /\/assets\/index-[^/]*\.js$/.test(e.name));
 return {
   origin: performance.timeOrigin,
   documentServed: nav.responseEnd ?? null,
   paint,
   marks,
-  script: script ? { start: script.startTime, served: script.responseEnd } : null,
 };
 """
 
@@ -88,6 +87,7 @@ class ScreenWatch:
         self.lock = threading.Lock()
         self.armed = False
         self.seen = None
+        self.empty_since = None
         self.stopped = False
         self.thread = threading.Thread(target=self._run, daemon=True)
         self.thread.start()
@@ -108,22 +108,29 @@ class ScreenWatch:
         finally:
             img.destroy_image(ctypes.cast(image, ctypes.c_void_p))
 
+    # Only this thread talks to the X server (Xlib's connection is not shared between threads).
     def _run(self):
         while not self.stopped:
+            content = self.colours() >= CONTENT_COLOURS
+            now = time.clock_gettime(time.CLOCK_BOOTTIME)
             with self.lock:
-                watching = self.armed and self.seen is None
-            if watching and self.colours() >= CONTENT_COLOURS:
-                now = time.clock_gettime(time.CLOCK_BOOTTIME)
-                with self.lock:
+                if content:
+                    self.empty_since = None
                     if self.armed and self.seen is None:
                         self.seen = now
+                elif self.empty_since is None:
+                    self.empty_since = now
             time.sleep(0.002)
 
     def arm(self):
-        # The screen must be empty again (the last window gone) before a start is timed.
-        deadline = time.monotonic() + 10
-        while self.colours() >= CONTENT_COLOURS and time.monotonic() < deadline:
-            time.sleep(0.05)
+        # The screen must have stayed empty (the last window gone) for a moment before a start is timed.
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            with self.lock:
+                since = self.empty_since
+                if since is not None and time.clock_gettime(time.CLOCK_BOOTTIME) - since > 0.3:
+                    break
+            time.sleep(0.02)
         with self.lock:
             self.armed, self.seen = True, None
 
@@ -142,8 +149,8 @@ class ScreenWatch:
         self.thread.join()
 
 
-def app_start_boottime(driver_pid, binary):
-    """CLOCK_BOOTTIME second at which the driver spawned `binary` (from /proc, in clock ticks)."""
+def app_process(driver_pid, binary):
+    """(pid, CLOCK_BOOTTIME second at which the driver spawned `binary`), from /proc."""
     tick = os.sysconf("SC_CLK_TCK")
     for name in os.listdir("/proc"):
         if not name.isdigit():
@@ -153,7 +160,7 @@ def app_start_boottime(driver_pid, binary):
                 fields = f.read().rsplit(")", 1)[1].split()
             if int(fields[1]) != driver_pid or os.path.realpath(f"/proc/{name}/exe") != os.path.realpath(binary):
                 continue
-            return int(fields[19]) / tick
+            return int(name), int(fields[19]) / tick
         except OSError:
             continue
     raise RuntimeError(f"{binary} is not running under the driver")
@@ -162,7 +169,7 @@ def app_start_boottime(driver_pid, binary):
 def start_once(binary, display, watch, env):
     watch.arm()
     with Velmo(app=binary, display=display, extra_env=env) as app:
-        spawned = app_start_boottime(app.driver.pid, binary)
+        pid, spawned = app_process(app.driver.pid, binary)
         shown = watch.first_content()
         t = app.session.run(TIMINGS)
         # Page times are milliseconds after timeOrigin (wall clock); the rest is CLOCK_BOOTTIME.
@@ -173,25 +180,46 @@ def start_once(binary, display, watch, env):
         frame = t["paint"].get("first-contentful-paint", t["paint"].get("first-paint"))
         run["frame"] = ms(frame) if frame is not None else None
         run["served"] = ms(t["documentServed"]) if t["documentServed"] is not None else None
-        if t["script"]:
-            run["script_requested"], run["script_served"] = ms(t["script"]["start"]), ms(t["script"]["served"])
         for mark in ("velmo:script", "velmo:start"):
             if mark in t["marks"]:
                 run[mark] = ms(t["marks"][mark])
-        return run
+    end_program(pid)
+    return run
+
+
+def running(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def end_program(pid):
+    """The next start is timed only once this one's program has gone (a window left on the screen
+    would count as the next one's content): it has ten seconds to end on its own, then is killed."""
+    deadline = time.monotonic() + 10
+    while running(pid) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if running(pid):
+        os.kill(pid, signal.SIGKILL)
+        while running(pid):
+            time.sleep(0.05)
 
 
 def segments(run):
     """Milliseconds of each stage of one start, where the page let it be seen."""
     def span(a, b):
         return run[b] - run[a] if run.get(a) is not None and run.get(b) is not None else None
-    first_ipc = "velmo:start" if "velmo:start" in run else "served"
+    # The web view lists no resource timings for the app's own scheme, so the script's request,
+    # serving and parsing show as one span: from the document served to the script's first line.
+    before_frame = "velmo:start" if "velmo:start" in run else "served"
     return {
         "spawn → page requested": run["page"],
-        "script request → served": span("script_requested", "script_served"),
-        "script parse": span("script_served", "velmo:script"),
+        "page requested → document served": span("page", "served"),
+        "script request, serving, parse": span("served", "velmo:script"),
         "script evaluation → first IPC": span("velmo:script", "velmo:start"),
-        "DOM → first frame": span(first_ipc, "frame"),
+        "DOM → first frame": span(before_frame, "frame"),
         "frame → pixels": run["total"] - run["frame"] if run.get("frame") is not None else None,
         "spawn → first content": run["total"],
     }
@@ -249,12 +277,13 @@ def main():
           f"     aim ≤ {AIM_RATIO}")
     size, names = first_paint_script_mb()
     print(f"first paint's script: {size:.2f} MB ({', '.join(names)})     aim < {AIM_FIRST_SCRIPT_MB} MB")
-    print("\nsegments (medians)                    Velmo   blank page")
+    print("\nsegments (medians)                        Velmo   blank page")
     velmo = [segments(r) for r in runs["velmo"]]
     blank = [segments(r) for r in runs["blank"]]
     for key in velmo[0]:
-        print(f"  {key:31} {cell(median(s[key] for s in velmo))} {cell(median(s[key] for s in blank))}")
-    print("\n(the blank page has no script: its 'DOM → first frame' runs from its document being served)")
+        print(f"  {key:35} {cell(median(s[key] for s in velmo))} {cell(median(s[key] for s in blank))}")
+    print("\n(the blank page has no script: its 'DOM → first frame' runs from its document being served;"
+          " Velmo's from just before its first command)")
 
 
 if __name__ == "__main__":
