@@ -32,6 +32,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
 from harness import Velmo  # noqa: E402
 from page import reload_page, wait_until  # noqa: E402
 from spine_repos import Sandbox  # noqa: E402
+from start_bench import app_process  # noqa: E402  (this folder)
 
 PER_FOLDER = 100
 REPEATS = 5  # each click is measured this many times
@@ -210,20 +211,10 @@ def web_process_rss_mb(root_pid):
 
 def window_process_rss_mb(driver_pid, binary):
     """Resident memory of the app's own (GTK) process, the one the driver started."""
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open(f"/proc/{name}/stat") as f:
-                parent = int(f.read().rsplit(")", 1)[1].split()[1])
-            if parent != driver_pid or os.path.realpath(f"/proc/{name}/exe") != os.path.realpath(binary):
-                continue
-            with open(f"/proc/{name}/status") as f:
-                status = dict(line.split(":", 1) for line in f if ":" in line)
-            return int(status["VmRSS"].split()[0]) / 1024
-        except OSError:
-            continue
-    return float("nan")
+    pid, _ = app_process(driver_pid, binary)
+    with open(f"/proc/{pid}/status") as f:
+        status = dict(line.split(":", 1) for line in f if ":" in line)
+    return int(status["VmRSS"].split()[0]) / 1024
 
 
 def refresh_memory(app, count):
