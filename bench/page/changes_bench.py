@@ -11,9 +11,11 @@ Starts the real app under Xvfb (tests/e2e/harness.py) on a working copy of 20,00
   - one keystroke in the commit box (real key events, one at a time): median and worst;
   - a scroll from top to bottom, one page per frame (more for long lists: at most 200 frames):
     time, frames, longest frame, frames whose rows were not drawn yet;
-  - rows in the document, and the web process's resident memory.
+  - rows in the document, and the web process's resident memory;
+  - at the largest size, the window (GTK) process's resident memory after 1 and after 20 more
+    refreshes (F5, each awaited to its frame).
 
-    python3 bench/page/changes_bench.py [--sizes 5000,20000]
+    python3 bench/page/changes_bench.py [--sizes 5000,20000] [--refreshes 20]
 
 Needs build/velmo (tools/build.sh) and Xvfb, WebKitWebDriver, svn and svnadmin. Not a test: it
 prints figures beside the aims and passes no judgement.
@@ -30,6 +32,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
 from harness import Velmo  # noqa: E402
 from page import reload_page, wait_until  # noqa: E402
 from spine_repos import Sandbox  # noqa: E402
+from start_bench import app_process  # noqa: E402  (this folder)
 
 PER_FOLDER = 100
 REPEATS = 5  # each click is measured this many times
@@ -147,6 +150,27 @@ requestAnimationFrame(tick);
 """
 
 
+# F5 once more, awaited until both answers have arrived and the next frame has been drawn.
+REFRESH_AGAIN = r"""
+const done = arguments[arguments.length - 1];
+const channel = window.webkit.messageHandlers.ipc;
+const waiting = new Set(['svn_status', 'svn_info']);
+channel.postMessage = function (text) {
+  const name = JSON.parse(text).cmd;
+  const answer = Object.getPrototypeOf(channel).postMessage.call(this, text);
+  return answer.then((value) => {
+    waiting.delete(name);
+    if (waiting.size === 0) {
+      delete channel.postMessage;
+      setTimeout(() => requestAnimationFrame(() => done(true)), 0);
+    }
+    return value;
+  });
+};
+window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F5', bubbles: true, cancelable: true }));
+"""
+
+
 IDLE_FRAMES = r"""
 const done = arguments[arguments.length - 1];
 const times = [];
@@ -183,6 +207,26 @@ def web_process_rss_mb(root_pid):
         if status.get("Name", "").strip().startswith("WebKitWebProces"):
             total += int(status["VmRSS"].split()[0])
     return total / 1024
+
+
+def window_process_rss_mb(driver_pid, binary):
+    """Resident memory of the app's own (GTK) process, the one the driver started."""
+    pid, _ = app_process(driver_pid, binary)
+    with open(f"/proc/{pid}/status") as f:
+        status = dict(line.split(":", 1) for line in f if ":" in line)
+    return int(status["VmRSS"].split()[0]) / 1024
+
+
+def refresh_memory(app, count):
+    """The window process's resident memory after one refresh and after `count` in all."""
+    s = app.session
+    after = {}
+    for n in range(1, count + 1):
+        s.run_async(REFRESH_AGAIN)
+        if n in (1, count):
+            time.sleep(1)  # let the answers' last buffers go
+            after[n] = window_process_rss_mb(app.driver.pid, app.app)
+    return after
 
 
 def make_working_copy(box, count):
@@ -265,7 +309,9 @@ def report(r):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--sizes", default="5000,20000", help="modified files, comma-separated, growing")
-    sizes = sorted(int(n) for n in parser.parse_args().sizes.split(","))
+    parser.add_argument("--refreshes", type=int, default=20, help="refreshes for the window process's memory")
+    options = parser.parse_args()
+    sizes = sorted(int(n) for n in options.sizes.split(","))
     box = Sandbox()
     try:
         started = time.monotonic()
@@ -283,6 +329,12 @@ def main():
                            what=f"the list of {size} files")
                 report(measure(app, wc, size, f"nuevo-{size}.txt"))
                 os.remove(os.path.join(wc, f"nuevo-{size}.txt"))
+            if options.refreshes > 1:
+                after = refresh_memory(app, options.refreshes)
+                first, last = after[1], after[options.refreshes]
+                print(f"\nwindow (GTK) process resident memory at {sizes[-1]:,} modified files: {first:.0f} MB after 1 "
+                      f"refresh, {last:.0f} MB after {options.refreshes} ({(last / first - 1) * 100:+.1f} %)"
+                      f"     aim within 10 %")
     finally:
         box.close()
 

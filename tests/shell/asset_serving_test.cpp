@@ -5,9 +5,11 @@
 #include <brotli/encode.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/shell/assets.hpp"
+#include "platform/shell/decoded_assets.hpp"
 
 namespace velmo::shell {
 namespace {
@@ -32,7 +34,7 @@ struct Fixture {
   std::vector<AssetEntry> entries;
   EmbeddedAssets assets;
 
-  Fixture() {
+  explicit Fixture(const std::string& index = kIndex) {
     const std::vector<std::pair<std::string, std::string>> files = {
         {"/assets/broken.js", "\x01\x02 not brotli at all"},  // stored raw: does not decompress
         {"/assets/codicon-Ab12Cd34.ttf", packed(kFont)},
@@ -43,7 +45,7 @@ struct Fixture {
         {"/docs/index.html", packed("<p>docs</p>")},
         {"/guide", "corrupt"},
         {"/guide.html", packed("<p>guide</p>")},
-        {"/index.html", packed(kIndex)},
+        {"/index.html", packed(index)},
         {"/velmo.png", packed(kPng)},
         {"/velmo.svg", packed("<svg xmlns=\"http://www.w3.org/2000/svg\"/>")},
         {"/\xEF\xBF\xBD.txt", packed("replacement")},
@@ -75,6 +77,13 @@ TEST_P(AssetServing, AnswersByLookupOrder) {
   ASSERT_TRUE(served.has_value()) << c.request;
   EXPECT_EQ(served->key, c.served_key) << c.request;
   EXPECT_EQ(served->mime, c.mime) << c.request;
+  // The shells' decoded table answers every request the same way.
+  DecodedAssets decoded(f.assets);
+  auto shared = decoded.serve(c.request);
+  ASSERT_TRUE(shared.has_value()) << c.request;
+  EXPECT_EQ(shared->key, c.served_key) << c.request;
+  EXPECT_EQ(shared->mime, c.mime) << c.request;
+  EXPECT_EQ(*shared->bytes, served->bytes) << c.request;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,6 +139,82 @@ TEST(AssetServing, BrotliRoundTripAndRejection) {
   std::string truncated = packed(big);
   truncated.resize(truncated.size() / 2);
   EXPECT_FALSE(brotli_decompress(truncated).has_value());
+}
+
+TEST(DecodedAssets, DecodesEachEntryOnceAndSharesTheBytes) {
+  Fixture f;
+  DecodedAssets decoded(f.assets);
+  auto first = decoded.serve("/assets/index-D44ePtyB.js");
+  auto again = decoded.serve("/assets/index-D44ePtyB.js");
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(first->bytes.get(), again->bytes.get());
+  EXPECT_EQ(*first->bytes, "console.log('page');");
+  // A route and the host document are the same entry.
+  auto route = decoded.serve("/settings");
+  auto host = decoded.serve("/");
+  ASSERT_TRUE(route && host);
+  EXPECT_EQ(route->bytes.get(), host->bytes.get());
+  EXPECT_EQ(decoded.decoded_count(), 2u);
+}
+
+TEST(DecodedAssets, ACorruptEntryIsTriedOnceAndTheFallbackAnswers) {
+  Fixture f;
+  DecodedAssets decoded(f.assets);
+  for (int i = 0; i < 3; ++i) {
+    auto served = decoded.serve("/guide");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->key, "/guide.html");
+  }
+  EXPECT_EQ(decoded.decoded_count(), 2u);  // "/guide" (corrupt) and "/guide.html"
+}
+
+TEST(DecodedAssets, ThreadsAskingAtOnceShareOneDecoding) {
+  Fixture f;
+  DecodedAssets decoded(f.assets);
+  std::vector<const std::string*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([&, i] { seen[i] = decoded.serve("/velmo.png")->bytes.get(); });
+  for (auto& t : threads) t.join();
+  for (const auto* bytes : seen) EXPECT_EQ(bytes, seen.front());
+  EXPECT_EQ(decoded.decoded_count(), 1u);
+}
+
+TEST(DecodedAssets, WarmUpDecodesTheHostDocumentAndWhatItNames) {
+  Fixture f(
+      "<!doctype html><html><head><link rel=\"icon\" type=\"image/svg+xml\" href=\"/velmo.svg\" />"
+      "<script type=\"module\" crossorigin src=\"/assets/index-D44ePtyB.js\"></script>\n"
+      "<link rel=\"stylesheet\" crossorigin\nhref=\"/assets/index-DleykMf8.css\"></head>"
+      "<body><a href=\"https://example.org/x.js\">x</a><div id=\"root\"></div></body></html>");
+  DecodedAssets decoded(f.assets);
+  decoded.warm_up();
+  decoded.warm_up();  // once
+  decoded.wait_for_warm_up();
+  EXPECT_EQ(decoded.decoded_count(), 4u);
+  (void)decoded.serve("/assets/index-D44ePtyB.js");
+  (void)decoded.serve("/assets/index-DleykMf8.css");
+  EXPECT_EQ(decoded.decoded_count(), 4u);
+  (void)decoded.serve("/assets/editor.worker-Xy12Zw34.js");
+  EXPECT_EQ(decoded.decoded_count(), 5u);
+}
+
+TEST(DecodedAssets, PathsNamedByAHostDocument) {
+  struct Named {
+    std::string html;
+    std::vector<std::string> paths;
+  };
+  const std::vector<Named> cases = {
+      {"<script type=\"module\" src=\"/assets/a.js\"></script><link rel=\"stylesheet\" href=\"/assets/b.css\">",
+       {"/assets/a.js", "/assets/b.css"}},
+      {"<link href=\"/icon.svg\"><script src=\"/assets/a.js\">", {"/icon.svg", "/assets/a.js"}},
+      // Other origins, protocol-relative and relative paths are not the app's own files.
+      {"<script src=\"https://cdn.example/a.js\"></script><img src=\"//host/b.png\"><img src=\"c.png\">", {}},
+      // Only the attributes src and href count, not names that end in them.
+      {"<div data-src=\"/x.js\" xhref=\"/y.js\"></div>", {}},
+      {"<script src=\"/unterminated", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(paths_named_by(c.html), c.paths) << c.html;
 }
 
 }  // namespace

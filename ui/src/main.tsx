@@ -1,3 +1,5 @@
+// First, so that its mark is the moment the script began to run.
+import './startMark';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
@@ -8,6 +10,7 @@ import './styles/app.css';
 
 // Started before React draws anything, so StrictMode's doubled effects cannot change the order of
 // the first commands or send them twice.
+performance.mark('velmo:start');
 mainStore.start();
 
 createRoot(document.getElementById('root')!).render(

@@ -26,6 +26,10 @@ std::expected<void, std::string> setup_hook(shell::AppHandle& app);
 // a line on standard error, never with the run-time's own abort status.
 void exit_101_on_uncaught_exceptions();
 
+// Limits the C library's allocator to a few arenas, before any other thread starts (app_main
+// does it first; a no-op where the allocator has no such setting).
+void keep_allocator_arenas_few();
+
 // Exit code of every start-up failure before the event loop runs.
 inline constexpr int kStartupFailureExit = 101;
 

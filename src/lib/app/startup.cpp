@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "lib/app/app.hpp"
 #include "lib/app/build_context.hpp"
@@ -76,7 +79,18 @@ void run() { run_with(&context_thread_main); }
 
 void exit_101_on_uncaught_exceptions() { std::set_terminate(&on_terminate); }
 
+void keep_allocator_arenas_few() {
+#if defined(__GLIBC__)
+  // glibc gives each thread that allocates an arena of its own (up to eight per core), and what
+  // is freed in an arena stays with it. The pool's threads each build answers of several MB of
+  // JSON, so each refresh of a large working copy left another arena's worth resident until
+  // every thread had one. Two arenas keep the process flat across refreshes.
+  mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 void app_main() {
+  keep_allocator_arenas_few();
   exit_101_on_uncaught_exceptions();
   try {
     run();

@@ -130,24 +130,29 @@ std::string content_type_for(std::string_view path, std::string_view content) {
   return "text/html";
 }
 
-std::optional<ServedAsset> serve_asset(const EmbeddedAssets& assets, std::string_view request_path) {
+AssetRequest asset_request(std::string_view request_path) {
   std::string path = decode_request_path(request_path);
   std::string_view rest = path;
-  std::string requested;
+  AssetRequest request;
   if (rest.empty()) {
-    requested = "index.html";
+    request.requested = "index.html";
   } else {
     if (rest.front() == '/') rest.remove_prefix(1);
-    requested = std::string(rest);
+    request.requested = std::string(rest);
   }
-  const std::string key = "/" + requested;
-  const std::array<std::string, 4> candidates{key, key + ".html", key + "/index.html", "/index.html"};
-  for (const auto& candidate : candidates) {
+  const std::string key = "/" + request.requested;
+  request.candidates = {key, key + ".html", key + "/index.html", "/index.html"};
+  return request;
+}
+
+std::optional<ServedAsset> serve_asset(const EmbeddedAssets& assets, std::string_view request_path) {
+  const AssetRequest request = asset_request(request_path);
+  for (const auto& candidate : request.candidates) {
     const AssetEntry* entry = find_asset(assets, candidate);
     if (!entry) continue;
     auto bytes = brotli_decompress(entry->brotli);
     if (!bytes) continue;
-    std::string mime = content_type_for(requested, *bytes);
+    std::string mime = content_type_for(request.requested, *bytes);
     return ServedAsset{std::string(entry->key), std::move(*bytes), std::move(mime)};
   }
   return std::nullopt;

@@ -1,7 +1,8 @@
 #pragma once
 // The page's files as embedded in the executable: brotli-compressed bytes keyed by their path
-// below the built page ("/index.html", "/assets/index-abc.js"). Served on every request by
-// decompressing into a fresh buffer; no decompressed copy is kept.
+// below the built page ("/index.html", "/assets/index-abc.js"). serve_asset decompresses into a
+// fresh buffer on every call; the shells serve through DecodedAssets, which decodes each file once.
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +35,14 @@ const AssetEntry* find_asset(const EmbeddedAssets& assets, std::string_view key)
 // "/index.html" tried in turn; an entry that does not decompress counts as absent. Empty only when
 // not even "/index.html" can be served.
 std::optional<ServedAsset> serve_asset(const EmbeddedAssets& assets, std::string_view request_path);
+
+// Steps one to three of serve_asset: the requested path without its leading '/' ("index.html"
+// for an empty one) and the keys to try, in order.
+struct AssetRequest {
+  std::string requested;
+  std::array<std::string, 4> candidates;
+};
+AssetRequest asset_request(std::string_view request_path);
 
 // The decoded form of a request path (step one of serve_asset).
 std::string decode_request_path(std::string_view request_path);

@@ -1,6 +1,6 @@
 // A read-only editor over one text, for the unified diff and file views.
 import { useEffect, useRef } from 'react';
-import type * as Monaco from 'monaco-editor';
+import type * as Monaco from 'monaco-editor/editor/editor.api';
 import { editorComponent } from './component';
 import { currentEditorTheme } from './themes';
 

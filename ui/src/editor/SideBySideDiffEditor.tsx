@@ -2,7 +2,7 @@
 // Everything else keeps the component's defaults, among them the inline view while the editor is
 // 900 pixels wide or narrower and ignoring white-space changes at the ends of lines.
 import { useEffect, useRef } from 'react';
-import type * as Monaco from 'monaco-editor';
+import type * as Monaco from 'monaco-editor/editor/editor.api';
 import { editorComponent } from './component';
 import { EDITOR_BASE_OPTIONS } from './ReadOnlyEditor';
 import { currentEditorTheme } from './themes';

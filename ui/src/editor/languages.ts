@@ -1,6 +1,6 @@
 // Editor language of a file, from the extension of its name.
 
-const LANGUAGE_BY_EXTENSION: Readonly<Record<string, string>> = Object.freeze({
+export const LANGUAGE_BY_EXTENSION: Readonly<Record<string, string>> = Object.freeze({
   php: 'php',
   js: 'javascript',
   jsx: 'javascript',

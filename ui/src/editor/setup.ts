@@ -1,6 +1,6 @@
 // Configures the code-editor component once, when the page's script loads, before any view is
 // drawn: worker table, the "diff" language, the two themes; then hands the component to the views.
-import * as monaco from 'monaco-editor';
+import * as monaco from './parts';
 import EditorWorker from 'monaco-editor/editor/editor.worker?worker';
 import CssWorker from 'monaco-editor/language/css/css.worker?worker';
 import HtmlWorker from 'monaco-editor/language/html/html.worker?worker';

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include <glib-unix.h>
@@ -15,6 +17,7 @@
 #include "platform/json_writer.hpp"
 #include "platform/shell/gtk/main_thread.hpp"
 #include "platform/shell/gtk/page_script.hpp"
+#include "platform/shell/decoded_assets.hpp"
 #include "platform/shell/gtk/process_linux.hpp"
 #include "platform/shell/ipc.hpp"
 #include "platform/shell/navigation.hpp"
@@ -76,9 +79,10 @@ class App::Impl final : public Host, public AppHandle {
     WebKitUserContentManager* content = nullptr;
   };
 
-  Impl(AppDescription description, AppContext context, bool automation)
+  Impl(AppDescription description, AppContext context, std::shared_ptr<DecodedAssets> assets, bool automation)
       : description_(std::move(description)),
         context_(std::move(context)),
+        assets_(std::move(assets)),
         router_(context_, description_.services_, description_.dispatcher_, kAppOrigin),
         automation_(automation) {}
 
@@ -302,22 +306,43 @@ class App::Impl final : public Host, public AppHandle {
     g_bytes_unref(bytes);
   }
 
-  // The asset protocol: only the app's own origin is served, always from the embedded table.
+  // The asset protocol: only the app's own origin is served, always from the embedded table. The
+  // answer is looked up (and decoded, the first time) on a thread of its own and handed back on
+  // the main thread, so the window never waits for a decoding.
   static void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    std::optional<ServedAsset> served;
-    if (same_origin(uri ? uri : "", kAppOrigin))
-      served = serve_asset(self->context_.assets, webkit_uri_scheme_request_get_path(request));
+    if (!same_origin(uri ? uri : "", kAppOrigin)) return finish_asset_request(request, std::nullopt);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    std::string request_path = path ? path : "";
+    g_object_ref(request);
+    try {
+      std::thread([assets = self->assets_, request, request_path] {
+        auto served = assets->serve(request_path);
+        gtk::post_to_main([request, served = std::move(served)] {
+          finish_asset_request(request, served);
+          g_object_unref(request);
+        });
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to spare: answer here.
+      finish_asset_request(request, self->assets_->serve(request_path));
+      g_object_unref(request);
+    }
+  }
+
+  // Main thread only. The response holds a reference to the shared bytes: nothing is copied.
+  static void finish_asset_request(WebKitURISchemeRequest* request, const std::optional<SharedAsset>& served) {
     if (!served) {
       GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
       webkit_uri_scheme_request_finish_error(request, error);
       g_error_free(error);
       return;
     }
-    auto* body = new std::string(std::move(served->bytes));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    auto* holder = new std::shared_ptr<const std::string>(served->bytes);
+    GBytes* bytes = g_bytes_new_with_free_func((*holder)->data(), (*holder)->size(),
+                                               [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); },
+                                               holder);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_status(response, 200, "OK");
@@ -428,6 +453,7 @@ class App::Impl final : public Host, public AppHandle {
 
   AppDescription description_;
   AppContext context_;
+  std::shared_ptr<DecodedAssets> assets_;  // shared with the threads that serve requests
   CallRouter router_;
   bool automation_;
   bool started_ = false;
@@ -444,6 +470,9 @@ App::~App() = default;
 void App::run() && { impl_->run(); }
 
 std::expected<App, std::string> build(AppDescription description, AppContext context) {
+  // The page's first files decode while the toolkit and the web process start.
+  auto assets = std::make_shared<DecodedAssets>(context.assets);
+  assets->warm_up();
   for (auto& service : description.services_) {
     if (auto ok = service->configure(context); !ok)
       return std::unexpected("the " + std::string(service->plugin()) + " service rejected its configuration: " + ok.error());
@@ -453,7 +482,7 @@ std::expected<App, std::string> build(AppDescription description, AppContext con
   bool automation = false;
   for (const auto& arg : gtk::own_command_line())
     if (arg == kAutomationFlag) automation = true;
-  auto impl = std::make_unique<App::Impl>(std::move(description), std::move(context), automation);
+  auto impl = std::make_unique<App::Impl>(std::move(description), std::move(context), std::move(assets), automation);
   if (auto ok = impl->prepare(); !ok) return std::unexpected(ok.error());
   return App(std::move(impl));
 }

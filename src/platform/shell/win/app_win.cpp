@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/json_writer.hpp"
+#include "platform/shell/decoded_assets.hpp"
 #include "platform/shell/ipc.hpp"
 #include "platform/shell/navigation.hpp"
 #include "platform/shell/shell.hpp"
@@ -140,9 +141,11 @@ class App::Impl final : public Host, public AppHandle {
     }
   };
 
-  Impl(AppDescription description, AppContext context, Runtime runtime, fs::path user_data)
+  Impl(AppDescription description, AppContext context, std::shared_ptr<DecodedAssets> assets, Runtime runtime,
+       fs::path user_data)
       : description_(std::move(description)),
         context_(std::move(context)),
+        assets_(std::move(assets)),
         router_(context_, description_.services_, description_.dispatcher_, kAppOrigin),
         runtime_(std::move(runtime)),
         user_data_(std::move(user_data)) {}
@@ -403,7 +406,8 @@ class App::Impl final : public Host, public AppHandle {
   // unanswered would go to the network, where velmo.localhost is 127.0.0.1 and whatever local
   // server listens there would be served as the app's origin. Only the app's own origin is
   // served, always from the embedded table; when no answer can be built, the 500 made at start-up
-  // goes out.
+  // goes out. The runtime wants the answer before the handler returns; the page's first files were
+  // decoded by the warm-up thread meanwhile, any other file is decoded here the first time.
   HRESULT on_resource(wv2::WebResourceRequestedArgs* args) {
     const Com<wv2::WebResourceResponse> response = resource_response(args);
     return args->put_Response(response ? response.get() : failure_response_.get());
@@ -415,13 +419,13 @@ class App::Impl final : public Host, public AppHandle {
     LPWSTR raw = nullptr;
     if (FAILED(request->get_Uri(&raw))) return {};
     const std::string uri = take_string(raw);
-    std::optional<ServedAsset> served;
-    if (same_origin(uri, kAppOrigin)) served = serve_asset(context_.assets, request_path(uri));
+    std::optional<SharedAsset> served;
+    if (same_origin(uri, kAppOrigin)) served = assets_->serve(request_path(uri));
     Com<IStream> body;
     std::wstring headers;
     if (served) {
       body = Com<IStream>::adopt(
-          SHCreateMemStream(reinterpret_cast<const BYTE*>(served->bytes.data()), static_cast<UINT>(served->bytes.size())));
+          SHCreateMemStream(reinterpret_cast<const BYTE*>(served->bytes->data()), static_cast<UINT>(served->bytes->size())));
       if (!body) return {};
       headers = L"Content-Type: " + wide_or_empty(served->mime);
     }
@@ -560,6 +564,7 @@ class App::Impl final : public Host, public AppHandle {
 
   AppDescription description_;
   AppContext context_;
+  std::shared_ptr<DecodedAssets> assets_;
   CallRouter router_;
   Runtime runtime_;
   fs::path user_data_;
@@ -579,6 +584,9 @@ App::~App() = default;
 void App::run() && { impl_->run(); }
 
 std::expected<App, std::string> build(AppDescription description, AppContext context) {
+  // The page's first files decode while COM, the runtime and its browser process start.
+  auto assets = std::make_shared<DecodedAssets>(context.assets);
+  assets->warm_up();
   for (auto& service : description.services_) {
     if (auto ok = service->configure(context); !ok)
       return std::unexpected("the " + std::string(service->plugin()) + " service rejected its configuration: " + ok.error());
@@ -597,7 +605,8 @@ std::expected<App, std::string> build(AppDescription description, AppContext con
   std::error_code ec;
   fs::create_directories(user_data, ec);
   if (ec) return std::unexpected("the web view data folder " + wide_to_utf8(user_data.native()) + " could not be made: " + ec.message());
-  auto impl = std::make_unique<App::Impl>(std::move(description), std::move(context), std::move(*runtime), user_data);
+  auto impl = std::make_unique<App::Impl>(std::move(description), std::move(context), std::move(assets), std::move(*runtime),
+                                           user_data);
   if (auto ok = impl->create_environment(); !ok) return std::unexpected(ok.error());
   return App(std::move(impl));
 }
