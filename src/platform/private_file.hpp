@@ -30,4 +30,8 @@ class PrivateFile {
 // code page cannot hold every character of the text.
 std::optional<std::string> text_for_child_file(std::string_view utf8);
 
+// The UTF-8 text of a file written in a child's character set (the other way round); nothing when
+// the file cannot be read or its text converted.
+std::optional<std::string> text_of_child_file(const std::string& path);
+
 }  // namespace velmo::platform

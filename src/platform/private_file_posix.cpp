@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/fs_files.hpp"
 #include "platform/os_error.hpp"
 #include "platform/private_file.hpp"
 
@@ -39,5 +40,11 @@ PrivateFile::~PrivateFile() {
 }
 
 std::optional<std::string> text_for_child_file(std::string_view utf8) { return std::string(utf8); }
+
+std::optional<std::string> text_of_child_file(const std::string& path) {
+  auto bytes = read_whole_file(path);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
 
 }  // namespace velmo::platform

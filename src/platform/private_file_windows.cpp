@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 
+#include "platform/fs_files.hpp"
 #include "platform/os_error.hpp"
 #include "platform/private_file.hpp"
 #include "platform/windows_wide.hpp"
@@ -62,6 +63,20 @@ std::optional<std::string> text_for_child_file(std::string_view utf8) {
   WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide->data(), in_len, text.data(), n, nullptr, &lossy);
   if (lossy) return std::nullopt;
   return text;
+}
+
+std::optional<std::string> text_of_child_file(const std::string& path) {
+  auto bytes = read_whole_file(path);
+  if (!bytes) return std::nullopt;
+  const UINT code_page = GetACP();
+  if (code_page == CP_UTF8 || bytes->empty()) return std::move(*bytes);
+  if (bytes->size() > INT_MAX) return std::nullopt;
+  const int in_len = static_cast<int>(bytes->size());
+  const int n = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes->data(), in_len, nullptr, 0);
+  if (n <= 0) return std::nullopt;
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes->data(), in_len, wide.data(), n);
+  return wide_to_utf8(wide);
 }
 
 }  // namespace velmo::platform

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <span>
 
+#include "platform/private_file.hpp"
 #include "platform/text.hpp"
 #include "platform/utf8_path.hpp"
 #include "svn/arguments.hpp"
@@ -60,6 +61,8 @@ Targets targets_of(std::string_view subcommand, std::span<const std::string> ope
       subcommand == "pe" || subcommand == "patch")
     skip_leading(1);
   if (subcommand == "import" && operands.size() == 2) skip_leading(1);
+  // svnmucc's copy ("cp REV SRC DST", the tag copy) names its revision before the URLs.
+  if (subcommand == "cp") skip_leading(1);
   const bool checkout = subcommand == "checkout" || subcommand == "co";
   if ((checkout && operands.size() >= 2 && !is_url(without_peg(operands.back()))) ||
       (subcommand == "export" && operands.size() == 2))
@@ -180,6 +183,24 @@ std::span<const std::string> operands_of(const std::vector<std::string>& args) {
   return {std::next(marker), args.end()};
 }
 
+// The targets a long selection lists in its "--targets" file (svn/operands.cpp), one a line: they
+// are operands like those after "--", and the pair's rule holds for them too.
+std::vector<std::string> listed_targets(const std::vector<std::string>& args) {
+  std::vector<std::string> listed;
+  const auto marker = std::ranges::find(args, std::string_view("--"));
+  const auto option = std::find(args.begin(), marker, std::string_view("--targets"));
+  if (option == marker || std::next(option) == marker) return listed;
+  const auto text = platform::text_of_child_file(*std::next(option));
+  if (!text) return {std::string()};  // unreadable: an empty target carries no pair
+  std::string_view rest(*text);
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    if (end > 0) listed.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return listed;
+}
+
 }  // namespace
 
 std::optional<std::string> url_server(std::string_view url) {
@@ -224,9 +245,13 @@ bool run_may_carry_pair(std::string_view server, const std::vector<std::string>&
   if (server.empty() || args.empty()) return false;
   const auto operands = operands_of(args);
   const auto [first, end] = targets_of(args.front(), operands);
-  if (first >= end) return false;
-  for (size_t i = first; i < end; ++i) {
-    const std::string_view target = without_peg(operands[i]);
+  std::vector<std::string> targets(operands.begin() + static_cast<std::ptrdiff_t>(first),
+                                   operands.begin() + static_cast<std::ptrdiff_t>(end));
+  for (auto& listed : listed_targets(args)) targets.push_back(std::move(listed));
+  if (targets.empty()) return false;
+  for (const auto& operand : targets) {
+    const std::string_view target = without_peg(operand);
+    if (target.empty()) return false;
     if (target.starts_with("^/")) {
       // Read against the repository of the working copy svn runs in.
       if (!working_copy_on(server, absolute_local(".", folder))) return false;

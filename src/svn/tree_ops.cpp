@@ -184,8 +184,8 @@ TextResult svn_copy(std::string src, std::string dst, std::string message) {
   // svnmucc refuses an existing destination in the commit itself; it takes its URLs as written.
   if (on_server) {
     if (const auto programs = detail::svnmucc_candidates(); !programs.empty())
-      return detail::run_svnmucc({"cp", "HEAD", std::move(src), std::move(dst),
-                                  detail::message_option(std::move(message)), "--non-interactive"},
+      return detail::run_svnmucc({"cp", detail::message_option(std::move(message)), "--non-interactive", "--", "HEAD",
+                                  std::move(src), std::move(dst)},
                                  programs);
   }
   auto copied = run_svn({"copy", detail::message_option(std::move(message)), "--force-log", "--non-interactive", "--",

@@ -557,6 +557,15 @@ class WordPressRelease(unittest.TestCase):
             with open(os.path.join(vendor, f"lib-{n:03}.php"), "w") as f:
                 f.write(f"<?php // {n}\n")
         server.store_credentials(self.site.config, USER, PASSWORD)
+        # The server holds the trunk commit until the test has looked (at most 60 s), so the run is
+        # still going when the tab comes back however slow or fast the machine is.
+        hold = os.path.join(server.repo, "hold-commit")
+        open(hold, "w").close()
+        self.addCleanup(lambda: os.path.exists(hold) and os.remove(hold))
+        hook = os.path.join(server.repo, "hooks", "pre-commit")
+        with open(hook, "w") as f:
+            f.write(f"#!/bin/sh\nn=0\nwhile [ -e '{hold}' ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\nexit 0\n")
+        os.chmod(hook, 0o755)
         self.open_release()
         self.wait_inspected()
         self.wait_stored_user()
@@ -572,6 +581,7 @@ class WordPressRelease(unittest.TestCase):
         self.assertTrue(still_running, "the run ended before the tab came back; it needs more files")
         self.assertEqual(seen, ["Publicando…", True])
         self.app.session.find("button.primary.wp-publish").click()
+        os.remove(hold)
         deadline = time.monotonic() + 90
         while "Update assets for 1.0.0" not in server.log_messages() and time.monotonic() < deadline:
             time.sleep(0.3)

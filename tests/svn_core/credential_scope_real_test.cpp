@@ -72,6 +72,8 @@ TEST_F(PairScope, TheOtherServerIsSentNothingByURLOrByWorkingCopy) {
   expect_nothing_sent(svn::svn_export(b.url("project/trunk"), exported.string()), "export from B");
   expect_nothing_sent(svn::svn_update(wc_b.string()), "update of a working copy of B");
   // A copy whose destination is on B, and the check of that destination.
+  auto on_a = svn::svn_copy(a.url("project/trunk"), a.url("project/tag-1.0"), "m");
+  ASSERT_TRUE(on_a) << "a copy on the pair's own server carries it: " << on_a.error();
   expect_nothing_sent(svn::svn_copy(a.url("project/trunk"), b.url("project/tags/1.0"), "m"), "copy to B");
   auto destination = svn::svn_info(b.url("project/tags/1.0"));
   ASSERT_FALSE(destination);
@@ -94,6 +96,28 @@ TEST_F(PairScope, ARelocatedWorkingCopyIsLookedUpAgain) {
       {"bob", "pw-bob-B"});
   ASSERT_TRUE(relocated) << relocated.error();
   expect_nothing_sent(svn::svn_update(wc_a.string()), "update after the relocate to B");
+}
+
+// A selection too long for the command line goes to svn in a targets file: the rule reads the
+// paths listed there too, so the pair still reaches its own server and still never another.
+TEST_F(PairScope, ALongSelectionCarriesThePairOnlyToItsOwnServer) {
+  auto long_selection = [](const fs::path& folder) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 120; ++i) {
+      const fs::path file = folder / ("a-file-with-a-name-long-enough-to-need-a-targets-file-" + std::to_string(i) + ".txt");
+      write_file(file, "x\n");
+      paths.push_back(file.string());
+    }
+    return paths;
+  };
+  const auto in_a = long_selection(wc_a / "trunk");
+  ASSERT_TRUE(svn::svn_add(in_a));
+  auto committed = svn::svn_commit(in_a, "many files");
+  ASSERT_TRUE(committed) << committed.error();
+
+  const auto in_b = long_selection(wc_b / "trunk");
+  ASSERT_TRUE(svn::svn_add(in_b));
+  expect_nothing_sent(svn::svn_commit(in_b, "many files"), "a long commit in a working copy of B");
 }
 
 }  // namespace
