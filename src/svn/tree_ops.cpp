@@ -151,7 +151,9 @@ std::optional<std::string> last_changed_revision(const std::string& url) {
   auto revision = run_svn({"info", "--show-item", "last-changed-revision", "--non-interactive", "--",
                            literal_target(url)});
   if (!revision) return std::nullopt;
-  return std::string(trim_white_space(*revision));
+  const auto text = trim_white_space(*revision);
+  if (text.empty()) return std::nullopt;  // no revision named: nothing to compare
+  return std::string(text);
 }
 
 // svn copy onto a folder that exists copies the source into it. When `dst`/<source's name> now

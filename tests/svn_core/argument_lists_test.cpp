@@ -114,7 +114,8 @@ TEST_F(ArgumentLists, BadValuesAreRefusedBeforeSvnRuns) {
 TEST_F(ArgumentLists, AMessageThatIsTheOperandMarkerKeepsCredentialsBeforeTheRealMarker) {
   ASSERT_TRUE(svn_set_credentials("ana", "pw", "svn://h"));
   ASSERT_TRUE(svn_copy("svn://h/r/trunk", "svn://h/r/tags/1", "--"));
-  EXPECT_EQ(fake.last_call().args, (Args{"copy", "--message=--", "--force-log", "--non-interactive", "--username",
+  // The copy itself; the check for a nested copy follows it.
+  EXPECT_EQ(fake.calls().front().args, (Args{"copy", "--message=--", "--force-log", "--non-interactive", "--username",
                                          "ana", "--password-from-stdin", "--", "svn://h/r/trunk@",
                                          "svn://h/r/tags/1@"}));
 }

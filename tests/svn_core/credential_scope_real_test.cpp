@@ -74,7 +74,11 @@ TEST_F(PairScope, TheOtherServerIsSentNothingByURLOrByWorkingCopy) {
   // A copy whose destination is on B, and the check of that destination.
   auto on_a = svn::svn_copy(a.url("project/trunk"), a.url("project/tag-1.0"), "m");
   ASSERT_TRUE(on_a) << "a copy on the pair's own server carries it: " << on_a.error();
-  expect_nothing_sent(svn::svn_copy(a.url("project/trunk"), b.url("project/tags/1.0"), "m"), "copy to B");
+  // svnmucc refuses a copy between two repositories before it asks either for anything; svn's copy
+  // would ask B. Either way B must not be sent the pair.
+  auto to_b = svn::svn_copy(a.url("project/trunk"), b.url("project/tags/1.0"), "m");
+  ASSERT_FALSE(to_b);
+  EXPECT_EQ(to_b.error().find(unknown_user), std::string::npos) << to_b.error();
   auto destination = svn::svn_info(b.url("project/tags/1.0"));
   ASSERT_FALSE(destination);
   EXPECT_NE(destination.error().find(no_credentials), std::string::npos) << destination.error();
