@@ -129,7 +129,7 @@ TEST_F(WindowsRunner, PathsBeyondOneCommandLineGoThroughATargetsFile) {
   ship_fake_svn();
   TempFolder temp;
   fs::path record = temp.path() / L"record";
-  fake_env({{"FAKE_SVN_RECORD", utf8(record)}});
+  fake_env({{"FAKE_SVN_RECORD", utf8_from_path(record)}});
   // About 45,000 characters: more than a Windows command line holds.
   std::vector<std::string> paths;
   std::string listed;
@@ -154,7 +154,7 @@ TEST_F(WindowsRunner, PathsBeyondOneCommandLineGoThroughATargetsFile) {
   EXPECT_EQ(args[1], "--targets");
   EXPECT_EQ(std::vector<std::string>(args.begin() + 3, args.end()), expected_tail);
   EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".targets")), listed);
-  EXPECT_FALSE(fs::exists(windows_test::from_utf8(args[2])));  // removed after the run
+  EXPECT_FALSE(fs::exists(platform::path_from_utf8(args[2])));  // removed after the run
 }
 
 TEST_F(WindowsRunner, WithoutPasswordStandardInputIsEmpty) {
