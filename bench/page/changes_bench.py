@@ -31,7 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
 from harness import Velmo  # noqa: E402
 from page import reload_page, wait_until  # noqa: E402
-from spine_repos import Sandbox  # noqa: E402
+from sandbox import Sandbox  # noqa: E402
 from start_bench import app_process  # noqa: E402  (this folder)
 
 PER_FOLDER = 100

@@ -1,5 +1,6 @@
 #include "lib/dispatcher.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -42,84 +43,57 @@ struct Command {
   Changes changes = {};
 };
 
-// Ordered by name length so a name is compared only with the names of its own length.
-constexpr std::array commands_by_length = std::to_array<Command>({
-    {"svn_log", invoke_svn_log},
-    {"svn_add", invoke_svn_add, {}, in_paths},
-    {"svn_cat", invoke_svn_cat},
-    {"svn_info", invoke_svn_info, local_path},
-    {"svn_list", invoke_svn_list},
-    {"svn_copy", invoke_svn_copy},
-    {"svn_lock", invoke_svn_lock, {}, in_paths},
-    {"svn_check", invoke_svn_check, local},
-    {"svn_login", invoke_svn_login},
-    {"svn_blame", invoke_svn_blame},
-    {"svn_merge", invoke_svn_merge, {}, in_path},
+// Sorted by name (checked below), so a name is found by binary search; a new command is one row.
+constexpr std::array commands = std::to_array<Command>({
+    {"open_in_tool", invoke_open_in_tool},
     {"read_file", invoke_read_file, local},
-    {"svn_status", invoke_svn_status, local_path},
-    {"svn_update", invoke_svn_update, {}, in_path},
+    {"svn_add", invoke_svn_add, {}, in_paths},
+    {"svn_apply_patch", invoke_svn_apply_patch, {}, Changes{"wc"}},
+    {"svn_auth_list", invoke_svn_auth_list, local},
+    {"svn_auth_remove", invoke_svn_auth_remove},
+    {"svn_auth_show", invoke_svn_auth_show, local},
+    {"svn_blame", invoke_svn_blame},
+    {"svn_cat", invoke_svn_cat},
+    {"svn_check", invoke_svn_check, local},
+    {"svn_checkout", invoke_svn_checkout},
+    {"svn_cleanup", invoke_svn_cleanup, {}, in_path},
     {"svn_commit", invoke_svn_commit, {}, in_paths},
-    {"svn_revert", invoke_svn_revert, {}, in_paths},
+    {"svn_copy", invoke_svn_copy},
+    {"svn_create_patch", invoke_svn_create_patch},
     {"svn_delete", invoke_svn_delete, {}, in_paths},
+    {"svn_diff_change", invoke_svn_diff_change},
+    {"svn_diff_revs", invoke_svn_diff_revs},
+    {"svn_export", invoke_svn_export},
+    {"svn_info", invoke_svn_info, local_path},
+    {"svn_install", invoke_svn_install},
+    {"svn_list", invoke_svn_list},
+    {"svn_lock", invoke_svn_lock, {}, in_paths},
+    {"svn_log", invoke_svn_log},
+    {"svn_login", invoke_svn_login},
+    {"svn_merge", invoke_svn_merge, {}, in_path},
+    {"svn_propdel", invoke_svn_propdel, {}, in_path},
+    {"svn_proplist", invoke_svn_proplist, local_path},
+    {"svn_propset", invoke_svn_propset, {}, in_path},
+    {"svn_resolve", invoke_svn_resolve, {}, in_paths},
+    {"svn_revert", invoke_svn_revert, {}, in_paths},
+    {"svn_set_credentials", invoke_svn_set_credentials},
+    {"svn_set_depth", invoke_svn_set_depth, {}, in_path},
+    {"svn_status", invoke_svn_status, local_path},
     {"svn_switch", invoke_svn_switch, {}, in_path},
     {"svn_unlock", invoke_svn_unlock, {}, in_paths},
-    {"svn_export", invoke_svn_export},
-    {"wp_inspect", invoke_wp_inspect, local},
-    {"svn_resolve", invoke_svn_resolve, {}, in_paths},
-    {"svn_cleanup", invoke_svn_cleanup, {}, in_path},
-    {"svn_propset", invoke_svn_propset, {}, in_path},
-    {"svn_propdel", invoke_svn_propdel, {}, in_path},
-    {"svn_install", invoke_svn_install},
-    {"svn_checkout", invoke_svn_checkout},
-    {"svn_proplist", invoke_svn_proplist, local_path},
-    {"open_in_tool", invoke_open_in_tool},
-    {"wp_sync_plan", invoke_wp_sync_plan, local},
-    {"svn_set_depth", invoke_svn_set_depth, {}, in_path},
-    {"svn_auth_list", invoke_svn_auth_list, local},
-    {"svn_auth_show", invoke_svn_auth_show, local},
-    {"svn_diff_revs", invoke_svn_diff_revs},
-    {"wp_sync_apply", invoke_wp_sync_apply, {}, Changes{"trunkDir"}},
-    {"svn_auth_remove", invoke_svn_auth_remove},
-    {"svn_diff_change", invoke_svn_diff_change},
-    {"svn_apply_patch", invoke_svn_apply_patch, {}, Changes{"wc"}},
-    {"svn_create_patch", invoke_svn_create_patch},
+    {"svn_update", invoke_svn_update, {}, in_path},
     {"wp_drop_local_tag", invoke_wp_drop_local_tag},
-    {"svn_set_credentials", invoke_svn_set_credentials},
+    {"wp_inspect", invoke_wp_inspect, local},
+    {"wp_sync_apply", invoke_wp_sync_apply, {}, Changes{"trunkDir"}},
+    {"wp_sync_plan", invoke_wp_sync_plan, local},
 });
 
-constexpr std::size_t longest_name = 19;
-
-struct Range {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-};
-
-// For every length, the slice of the table holding the names of that length (empty if none).
-constexpr std::array<Range, longest_name + 1> ranges_by_length = [] {
-  std::array<Range, longest_name + 1> ranges{};
-  for (std::size_t i = 0; i < commands_by_length.size(); ++i) {
-    auto& range = ranges[commands_by_length[i].name.size()];
-    if (range.begin == range.end) range.begin = i;
-    range.end = i + 1;
-  }
-  return ranges;
-}();
-
-static_assert(commands_by_length.size() == 41);
-static_assert([] {
-  for (std::size_t i = 1; i < commands_by_length.size(); ++i) {
-    if (commands_by_length[i - 1].name.size() > commands_by_length[i].name.size()) return false;
-  }
-  return commands_by_length.back().name.size() == longest_name;
-}());
+static_assert(std::ranges::is_sorted(commands, {}, &Command::name));
+static_assert(std::ranges::adjacent_find(commands, {}, &Command::name) == commands.end());
 
 const Command* find_command(std::string_view name) {
-  if (name.size() > longest_name) return nullptr;
-  const Range range = ranges_by_length[name.size()];
-  for (std::size_t i = range.begin; i < range.end; ++i) {
-    if (commands_by_length[i].name == name) return &commands_by_length[i];
-  }
-  return nullptr;
+  const auto found = std::ranges::lower_bound(commands, name, {}, &Command::name);
+  return found != commands.end() && found->name == name ? &*found : nullptr;
 }
 
 }  // namespace

@@ -169,10 +169,10 @@ struct ForgetChangedRepositories {
 // "--username" given, so the two are never combined.
 // A run that exited with 0: both streams' bytes, undecoded.
 // With an output limit, a run ended there comes back as it is (output_limit_reached set).
-Result<platform::CapturedOutput> run_main_captured(std::vector<std::string> args, std::optional<Credentials> typed,
-                                                   const std::optional<std::string>& folder = {},
-                                                   std::optional<size_t> output_limit = {},
-                                                   const std::vector<std::string>& programs = svn_candidates()) {
+Result<platform::CapturedOutput> run_svn_captured(std::vector<std::string> args, std::optional<Credentials> typed,
+                                                  const std::optional<std::string>& folder = {},
+                                                  std::optional<size_t> output_limit = {},
+                                                  const std::vector<std::string>& programs = svn_candidates()) {
   const auto hooks = current_overrides();
   const auto deadline = deadline_for(args, hooks);
   std::optional<std::string> stdin_data;
@@ -205,9 +205,9 @@ Result<platform::CapturedOutput> run_main_captured(std::vector<std::string> args
   return std::unexpected(std::string("No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo)."));
 }
 
-Result<std::string> run_main(std::vector<std::string> args, std::optional<Credentials> typed,
-                             const std::optional<std::string>& folder = {}) {
-  auto run = run_main_captured(std::move(args), std::move(typed), folder);
+Result<std::string> run_svn_stdout(std::vector<std::string> args, std::optional<Credentials> typed,
+                                   const std::optional<std::string>& folder = {}) {
+  auto run = run_svn_captured(std::move(args), std::move(typed), folder);
   if (!run) return std::unexpected(std::move(run.error()));
   return std::move(run->out);
 }
@@ -225,24 +225,24 @@ std::string join_with_spaces(const std::vector<std::string>& args) {
 
 namespace detail {
 Result<std::string> run_svn_bytes(std::vector<std::string> args, const std::optional<std::string>& folder) {
-  return run_main(std::move(args), std::nullopt, folder);
+  return run_svn_stdout(std::move(args), std::nullopt, folder);
 }
 
 Result<std::optional<std::string>> run_svn_bytes_within(std::vector<std::string> args, size_t limit) {
-  auto run = run_main_captured(std::move(args), std::nullopt, {}, limit);
+  auto run = run_svn_captured(std::move(args), std::nullopt, {}, limit);
   if (!run) return std::unexpected(std::move(run.error()));
   if (run->output_limit_reached) return std::optional<std::string>();
   return std::optional<std::string>(std::move(run->out));
 }
 
 Result<OutputAndWarnings> run_svn_with_warnings(std::vector<std::string> args) {
-  auto run = run_main_captured(std::move(args), std::nullopt);
+  auto run = run_svn_captured(std::move(args), std::nullopt);
   if (!run) return std::unexpected(std::move(run.error()));
   return OutputAndWarnings{decode_utf8_lossy(std::move(run->out)), decode_utf8_lossy(std::move(run->err))};
 }
 
 TextResult run_svn_in(std::vector<std::string> args, const std::string& folder) {
-  auto out = run_main(std::move(args), std::nullopt, folder);
+  auto out = run_svn_stdout(std::move(args), std::nullopt, folder);
   if (!out) return out;
   return decode_utf8_lossy(std::move(*out));
 }
@@ -268,20 +268,20 @@ std::vector<std::string> svnmucc_candidates() {
 }
 
 TextResult run_svnmucc(std::vector<std::string> args, const std::vector<std::string>& programs) {
-  auto run = run_main_captured(std::move(args), std::nullopt, std::nullopt, std::nullopt, programs);
+  auto run = run_svn_captured(std::move(args), std::nullopt, std::nullopt, std::nullopt, programs);
   if (!run) return std::unexpected(std::move(run.error()));
   return decode_utf8_lossy(std::move(run->out));
 }
 }  // namespace detail
 
 TextResult run_svn(std::vector<std::string> args) {
-  auto out = run_main(std::move(args), std::nullopt);
+  auto out = run_svn_stdout(std::move(args), std::nullopt);
   if (!out) return out;
   return decode_utf8_lossy(std::move(*out));
 }
 
 TextResult run_svn_with_credentials(std::vector<std::string> args, Credentials typed) {
-  auto out = run_main(std::move(args), std::move(typed));
+  auto out = run_svn_stdout(std::move(args), std::move(typed));
   if (!out) return out;
   return decode_utf8_lossy(std::move(*out));
 }

@@ -10,6 +10,7 @@
 #include "platform/fs_files.hpp"
 #include "platform/os_error.hpp"
 #include "platform/text.hpp"
+#include "platform/utf8_path.hpp"
 
 #ifdef _WIN32
 #include <sys/stat.h>
@@ -23,28 +24,6 @@
 namespace velmo::wp {
 
 namespace fs = std::filesystem;
-
-fs::path path_from_utf8(std::string_view text) {
-#ifdef _WIN32
-  return fs::path(std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-#else
-  return fs::path(std::string(text));
-#endif
-}
-
-std::string path_to_utf8(const fs::path& path) {
-#ifdef _WIN32
-  // Without WC_ERR_INVALID_CHARS a lone surrogate becomes U+FFFD.
-  const std::wstring& wide = path.native();
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-#else
-  return decode_utf8_lossy(std::string_view(path.native()));
-#endif
-}
 
 std::string fs_error_text(const std::error_code& error) {
 #ifdef _WIN32
@@ -191,7 +170,7 @@ std::optional<std::string> read_utf8_head(const fs::path& path, size_t limit) {
 
 fs::path::string_type native_join(const fs::path& base, std::string_view relative_path) {
 #ifdef _WIN32
-  return (base / path_from_utf8(relative_path)).native();
+  return (base / platform::path_from_utf8(relative_path)).native();
 #else
   // Plain concatenation: no component splitting for each of thousands of files.
   fs::path::string_type joined;

@@ -1,6 +1,7 @@
 #pragma once
-// File-system helpers of the plugin workflow: UTF-8 texts to platform paths and back, the
-// operating-system text of a file-system error, whole-file reads, and file identities.
+// File-system helpers of the plugin workflow: the operating-system text of a file-system error,
+// whole-file reads, file comparison and file identities. (UTF-8 texts to paths and back:
+// platform/utf8_path.hpp.)
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,12 +11,6 @@
 #include <system_error>
 
 namespace velmo::wp {
-
-// The platform path named by a UTF-8 text.
-std::filesystem::path path_from_utf8(std::string_view text);
-
-// A platform path as UTF-8; what cannot be converted becomes U+FFFD.
-std::string path_to_utf8(const std::filesystem::path& path);
 
 // The operating system's own text for a file-system error, ending in " (os error N)".
 std::string fs_error_text(const std::error_code& error);

@@ -14,7 +14,7 @@ import unittest
 
 from harness import Velmo
 from page import button, labelled_input, menu_entry, reload_page, screenshot, text_of, wait_until
-from spine_repos import Sandbox, write
+from sandbox import Sandbox, write
 from wp_server import PluginServer, svn_config
 
 USER, PASSWORD = "ana", "pw-ana-A"

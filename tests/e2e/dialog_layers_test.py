@@ -10,7 +10,7 @@ import unittest
 
 from page import (CONTROL, ENTER, SHIFT, TAB, AppCase, button, click_at, menu_entry, press, reload_page, screenshot,
                   text_of, wait_until)
-from spine_repos import write
+from sandbox import write
 
 LINES = "".join(f"línea {i}\n" for i in range(1, 41))
 

@@ -6,7 +6,7 @@ import time
 import unittest
 
 from harness import Velmo
-from spine_repos import Sandbox
+from sandbox import Sandbox
 from webdriver import WebDriverError
 
 # WebDriver key codes.

@@ -14,7 +14,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page import AppCase, reload_page, screenshot, text_of, texts_of, wait_until  # noqa: E402
-from spine_repos import write  # noqa: E402
+from sandbox import write  # noqa: E402
 
 REVISIONS = 56  # the import, the branch folder, then commits to trunk
 

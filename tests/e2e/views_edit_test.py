@@ -13,7 +13,7 @@ import unittest
 import xml.etree.ElementTree as ET
 
 from page import AppCase, CONTROL, ENTER, ESCAPE, F5, TAB, press, reload_page, screenshot, wait_until
-from spine_repos import write
+from sandbox import write
 from webdriver import ELEMENT_KEY, Element
 
 BINARY = bytes(range(256)) * 4

@@ -272,9 +272,9 @@ TEST_F(DispatchTable, EveryU32LimitReachesSvn) {
   EXPECT_EQ(json::parse(zero.json).get<std::string>().rfind("svn: ", 0), 0u) << zero.json;
   for (uint32_t limit : {2147483648u, 4294967295u}) {
     Outcome log = call(pool_, "svn_log", json{{"path", wc_}, {"limit", limit}});
-    EXPECT_EQ(log.answers, 1);
-    ASSERT_TRUE(log.ok) << log.json;
-    EXPECT_EQ(json::parse(log.json).size(), 1u) << log.json;
+    EXPECT_EQ(log.answers, 1) << limit;
+    EXPECT_TRUE(log.ok) << limit << ": " << log.json;
+    EXPECT_EQ(json::parse(log.json).size(), 1u) << limit << ": " << log.json;
   }
 }
 

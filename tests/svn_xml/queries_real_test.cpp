@@ -215,7 +215,7 @@ TEST(RealBlame, AVersionedLinkIsAnnotatedAsItsOwnText) {
     const std::string link = wc + "/" + name;
     EXPECT_EQ(svn_cat(link, std::nullopt), "link " + target.string()) << name;
     auto lines = svn_blame(link);
-    ASSERT_TRUE(lines) << lines.error();
+    ASSERT_TRUE(lines) << name << ": " << lines.error();
     ASSERT_EQ(lines->size(), 1u) << name;
     EXPECT_EQ((*lines)[0].content, "link " + target.string()) << name;
     EXPECT_TRUE((*lines)[0].revision) << name;
@@ -254,8 +254,8 @@ TEST(RealExactTexts, NamesMessagesAndValuesKeepTheirWhiteSpace) {
     EXPECT_EQ(svn_cat(made.url + "/" + name, std::nullopt), content) << name;
     const auto listed = std::ranges::find(*entries, std::string(name), &ListEntry::name);
     ASSERT_NE(listed, entries->end()) << name;
-    EXPECT_EQ(listed->author, " ana ");
-    EXPECT_EQ(listed->size, std::to_string(std::string_view(content).size()));
+    EXPECT_EQ(listed->author, " ana ") << name;
+    EXPECT_EQ(listed->size, std::to_string(std::string_view(content).size())) << name;
   }
 
   auto log = svn_log(wc, 5);

@@ -17,10 +17,9 @@ using windows_test::fs::path;
 using windows_test::ScopedEnv;
 using windows_test::split_nul;
 using windows_test::TempFolder;
-using windows_test::utf8;
 
 ChildSpec fake_child(std::vector<std::string> args, std::vector<std::pair<std::string, std::optional<std::string>>> env) {
-  return ChildSpec{utf8(fake_svn()), std::move(args), std::move(env), std::nullopt, std::nullopt};
+  return ChildSpec{utf8_from_path(fake_svn()), std::move(args), std::move(env), std::nullopt, std::nullopt};
 }
 
 TEST(WindowsProcess, ChildReadsBackExactlyTheArguments) {
@@ -115,7 +114,7 @@ TEST(WindowsProcess, TimeOutEndsTheChildAndItsChildren) {
   path pid_file = temp.path() / L"grandchild.pid";
   auto begin = std::chrono::steady_clock::now();
   auto run = output_with_timeout(
-      fake_child({}, {{"FAKE_SVN_GRANDCHILD", utf8(pid_file)}, {"FAKE_SVN_OUT", "partial"}, {"FAKE_SVN_HANG", "1"}}),
+      fake_child({}, {{"FAKE_SVN_GRANDCHILD", utf8_from_path(pid_file)}, {"FAKE_SVN_OUT", "partial"}, {"FAKE_SVN_HANG", "1"}}),
       1500ms);
   auto took = std::chrono::steady_clock::now() - begin;
   ASSERT_FALSE(run.has_value());
@@ -138,7 +137,7 @@ TEST(WindowsProcess, DiscardedOutputEndsTheWaitAtTheChildsExit) {
   // starts may: with output captured the wait would last until the time-out.
   TempFolder temp;
   path pid_file = temp.path() / L"grandchild.pid";
-  ChildSpec child = fake_child({}, {{"FAKE_SVN_GRANDCHILD", utf8(pid_file)}, {"FAKE_SVN_OUT", "x"}, {"FAKE_SVN_EXIT", "3"}});
+  ChildSpec child = fake_child({}, {{"FAKE_SVN_GRANDCHILD", utf8_from_path(pid_file)}, {"FAKE_SVN_OUT", "x"}, {"FAKE_SVN_EXIT", "3"}});
   child.discard_output = true;
   auto begin = std::chrono::steady_clock::now();
   auto run = output_with_timeout(child, 30s);
@@ -212,7 +211,7 @@ TEST(WindowsProcess, NotAProgramGivesTheSystemText) {
   TempFolder temp;
   path fake_exe = temp.path() / L"svn.exe";
   std::ofstream(fake_exe) << "not a program";
-  auto run = output_with_timeout(ChildSpec{utf8(fake_exe), {}, {}, std::nullopt, std::nullopt}, 10s);
+  auto run = output_with_timeout(ChildSpec{utf8_from_path(fake_exe), {}, {}, std::nullopt, std::nullopt}, 10s);
   ASSERT_FALSE(run.has_value());
   EXPECT_EQ(run.error().kind, RunFailureKind::other);
   EXPECT_NE(run.error().text.find(" (os error "), std::string::npos) << run.error().text;

@@ -21,7 +21,7 @@ using windows_test::read_bytes;
 using windows_test::ScopedEnv;
 using windows_test::split_nul;
 using windows_test::TempFolder;
-using windows_test::utf8;
+using platform::utf8_from_path;
 
 class WindowsRunner : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ class WindowsRunner : public ::testing::Test {
     fs::path bin = root / L"resources" / L"svn" / L"bin";
     fs::create_directories(bin);
     fs::copy_file(fake_svn(), bin / L"svn.exe");
-    register_resource_svn(utf8(root));
+    register_resource_svn(utf8_from_path(root));
     return bin / L"svn.exe";
   }
   void fake_env(std::vector<std::pair<std::string, std::optional<std::string>>> env,
@@ -55,7 +55,7 @@ TEST_F(WindowsRunner, TheShippedSvnExeComesFirst) {
   fs::path shipped = ship_fake_svn();
   auto candidates = svn_candidates();
   ASSERT_EQ(candidates.size(), 2u);
-  EXPECT_TRUE(fs::equivalent(windows_test::from_utf8(candidates[0]), shipped)) << candidates[0];
+  EXPECT_TRUE(fs::equivalent(platform::path_from_utf8(candidates[0]), shipped)) << candidates[0];
   EXPECT_EQ(candidates[1], "svn");
   fake_env({{"FAKE_SVN_OUT", "1.14.2\r\n"}});
   EXPECT_EQ(svn_check().value_or("failed"), "1.14.2");
@@ -65,7 +65,7 @@ TEST_F(WindowsRunner, AShippedSvnUnderANonAsciiFolderIsFound) {
   fs::path shipped = ship_fake_svn(L"Programas de Jos\u00e9 \u65e5\u672c");
   auto candidates = svn_candidates();
   ASSERT_EQ(candidates.size(), 2u);
-  EXPECT_TRUE(fs::equivalent(windows_test::from_utf8(candidates[0]), shipped));
+  EXPECT_TRUE(fs::equivalent(platform::path_from_utf8(candidates[0]), shipped));
   fake_env({{"FAKE_SVN_OUT", "1.14.2\n"}});
   EXPECT_EQ(svn_check().value_or("failed"), "1.14.2");
 }
@@ -114,7 +114,7 @@ TEST_F(WindowsRunner, PasswordTravelsOnStandardInputOnly) {
   ship_fake_svn();
   TempFolder temp;
   fs::path record = temp.path() / L"record";
-  fake_env({{"FAKE_SVN_RECORD", utf8(record)}, {"FAKE_SVN_OUT", "<status/>"}});
+  fake_env({{"FAKE_SVN_RECORD", utf8_from_path(record)}, {"FAKE_SVN_OUT", "<status/>"}});
   ASSERT_TRUE(svn_set_credentials("ana maría", "p \"&% ñ\\", "svn://h").has_value());
   auto out = run_svn({"list", "--xml", "--", "svn://h/my wc/logo@2x.png@"});
   ASSERT_TRUE(out.has_value()) << out.error();
@@ -129,7 +129,7 @@ TEST_F(WindowsRunner, PathsBeyondOneCommandLineGoThroughATargetsFile) {
   ship_fake_svn();
   TempFolder temp;
   fs::path record = temp.path() / L"record";
-  fake_env({{"FAKE_SVN_RECORD", utf8(record)}});
+  fake_env({{"FAKE_SVN_RECORD", utf8_from_path(record)}});
   // About 45,000 characters: more than a Windows command line holds.
   std::vector<std::string> paths;
   std::string listed;
@@ -154,14 +154,14 @@ TEST_F(WindowsRunner, PathsBeyondOneCommandLineGoThroughATargetsFile) {
   EXPECT_EQ(args[1], "--targets");
   EXPECT_EQ(std::vector<std::string>(args.begin() + 3, args.end()), expected_tail);
   EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".targets")), listed);
-  EXPECT_FALSE(fs::exists(windows_test::from_utf8(args[2])));  // removed after the run
+  EXPECT_FALSE(fs::exists(platform::path_from_utf8(args[2])));  // removed after the run
 }
 
 TEST_F(WindowsRunner, WithoutPasswordStandardInputIsEmpty) {
   ship_fake_svn();
   TempFolder temp;
   fs::path record = temp.path() / L"record";
-  fake_env({{"FAKE_SVN_RECORD", utf8(record)}});
+  fake_env({{"FAKE_SVN_RECORD", utf8_from_path(record)}});
   ASSERT_TRUE(run_svn({"info", "--xml", "--", "C:\\wc@"}).has_value());
   EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".stdin")), "");
 }

@@ -16,10 +16,9 @@ using windows_test::read_bytes;
 using windows_test::ScopedEnv;
 using windows_test::split_nul;
 using windows_test::TempFolder;
-using windows_test::utf8;
 
 bool same_file(const std::string& found, const fs::path& expected) {
-  return fs::equivalent(windows_test::from_utf8(found), expected);
+  return fs::equivalent(platform::path_from_utf8(found), expected);
 }
 
 TEST(WindowsSearch, FindsABareNameOnPathWithExeAdded) {
@@ -84,7 +83,7 @@ TEST(WindowsTool, StartsTheToolWithThePathAsOneArgumentAndDoesNotWait) {
   ScopedEnv sleep_env(L"FAKE_SVN_SLEEP_MS", L"4000");
   const std::string file = "C:\\my files\\a & b \"%PATH%\" ^ ñ.txt";
   auto begin = std::chrono::steady_clock::now();
-  auto started = spawn_detached(utf8(fake_svn()), {file});
+  auto started = spawn_detached(utf8_from_path(fake_svn()), {file});
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
   ASSERT_TRUE(started.has_value()) << started.error();
   ASSERT_TRUE(windows_test::wait_for_file(record, 10s));
@@ -107,11 +106,11 @@ TEST(WindowsTool, RefusesBatchFiles) {
   TempFolder temp;
   fs::path marker = temp.path() / L"ran";
   for (const wchar_t* name : {L"tool.bat", L"TOOL.CMD", L"Tool.Bat"}) {
-    std::ofstream(temp.path() / name) << "@echo ran > \"" << utf8(marker) << "\"\r\n";
+    std::ofstream(temp.path() / name) << "@echo ran > \"" << utf8_from_path(marker) << "\"\r\n";
   }
   ScopedEnv path(L"PATH", temp.path().wstring());
-  for (const std::string& tool : {utf8(temp.path() / L"tool.bat"), utf8(temp.path() / L"TOOL.CMD"),
-                                  utf8(temp.path() / L"tool.bat."), utf8(temp.path() / L"tool.bat  "),
+  for (const std::string& tool : {utf8_from_path(temp.path() / L"tool.bat"), utf8_from_path(temp.path() / L"TOOL.CMD"),
+                                  utf8_from_path(temp.path() / L"tool.bat."), utf8_from_path(temp.path() / L"tool.bat  "),
                                   std::string("Tool.Bat"), std::string("tool.cmd")}) {
     auto started = spawn_detached(tool, {"a&calc.exe"});
     ASSERT_FALSE(started.has_value()) << tool;

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 namespace fs = windows_test::fs;
 using windows_test::ScopedEnv;
 using windows_test::TempFolder;
-using windows_test::utf8;
+using platform::utf8_from_path;
 
 TEST(WindowsOpenInTool, HandsThePathOverAsOneArgument) {
   TempFolder temp;
@@ -24,7 +24,7 @@ TEST(WindowsOpenInTool, HandsThePathOverAsOneArgument) {
   fs::path record = temp.path() / L"record";
   ScopedEnv record_env(L"FAKE_SVN_RECORD", record.wstring());
   const std::string file = "C:\\wc\\a & b\\\"quoted\" 100% ^x.php";
-  ASSERT_TRUE(open_in_tool(utf8(tool), file).has_value());
+  ASSERT_TRUE(open_in_tool(utf8_from_path(tool), file).has_value());
   ASSERT_TRUE(windows_test::wait_for_file(record, 10s));
   EXPECT_EQ(windows_test::split_nul(windows_test::read_bytes(record)), std::vector<std::string>{file});
 }
@@ -33,7 +33,7 @@ TEST(WindowsOpenInTool, RefusesABatchFileWithTheReason) {
   TempFolder temp;
   fs::path tool = temp.path() / L"open.cmd";
   std::ofstream(tool) << "@notepad %1\r\n";
-  const std::string cmd = utf8(tool);
+  const std::string cmd = utf8_from_path(tool);
   auto opened = open_in_tool(cmd, "C:\\wc\\x&calc.txt");
   ASSERT_FALSE(opened.has_value());
   EXPECT_EQ(opened.error(), "No se pudo lanzar '" + cmd +

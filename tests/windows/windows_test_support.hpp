@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/utf8_path.hpp"
+
 namespace velmo::windows_test {
 
 namespace fs = std::filesystem;
@@ -24,13 +26,6 @@ inline fs::path test_exe_folder() {
 
 // The fake svn.exe built next to the tests (tests/windows/fake_svn.cpp).
 inline fs::path fake_svn() { return test_exe_folder() / L"fake" / L"svn.exe"; }
-
-inline std::string utf8(const fs::path& path) {
-  auto text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-inline fs::path from_utf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.
 class TempFolder {

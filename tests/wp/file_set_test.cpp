@@ -31,6 +31,13 @@ TEST(WalkFiles, ListsEveryFileBelowTheRootSortedBytewise) {
                                          "vendor/autoload.php", "vendor/composer/installed.json", "z.txt", "ñ.txt"}));
 }
 
+// Names are listed as UTF-8 texts: bytes that are not UTF-8 read as U+FFFD, in files and folders.
+TEST(WalkFiles, NamesThatAreNotUtf8AreListedWithTheReplacementCharacter) {
+  TempDir dir;
+  wp_test::write_tree(dir.path(), {{"caf\xE9.txt", ""}, {"sub\xFF/a.txt", ""}});
+  EXPECT_EQ(walk_files(dir.str()), (Files{"caf\uFFFD.txt", "sub\uFFFD/a.txt"}));
+}
+
 TEST(WalkFiles, NeverListsOrEntersSvn) {
   TempDir dir;
   wp_test::write_tree(dir.path(), {{".svn/wc.db", ""}, {"sub/.svn/entries", ""}, {"other/.svn", "a file"}, {"keep.txt", ""}});

@@ -34,7 +34,7 @@ TEST(WpDropLocalTag, RefusesTagsThatLeadOutOfTags) {
   }
   const std::string wc_with_nul = (dir / "wc").string() + std::string("\0", 1);
   EXPECT_EQ(wp_drop_local_tag(wc_with_nul, "1.0").error(), "Ruta rechazada: " + wc_with_nul);
-  EXPECT_EQ(wp_test::snapshot(dir.path()), before);
+  EXPECT_SAME_TREE(wp_test::snapshot(dir.path()), before);
 }
 
 TEST(WpDropLocalTag, ATagThatIsNoFolderIsNamedWithoutAFinalPeriod) {

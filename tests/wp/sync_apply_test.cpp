@@ -94,8 +94,8 @@ TEST(WpSyncApply, PrunesOnlyFoldersLeftEmptyAndNeverTrunk) {
   const auto handled = wp_sync_apply(r.plugin(), r.trunk(), {{}, {}, {"a/b/c.txt", "./d/e/f.txt", "last.txt"}});
   ASSERT_TRUE(handled.has_value()) << handled.error();
   EXPECT_EQ(*handled, (Paths{"a/b/c.txt", "./d/e/f.txt", "last.txt"}));
-  EXPECT_EQ(wp_test::snapshot(r.wc.trunk()), (std::map<std::string, std::string>{
-                                                 {"d", "folder"}, {"d/e", "folder"}, {"d/e/keep", "folder"}}));
+  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), (wp_test::Picture{
+                                                        {"d", "folder"}, {"d/e", "folder"}, {"d/e/keep", "folder"}}));
   EXPECT_TRUE(fs::is_directory(r.wc.trunk() / ".svn") || fs::is_directory(r.wc.wc() / ".svn"));
 }
 
@@ -144,7 +144,7 @@ TEST(WpSyncApply, AnyFailureLeavesTrunkAsItWas) {
     const auto result = wp_sync_apply(r.plugin(), r.trunk(), c.plan);
     ASSERT_FALSE(result.has_value()) << error;
     EXPECT_EQ(result.error(), error);
-    EXPECT_EQ(wp_test::snapshot(r.wc.trunk()), before) << error;
+    EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before) << error;
   }
 }
 
@@ -188,7 +188,7 @@ TEST(WpSyncApply, AFullDiskLeavesNoPartOfACopyBehind) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "No se pudo copiar m-big.bin: No space left on device (os error 28)");
   EXPECT_FALSE(fs::exists(r.wc.trunk() / "m-big.bin"));
-  EXPECT_TRUE(wp_test::snapshot(r.wc.trunk()) == before);  // not printed: the picture holds megabytes
+  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before);
   EXPECT_EQ(wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt", "z.txt"}, {"conf.php"}, {"gone.txt"}}),
             (Paths{"a.txt", "z.txt", "conf.php", "gone.txt"}));
   EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "conf.php"), "new");
@@ -245,7 +245,7 @@ TEST(WpSyncApply, AFailedRemovalPutsBackEverythingDoneBefore) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), ::geteuid() == 0 ? "No se pudo borrar locked/x.txt: Operation not permitted (os error 1)"
                                              : "No se pudo borrar locked/x.txt: Permission denied (os error 13)");
-  EXPECT_EQ(wp_test::snapshot(r.wc.trunk()), before);
+  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before);
 }
 
 // A file of trunk that is a hard link of a file elsewhere gets a new file under its name; the
@@ -301,13 +301,13 @@ TEST(WpSyncApply, RefusalsLeaveTheDiskUntouched) {
     const auto result = wp_sync_apply(r.plugin(), r.trunk(), c.plan);
     ASSERT_FALSE(result.has_value()) << c.refused;
     EXPECT_EQ(result.error(), "Ruta rechazada: " + c.refused);
-    EXPECT_EQ(wp_test::snapshot(r.dir.path()), before) << c.refused;
+    EXPECT_SAME_TREE(wp_test::snapshot(r.dir.path()), before) << c.refused;
   }
   for (const auto& [plugin, trunk] : {std::pair{r.plugin() + nul, r.trunk()}, std::pair{r.plugin(), r.trunk() + nul + "x"}}) {
     EXPECT_EQ(wp_sync_apply(plugin, trunk, {{"hello.php"}, {}, {}}).error(),
               "Ruta rechazada: " + (plugin == r.plugin() ? trunk : plugin));
   }
-  EXPECT_EQ(wp_test::snapshot(r.dir.path()), before);
+  EXPECT_SAME_TREE(wp_test::snapshot(r.dir.path()), before);
 }
 
 // With trunk being the working copy's root, a plan path through ".svn" would reach svn's own data.
@@ -329,7 +329,7 @@ TEST(WpSyncApply, NeverTouchesTheWorkingCopysOwnData) {
     const auto result = wp_sync_apply(r.plugin(), root.string(), plan);
     ASSERT_FALSE(result.has_value()) << refused;
     EXPECT_EQ(result.error(), "Ruta rechazada: " + refused);
-    EXPECT_EQ(wp_test::snapshot(r.dir.path()), before) << refused;
+    EXPECT_SAME_TREE(wp_test::snapshot(r.dir.path()), before) << refused;
   }
   EXPECT_EQ(r.wc.trunk_status(), Status{});
 }
@@ -359,7 +359,7 @@ TEST(WpSyncApply, WritesOnlyInsideAWorkingCopyAndNeverIntoItsSource) {
     EXPECT_EQ(result.error(), trunk == (r.dir / "plain/trunk").string()
                                   ? canonical_plain + " no está dentro de una working copy de SVN. Velmo no escribe fuera de una."
                                   : "El origen y trunk no pueden solaparse.");
-    EXPECT_EQ(wp_test::snapshot(r.dir.path()), before) << plugin << " -> " << trunk;
+    EXPECT_SAME_TREE(wp_test::snapshot(r.dir.path()), before) << plugin << " -> " << trunk;
   }
   const std::string missing = (r.dir / "missing").string();
   EXPECT_EQ(wp_sync_apply(missing, r.trunk(), plan).error(), "No such file or directory (os error 2)");

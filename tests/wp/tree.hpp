@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace wp_test {
 
 namespace fs = std::filesystem;
@@ -34,7 +36,13 @@ void make_link(const fs::path& target, const fs::path& link);
 void make_socket(const fs::path& path);
 
 // Every entry below the root (links not followed): kind, bytes of files, targets of links.
-std::map<std::string, std::string> snapshot(const fs::path& root);
+using Picture = std::map<std::string, std::string>;
+Picture snapshot(const fs::path& root);
+
+// For EXPECT_PRED_FORMAT2: a failure lists only what differs (entries on one side only, entries
+// whose kind or content differ, long contents by size and first differing byte), not both trees.
+::testing::AssertionResult SameTree(const char* a_text, const char* b_text, const Picture& a, const Picture& b);
+#define EXPECT_SAME_TREE(a, b) EXPECT_PRED_FORMAT2(::wp_test::SameTree, a, b)
 
 // Quotes a text for the shell.
 std::string quote(const std::string& text);

@@ -53,7 +53,7 @@ class StagedPackage {
   // Reads the staged file back from the start and checks it.
   std::expected<void, std::string> verify(const PublicKey& key, const Signature& sig);
   // Installs the verified package (see above).
-  std::expected<InstallOutcome, std::string> commit();
+  std::expected<InstallOutcome, std::string> install();
 
   const std::filesystem::path& path() const { return path_; }
 

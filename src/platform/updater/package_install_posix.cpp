@@ -99,7 +99,7 @@ std::expected<void, std::string> StagedPackage::verify(const PublicKey& key, con
   return {};
 }
 
-std::expected<InstallOutcome, std::string> StagedPackage::commit() {
+std::expected<InstallOutcome, std::string> StagedPackage::install() {
   if (!verified_) return std::unexpected(std::string("El paquete no se ha verificado."));
   struct stat current {};
   mode_t mode = 0755;

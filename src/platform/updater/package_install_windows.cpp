@@ -184,7 +184,7 @@ std::expected<void, std::string> StagedPackage::verify(const PublicKey& key, con
   return {};
 }
 
-std::expected<InstallOutcome, std::string> StagedPackage::commit() {
+std::expected<InstallOutcome, std::string> StagedPackage::install() {
   if (!verified_) return std::unexpected(std::string("El paquete no se ha verificado."));
   auto command = installer_command(path_, mode_);
   if (!command) return std::unexpected(command.error());

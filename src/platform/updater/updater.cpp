@@ -145,7 +145,7 @@ std::expected<InstallOutcome, std::string> Updater::download_and_install(
       !signed_for)
     return std::unexpected(signed_for.error());
   installing_ = true;
-  auto installed = staged->commit();
+  auto installed = staged->install();
   installing_ = false;
   return installed;
 }

@@ -14,7 +14,7 @@ import unittest
 from harness import ARTIFACTS, Velmo
 import page
 from page import button, menu_entry, screenshot, text_of, wait_until
-from spine_repos import Sandbox, write
+from sandbox import Sandbox, write
 from wp_server import PluginServer, svn_config
 
 PLUGIN_TRUNK = {"plugin.php": "<?php\n/* Plugin Name: Mi plugin */\n", "inc/util.php": "<?php\n",
@@ -72,7 +72,7 @@ class DialogsA(unittest.TestCase):
                               cls.plugin_server.url + "/assets/icon-128x128.png")
         # svn's settings are in the app's HOME before it starts: its first svn run may create
         # ~/.subversion itself.
-        cls.home = tempfile.mkdtemp(prefix="velmo-e2e-dialogs-a-home-")
+        cls.home = tempfile.mkdtemp(prefix="velmo-e2e-checkout-home-")
         svn_config(os.path.join(cls.home, ".subversion"), cls.plugin_server.port)
         cls.app = Velmo(home=cls.home).__enter__()
         cls.xenv = dict(os.environ, DISPLAY=cls.app.display)
@@ -107,7 +107,7 @@ class DialogsA(unittest.TestCase):
         deadline = time.monotonic() + 40
         while target.property("value") != folder:
             if time.monotonic() > deadline:
-                subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, "dialogs-a-picker.png")],
+                subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, "checkout-picker.png")],
                                env=self.xenv, check=False)
                 raise AssertionError(f"the picker did not fill {folder}: {target.property('value')!r}")
             window = self.picker()
@@ -194,7 +194,7 @@ class DialogsA(unittest.TestCase):
                          " (tags/ tiene una copia por versión publicada)")
         self.assertTrue(self.app.session.find(".modal label.check input").property("checked"))
         field(self.app, "Carpeta destino").type(target)
-        screenshot(self.app, "dialogs-a-checkout-wordpress")
+        screenshot(self.app, "checkout-wordpress")
         button(self.app, "Checkout").click()
         wait_open(self.app, target)
         self.assertEqual(self.depth(target), "immediates")
@@ -299,7 +299,7 @@ class DialogsA(unittest.TestCase):
         lines = self.app.session.run("return [...document.querySelectorAll('.project-info')].map(i => "
                                      "[...i.children].map(c => c.textContent))")
         self.assertEqual(lines, [["Vivo", url, live], ["Nuevo", url, "sin descargar (hará checkout)"]])
-        screenshot(self.app, "dialogs-a-projects")
+        screenshot(self.app, "projects")
 
         # Editing keeps the id and the place.
         button(self.app, "Editar", ".project-list li:first-child").click()

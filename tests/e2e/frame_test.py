@@ -11,7 +11,7 @@ import unittest
 
 from harness import Velmo
 from page import AppCase, CONTROL, F5, press, reload_page, screenshot, text_of, wait_until
-from spine_repos import write
+from sandbox import write
 
 
 def open_working_copy(app, wc):
@@ -144,7 +144,7 @@ class WorkingCopyFrame(AppCase):
             self.assertEqual(style["bannerRadius"], "8px")
             self.assertEqual(style["bannerBg"], banner)
             self.assertIn("svn: E", style["bannerText"])
-            screenshot(self.app, f"spine-{theme}")
+            screenshot(self.app, f"frame-{theme}")
 
         # A click on the banner hides it.
         self.app.session.find(".banner.error").click()

@@ -13,7 +13,7 @@ import time
 
 class Sandbox:
     def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="velmo-e2e-spine-")
+        self.root = tempfile.mkdtemp(prefix="velmo-e2e-")
         self.config = os.path.join(self.root, "svn-config")
         os.makedirs(self.config)
         self.servers = []

@@ -4,4 +4,4 @@
 # and stop every process they need by pid; screenshots land in artifacts/e2e/.
 set -euo pipefail
 cd "$(dirname "$0")/../../tests/e2e"
-PYTHONDONTWRITEBYTECODE=1 python3 -m unittest -v spine_test
+PYTHONDONTWRITEBYTECODE=1 python3 -m unittest -v frame_test

@@ -4,4 +4,4 @@
 # temp HOME for svn's credential store. Everything is started and stopped by pid.
 set -euo pipefail
 cd "$(dirname "$0")/../../tests/e2e"
-PYTHONDONTWRITEBYTECODE=1 python3 -m unittest -v dialogs_b_test
+PYTHONDONTWRITEBYTECODE=1 python3 -m unittest -v keychain_properties_settings_test

@@ -5,4 +5,4 @@
 # artifacts/e2e/.
 set -euo pipefail
 cd "$(dirname "$0")/../../tests/e2e"
-PYTHONDONTWRITEBYTECODE=1 python3 -m unittest -v dialogs_a_test
+PYTHONDONTWRITEBYTECODE=1 python3 -m unittest -v checkout_export_projects_test

@@ -12,7 +12,7 @@ import unittest
 
 from page import (AppCase, BACKSPACE, CONTROL, ENTER, press, reload_page, screenshot, text_of, wait_keychain_shows_store,
                   wait_until)
-from spine_repos import write
+from sandbox import write
 from webdriver import ELEMENT_KEY, Element
 
 
