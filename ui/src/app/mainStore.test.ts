@@ -164,7 +164,7 @@ describe('refreshWorkingCopy', () => {
     fake.respond('svn_check', () => '1.14.2');
     fake.respond('plugin:updater|check', () => null);
     const store = makeStore({ 'dorlemix.wc': '/gone' });
-    store.start();
+    await started(store);
     fake.next('svn_status').reject("svn: warning: W155007: '/gone' is not a working copy");
     fake.next('svn_info').reject("svn: E155007: '/gone' is not a working copy");
     await settle();
