@@ -273,9 +273,9 @@ class Properties(DialogsBase):
         menu_entry(self.app, "Propiedades de la raíz…")
         wait_until(self.app, "return document.querySelectorAll('.prop-row').length === 2", what="the properties")
         self.assertEqual(modal_title(self.app), "Propiedades · wc-props")
-        # The listing reads element text without its outer white space, so the final line break of
-        # svn:ignore does not show; the CRLF of the base64-stored value shows as LF in the text box.
-        self.assertEqual(self.prop_rows(), [["svn:ignore", "*.log\n*.tmp", 3], ["velmo:binario", "a\x01b\nc", 3]])
+        # Values are shown exactly as svn keeps them, the final line break of svn:ignore included;
+        # the CRLF of the base64-stored value shows as LF in the text box.
+        self.assertEqual(self.prop_rows(), [["svn:ignore", "*.log\n*.tmp\n", 3], ["velmo:binario", "a\x01b\nc", 3]])
         screenshot(self.app, "dialogs-properties")
 
         # Leaving a field unchanged sends nothing: the CRLF value read back as LF stays as it was.
@@ -298,7 +298,7 @@ class Properties(DialogsBase):
                    what="the main view's refresh after the change")
         wait_until(self.app, "return document.querySelectorAll('.prop-row').length === 2", what="the re-reading")
         self.assertEqual(self.propget(wc, "svn:ignore"), b"*.log\n*.bak\n")  # svn ends svn:ignore with a line break
-        self.assertEqual(self.prop_rows()[0], ["svn:ignore", "*.log\n*.bak", 3])
+        self.assertEqual(self.prop_rows()[0], ["svn:ignore", "*.log\n*.bak\n", 3])
         self.assertEqual(self.propget(wc, "velmo:binario"), binary)
 
         # Add: name trimmed, value as typed; both fields empty afterwards.
@@ -310,8 +310,8 @@ class Properties(DialogsBase):
         self.assertEqual(self.app.session.run(
             "return [document.querySelector('.prop-new input').value, document.querySelector('.prop-new textarea').value]"),
             ["", ""])
-        # The listing drops the blanks around the value; leaving its field untouched keeps them in svn.
-        self.assertEqual(self.prop_rows()[2], ["velmo:nota", "hola  mundo", 1])
+        # The listing keeps the blanks around the value; leaving its field untouched keeps them in svn.
+        self.assertEqual(self.prop_rows()[2], ["velmo:nota", " hola  mundo ", 1])
         self.field_of("velmo:nota").click()
         self.blur()
         time.sleep(0.5)
