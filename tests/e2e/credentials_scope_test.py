@@ -100,9 +100,12 @@ class CredentialScope(unittest.TestCase):
         destination.type(self.apache.url + "/tags/9.9")
         labelled_input(self.app, "Mensaje", ".tool-card").type("Tag en otro servidor")
         button(self.app, "Crear", ".tool-card").click()
-        # The copy itself is refused for want of credentials (they stay A's alone): the prompt asks.
-        self.wait_prompt()
-        button(self.app, "Cancelar").click()
+        # The copy itself fails: svnmucc refuses a copy between two repositories outright (a banner),
+        # svn's copy would be refused for want of credentials (they stay A's alone: the prompt asks).
+        wait_until(self.app, "return document.querySelector('.modal input[type=\"password\"]') !== null || "
+                             "document.querySelector('.banner.error') !== null", what="the refused copy")
+        if self.app.session.run("return document.querySelector('.modal') !== null"):
+            button(self.app, "Cancelar").click()
         self.assertNotIn(PAIR_HEADER, self.apache.authorizations())
         self.assertEqual(self.apache.authorizations(), [])
 
