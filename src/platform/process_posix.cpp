@@ -165,6 +165,10 @@ std::expected<Started, RunFailure> start_child(const ChildSpec& child) {
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
+  // Only the three standard streams reach the child: a descriptor some library left inheritable
+  // (a listening socket, another child's pipe) would otherwise live on in svn and keep a peer
+  // waiting for its end.
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
   if (child.folder) {
     // Checked here: a failed change of folder would come back from posix_spawn as ENOENT, which
     // reads as a missing program.
@@ -479,8 +483,11 @@ std::expected<void, std::string> spawn_detached(const std::string& program, cons
   argv_texts.push_back(*resolved);
   argv_texts.insert(argv_texts.end(), args.begin(), args.end());
   auto argv = c_strings(argv_texts);
+  // The tool outlives the call: it keeps only the standard streams, as a captured child does.
+  SpawnSetup setup;
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, resolved->c_str(), nullptr, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, resolved->c_str(), &setup.actions, nullptr, argv.data(), environ);
   if (rc != 0) return std::unexpected(os_error_text(rc));
   // Nobody waits for the tool; a small thread reaps it when it ends so no zombie stays behind.
   std::thread([pid] {

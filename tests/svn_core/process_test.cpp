@@ -1,7 +1,9 @@
 #include "platform/process.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -65,6 +67,17 @@ TEST(Process, EnvironmentChangesApplyInOrder) {
   ::unsetenv("VELMO_DROP_ME");
   ASSERT_TRUE(run);
   EXPECT_EQ(run->out, "two-gone\n");
+}
+
+TEST(Process, TheChildGetsNoDescriptorBeyondItsStandardStreams) {
+  // Opened inheritable on purpose, as a careless library would.
+  const int stray = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(stray, 0);
+  const auto probe = "test -e /proc/self/fd/" + std::to_string(stray) + " && echo open || echo closed";
+  auto run = output_with_timeout(ChildSpec{"sh", {"-c", probe}, {}, {}, {}}, std::nullopt);
+  ::close(stray);
+  ASSERT_TRUE(run) << run.error().text;
+  EXPECT_EQ(run->out, "closed\n");
 }
 
 TEST(Process, MissingProgramsAreNotFound) {
