@@ -3,7 +3,7 @@
 // set of listeners, told after every change.
 import type { CheckoutState } from './checkoutProjects';
 import type { CredentialsState } from './credentials';
-import type { DialogsState } from './dialogs';
+import type { DialogsState } from './smallDialogs';
 import type { FileDiffState } from './fileDiff';
 import type { HistoryState } from './history';
 import type { RunnerState } from './actionRunner';
@@ -12,7 +12,7 @@ import type { TabsState } from './tabs';
 import type { WorkingCopyState } from './workingCopy';
 import { NO_CHECKOUT } from './checkoutProjects';
 import { NO_CREDENTIALS } from './credentials';
-import { closedDialogs } from './dialogs';
+import { closedDialogs } from './smallDialogs';
 import { NO_FILE_DIFF } from './fileDiff';
 import { NO_HISTORY } from './history';
 import { IDLE_RUNNER } from './actionRunner';

@@ -4,13 +4,13 @@
 //
 // This file wires the parts together; each part holds one concern's slice of the state (see
 // mainState.ts) and its operations: svnSetup, workingCopy, fileDiff, tabs, history, actionRunner
-// with wcActions, credentials, checkoutProjects and dialogs.
+// with wcActions, credentials, checkoutProjects and smallDialogs.
 import * as svn from '../bridge/commands';
 import { errorText } from '../bridge/ipc';
 import { createActionRunner } from './actionRunner';
 import { createCheckoutAndProjects } from './checkoutProjects';
 import { createCredentials } from './credentials';
-import { createDialogs } from './dialogs';
+import { createDialogs } from './smallDialogs';
 import { createFileDiff } from './fileDiff';
 import { createHistory } from './history';
 import { createMainCell } from './mainState';
