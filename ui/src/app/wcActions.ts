@@ -4,8 +4,7 @@ import * as svn from '../bridge/commands';
 import { errorText } from '../bridge/ipc';
 import { pickFile, pickSaveFile } from '../bridge/plugins';
 import type { ResolveChoice } from '../bridge/types';
-import type { Outcome } from './actionRunner';
-import type { createActionRunner } from './actionRunner';
+import type { createActionRunner, Outcome } from './actionRunner';
 import { destinationRefusal } from './destinationCheck';
 import type { MainCell } from './mainState';
 
