@@ -7,7 +7,7 @@ import type { SyncPlan } from '../../bridge/types';
 import { rowLayout } from '../../components/windowed/rowWindow';
 import { WindowedList } from '../../components/windowed/WindowedList';
 import { FileDiffView } from '../diff/FileDiffView';
-import type { PlanList } from './panelStore';
+import type { PlanList } from './planDiff';
 import { PLAN_ROW_HEIGHT, planRows, type PlanRow } from './trunkChanges';
 
 export interface TrunkChangesViewProps {

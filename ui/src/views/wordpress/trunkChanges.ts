@@ -1,6 +1,6 @@
 // Rows of the trunk changes list: added, then modified, then deleted, each in the plan's order.
 import type { SyncPlan } from '../../bridge/types';
-import type { PlanList } from './panelStore';
+import type { PlanList } from './planDiff';
 
 export interface PlanRow {
   path: string;

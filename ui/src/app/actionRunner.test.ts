@@ -1,0 +1,68 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { invoke } from '../bridge/invoke';
+import { settle } from '../bridge/fakeIpc';
+import { AUTH_TEXT, answerRefresh, fake, freshBackEnd, item, makeStore, openedStore } from './mainStoreHarness';
+
+beforeEach(freshBackEnd);
+
+describe('runAction', () => {
+  it('success: busy while running, banner cleared, status and info refreshed at once', async () => {
+    const store = await openedStore();
+    store.clearBanner();
+    const run = store.update();
+    expect(store.getState()).toMatchObject({ busy: true, bannerText: null, loading: true });
+    expect(fake.names()).toEqual(['svn_update']);
+    fake.next('svn_update').resolve('Updated to revision 8.');
+    await settle();
+    expect(fake.names()).toEqual(['svn_update', 'svn_status', 'svn_info']);
+    expect(store.getState().busy).toBe(true);
+    answerRefresh([item('/wc/a'), item('/wc/new', 'added')]);
+    await run;
+    expect(store.getState()).toMatchObject({ busy: false, bannerText: null, loading: false });
+    expect(store.getState().statusItems).toHaveLength(2);
+  });
+
+  it('plain failure: banner with the text unchanged, no refresh, no prompt', async () => {
+    const store = await openedStore();
+    const run = store.cleanup();
+    fake.next('svn_cleanup').reject('svn: E155004: locked\n');
+    await run;
+    expect(fake.names()).toEqual(['svn_cleanup']);
+    expect(store.getState()).toMatchObject({
+      busy: false,
+      bannerText: 'svn: E155004: locked\n',
+      credentialsPromptOpen: false,
+      pendingRetry: null,
+    });
+  });
+
+  it('auth failure → prompt → submit → one repeat that succeeds', async () => {
+    const store = await openedStore();
+    const run = store.update();
+    fake.next('svn_update').reject(AUTH_TEXT);
+    await run;
+    expect(store.getState()).toMatchObject({ busy: false, bannerText: null, credentialsPromptOpen: true });
+    expect(store.getState().pendingRetry).not.toBeNull();
+
+    const submit = store.submitCredentials(' ana ', '');
+    expect(store.getState()).toMatchObject({ credentialsBusy: true, loading: true });
+    fake.next('svn_set_credentials').resolve(null);
+    await settle();
+    expect(store.getState()).toMatchObject({ credentialsPromptOpen: false, hasCredentials: true, pendingRetry: null });
+    fake.next('svn_update').resolve('ok');
+    await settle();
+    answerRefresh();
+    await submit;
+    expect(fake.names()).toEqual(['svn_update', 'svn_set_credentials', 'svn_update', 'svn_status', 'svn_info']);
+    expect(fake.calls[1].args).toEqual({ username: ' ana ', password: '', server: '' });
+    expect(store.getState()).toMatchObject({ credentialsBusy: false, busy: false, bannerText: null });
+  });
+
+  it('does nothing without an open working copy', async () => {
+    const store = makeStore();
+    await store.update();
+    await store.runAction(() => invoke('svn_update', { path: 'x' }));
+    expect(fake.names()).toEqual([]);
+    expect(store.getState().busy).toBe(false);
+  });
+});

@@ -1,0 +1,82 @@
+// The action runner: one unit of work on the open working copy at a time, "busy" while it runs,
+// its failure in the banner, a refresh after it, and the credentials prompt after an
+// authorisation failure.
+import { errorText } from '../bridge/ipc';
+import { isAuthFailure } from './auth';
+import type { MainCell } from './mainState';
+
+// A unit of work of the action runner: invokes one or more commands and finishes or fails.
+export type Action = () => Promise<unknown>;
+
+// Told once whether a runner action finally went through: at once, or, after an authorisation
+// failure, by its repeat (false when the credentials prompt is closed instead).
+export type Outcome = (done: boolean) => void;
+
+export interface RunnerState {
+  busy: boolean;
+  bannerText: string | null;
+}
+
+export const IDLE_RUNNER: RunnerState = { busy: false, bannerText: null };
+
+export interface RunnerLinks {
+  refreshWorkingCopy(path: string): Promise<void>;
+  // Refreshes the open working copy when `text` says its folder may have gone.
+  recheckAfter(text: string): Promise<void>;
+  askForCredentials(action: Action, outcome: Outcome | null): void;
+}
+
+export function createActionRunner({ get, set }: MainCell, links: RunnerLinks) {
+  async function runAction(action: Action, isRetry = false, outcome: Outcome | null = null): Promise<void> {
+    if (get().wcPath === null) {
+      outcome?.(false);
+      return;
+    }
+    set({ busy: true, bannerText: null });
+    try {
+      await action();
+      outcome?.(true);
+      const { wcPath } = get();
+      if (wcPath !== null) await links.refreshWorkingCopy(wcPath);
+    } catch (failure) {
+      const text = errorText(failure);
+      if (!isRetry && isAuthFailure(text)) {
+        links.askForCredentials(action, outcome);
+      } else {
+        // The folder may have gone from disk since the last refresh: a refresh tells, and closes it.
+        await links.recheckAfter(text);
+        if (get().wcPath !== null) set({ bannerText: text });
+        outcome?.(false);
+      }
+    } finally {
+      set({ busy: false });
+    }
+  }
+
+  // Runs the action `run` makes for the open working copy; with none open, nothing runs.
+  function withWc(run: (wc: string) => Action, outcome: Outcome | null = null): Promise<void> {
+    const wc = get().wcPath;
+    if (wc === null) {
+      outcome?.(false);
+      return Promise.resolve();
+    }
+    return runAction(run(wc), false, outcome);
+  }
+
+  return {
+    runAction,
+    withWc,
+    // A step that is not a runner action but shows busy and its failure the same way.
+    async busyWhile(work: () => Promise<void>): Promise<void> {
+      set({ busy: true, bannerText: null });
+      try {
+        await work();
+      } catch (failure) {
+        set({ bannerText: errorText(failure) });
+      } finally {
+        set({ busy: false });
+      }
+    },
+    clearBanner: () => set({ bannerText: null }),
+  };
+}

@@ -1,0 +1,141 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { settle } from '../bridge/fakeIpc';
+import type { MainStore } from './mainStore';
+import { AUTH_TEXT, answerRefresh, changesItems, fake, freshBackEnd, openedStore } from './mainStoreHarness';
+
+beforeEach(freshBackEnd);
+
+describe('Changes tab actions', () => {
+  const items = changesItems;
+
+  it('Add with only versioned paths selected shows the notice and sends nothing', async () => {
+    const store = await openedStore('/wc', items);
+    store.toggleSelection('/wc/m');
+    await store.addSelected();
+    expect(fake.names()).toEqual([]);
+    expect(store.getState().bannerText).toBe('No hay archivos sin versionar seleccionados para añadir.');
+  });
+
+  it('Add sends the unversioned selected paths in status order', async () => {
+    const store = await openedStore('/wc', items);
+    store.toggleMany(['/wc/u2', '/wc/m', '/wc/u1'], true);
+    void store.addSelected();
+    expect(fake.calls[0]).toMatchObject({ name: 'svn_add', args: { paths: ['/wc/u1', '/wc/u2'] } });
+  });
+
+  it('commit deletes the missing paths first, then commits all selected', async () => {
+    const store = await openedStore('/wc', items);
+    store.toggleSelection('/wc/m');
+    store.toggleSelection('/wc/gone');
+    const run = store.commit('Arreglo\n');
+    fake.next('svn_delete').resolve('D gone');
+    await settle();
+    fake.next('svn_commit').resolve('Committed revision 8.');
+    await settle();
+    answerRefresh([]);
+    await run;
+    expect(fake.calls.slice(0, 2).map((c) => [c.name, c.args])).toEqual([
+      ['svn_delete', { paths: ['/wc/gone'] }],
+      ['svn_commit', { paths: ['/wc/m', '/wc/gone'], message: 'Arreglo\n' }],
+    ]);
+    expect(store.getState().selection).toEqual([]);
+  });
+
+  it('the commit tells whether it went through, also after the credentials prompt', async () => {
+    const store = await openedStore('/wc', items);
+    store.toggleSelection('/wc/m');
+    const outcomes: boolean[] = [];
+    const told = (done: boolean) => outcomes.push(done);
+
+    // Refused by the server: told false once the banner shows the text.
+    const refused = store.commit('uno', told);
+    fake.next('svn_commit').reject('svn: E165001: Commit blocked by pre-commit hook');
+    await refused;
+    expect(outcomes).toEqual([false]);
+    expect(store.getState().bannerText).toBe('svn: E165001: Commit blocked by pre-commit hook');
+
+    // Went through: told true.
+    const done = store.commit('dos', told);
+    fake.next('svn_commit').resolve('Committed revision 9.');
+    await settle();
+    answerRefresh();
+    await done;
+    expect(outcomes).toEqual([false, true]);
+
+    // An authorisation failure tells nothing until the prompt is answered; closing it tells false.
+    const asked = store.commit('tres', told);
+    fake.next('svn_commit').reject(AUTH_TEXT);
+    await asked;
+    expect(store.getState().credentialsPromptOpen).toBe(true);
+    expect(outcomes).toEqual([false, true]);
+    store.closeCredentialsPrompt();
+    expect(outcomes).toEqual([false, true, false]);
+
+    // The repeat decides: refused again, told false.
+    const again = store.commit('cuatro', told);
+    fake.next('svn_commit').reject(AUTH_TEXT);
+    await again;
+    const submit = store.submitCredentials('ana', 'x');
+    fake.next('svn_set_credentials').resolve(null);
+    await settle();
+    expect(outcomes).toEqual([false, true, false]);
+    fake.next('svn_commit').reject(AUTH_TEXT);
+    await submit;
+    expect(outcomes).toEqual([false, true, false, false]);
+  });
+
+  it.each([
+    ['revert', (s: MainStore) => s.revertSelected(), 'svn_revert', { paths: ['/wc/m'], recursive: false }],
+    ['lock', (s: MainStore) => s.lockSelected(), 'svn_lock', { paths: ['/wc/m'] }],
+    ['unlock', (s: MainStore) => s.unlockSelected(), 'svn_unlock', { paths: ['/wc/m'] }],
+    ['resolve', (s: MainStore) => s.resolve('/wc/m', 'theirs-full'), 'svn_resolve', { paths: ['/wc/m'], accept: 'theirs-full' }],
+    ['switch', (s: MainStore) => s.switchTo('file:///repo/b'), 'svn_switch', { url: 'file:///repo/b', path: '/wc' }],
+    ['merge', (s: MainStore) => s.merge('file:///repo/b', '3:5'), 'svn_merge', { source: 'file:///repo/b', path: '/wc', revisions: '3:5', preview: false }],
+    // The copy itself follows once svn_info has found no such destination (views/branches tests).
+    ['branch', (s: MainStore) => s.createBranch('file:///r/t', 'file:///r/b', 'm'), 'svn_info', { path: 'file:///r/b' }],
+  ])('%s goes through the runner with its arguments', async (_l, trigger, name, args) => {
+    const store = await openedStore('/wc', items);
+    store.toggleSelection('/wc/m');
+    void trigger(store);
+    expect(store.getState().busy).toBe(true);
+    expect(fake.calls[0]).toMatchObject({ name, args });
+  });
+
+  it('merge preview answers the output, or the failure text, with no busy, banner or refresh', async () => {
+    const store = await openedStore();
+    const ok = store.mergePreview('file:///r/b', '');
+    expect(store.getState().busy).toBe(false);
+    fake.next('svn_merge').resolve('--- Merging r4');
+    await expect(ok).resolves.toBe('--- Merging r4');
+    const bad = store.mergePreview('file:///r/b', '');
+    fake.next('svn_merge').reject('svn: E195012: unrelated');
+    await expect(bad).resolves.toBe('svn: E195012: unrelated');
+    expect(store.getState().bannerText).toBeNull();
+    expect(fake.names()).toEqual(['svn_merge', 'svn_merge']);
+  });
+
+  it('creating a patch shows where it went and does not refresh', async () => {
+    const store = await openedStore();
+    fake.respond('plugin:dialog|save', () => '/tmp/out.patch');
+    const run = store.createPatch();
+    await settle();
+    expect(fake.calls[0].args).toEqual({ options: { defaultPath: 'cambios.patch' } });
+    expect(fake.calls[1]).toMatchObject({ name: 'svn_create_patch', args: { target: '/wc', outFile: '/tmp/out.patch' } });
+    fake.next('svn_create_patch').resolve('/tmp/out.patch');
+    await run;
+    expect(store.getState().bannerText).toBe('Patch guardado en /tmp/out.patch');
+    expect(fake.names()).toEqual(['plugin:dialog|save', 'svn_create_patch']);
+  });
+
+  it('applying a patch picks the file first; a cancel sends nothing', async () => {
+    const store = await openedStore();
+    fake.respond('plugin:dialog|open', () => null);
+    await store.applyPatch();
+    expect(fake.names()).toEqual(['plugin:dialog|open']);
+    fake.respond('plugin:dialog|open', () => '/tmp/x.patch');
+    void store.applyPatch();
+    await settle();
+    expect(fake.calls[1].args).toEqual({ options: { directory: false, multiple: false } });
+    expect(fake.calls[2]).toMatchObject({ name: 'svn_apply_patch', args: { patchFile: '/tmp/x.patch', wc: '/wc' } });
+  });
+});
