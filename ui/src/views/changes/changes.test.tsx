@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { cleanup, render, screen, within } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { StatusItem } from '../../bridge/types';
 import { ChangesView, type ChangesViewProps } from './ChangesView';
 import {
@@ -14,7 +14,7 @@ import {
   statusRows,
   type GroupRow,
 } from './changesModel';
-import '../../testing/dom';
+import { measureBoxesAs } from '../../testing/dom';
 
 const item = (path: string, status: string): StatusItem => ({ path, status, revision: null });
 
@@ -225,31 +225,24 @@ describe('Changes view', () => {
     expect(screen.getByText('Sin contenido de texto (¿archivo binario?).')).toBeVisible();
   });
 
-  describe('in a window 1000 pixels tall', () => {
-    // jsdom lays nothing out: every box measures 0 unless told otherwise.
-    afterEach(() => {
-      Reflect.deleteProperty(HTMLElement.prototype, 'clientHeight');
-    });
-
-    it('with 20,000 changes draws only the rows in view, the rest kept as room below them', () => {
-      Object.defineProperty(HTMLElement.prototype, 'clientHeight', { configurable: true, get: () => 1000 });
-      const many = Array.from({ length: 20000 }, (_, n) => item(`/wc/vendor/lib/paquete-${n}/archivo-${n}.php`, 'modified'));
-      draw({ items: many, selected: [many[1].path] });
-      const rows = screen.getAllByRole('listitem');
-      const drawn = rows.length;
-      expect(drawn).toBeGreaterThan(20);
-      expect(drawn).toBeLessThan(80);
-      expect(screen.getByText('Seleccionar todo (20000)')).toBeVisible();
-      expect(screen.getByRole('listitem', { name: '/wc/vendor/lib/paquete-0/archivo-0.php' })).toBeVisible();
-      expect(screen.queryByText(/archivo-19999\.php/)).toBeNull();
-      const below = Number(/^(\d+)px$/.exec(screen.getByRole('list').style.getPropertyValue('--rows-below'))?.[1]);
-      expect(below).toBe(26 + 34 + 20000 * 24 - (26 + 34 + (drawn - 2) * 24));
-      // The second item row is the one ticked.
-      const second = rows.find((row) => row.getAttribute('aria-posinset') === '4')!;
-      expect(second).toHaveAttribute('aria-setsize', '20002');
-      expect(within(second).getByRole('checkbox')).toBeChecked();
-      expect(second).toHaveAttribute('title', many[1].path);
-    });
+  it('with 20,000 changes draws only the rows in view, the rest kept as room below them', () => {
+    measureBoxesAs(1000);
+    const many = Array.from({ length: 20000 }, (_, n) => item(`/wc/vendor/lib/paquete-${n}/archivo-${n}.php`, 'modified'));
+    draw({ items: many, selected: [many[1].path] });
+    const rows = screen.getAllByRole('listitem');
+    const drawn = rows.length;
+    expect(drawn).toBeGreaterThan(20);
+    expect(drawn).toBeLessThan(80);
+    expect(screen.getByText('Seleccionar todo (20000)')).toBeVisible();
+    expect(screen.getByRole('listitem', { name: '/wc/vendor/lib/paquete-0/archivo-0.php' })).toBeVisible();
+    expect(screen.queryByText(/archivo-19999\.php/)).toBeNull();
+    const below = Number(/^(\d+)px$/.exec(screen.getByRole('list').style.getPropertyValue('--rows-below'))?.[1]);
+    expect(below).toBe(26 + 34 + 20000 * 24 - (26 + 34 + (drawn - 2) * 24));
+    // The second item row is the one ticked.
+    const second = rows.find((row) => row.getAttribute('aria-posinset') === '4')!;
+    expect(second).toHaveAttribute('aria-setsize', '20002');
+    expect(within(second).getByRole('checkbox')).toBeChecked();
+    expect(second).toHaveAttribute('title', many[1].path);
   });
 
   it('draws file names as text', () => {
