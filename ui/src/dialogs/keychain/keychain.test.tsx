@@ -296,7 +296,12 @@ describe('layout', () => {
     const dialog = screen.getByRole('dialog');
     expect(within(dialog).getByRole('heading', { level: 2, name: 'Llavero' })).toBeVisible();
     // Heading, the intro, the empty-list text right after it (no banner between) and the actions.
-    expect(Array.from(dialog.children, (part) => part.textContent)).toEqual(['Llavero', INTRO, 'No hay ninguna credencial guardada todavía.', 'Añadir…Cerrar']);
+    expect(Array.from(dialog.children, (part) => part.textContent)).toEqual([
+      'Llavero',
+      INTRO,
+      'No hay ninguna credencial guardada todavía.',
+      'Añadir…Cerrar',
+    ]);
     expect(within(screen.getByText(textHolder(INTRO))).getByText('svn').tagName).toBe('CODE');
     expect(buttonRowOf('Cerrar')).toEqual([
       ['Añadir…', true],

@@ -140,7 +140,8 @@ describe('the dialog as drawn', () => {
     // Each item: the name in bold, the URL, the working copy, then Abrir, Editar and Borrar.
     const items = screen.getAllByRole('listitem').map((item) => {
       const [info, actions] = item.children;
-      return [Array.from(info.children, (line) => line.textContent), within(actions as HTMLElement).getAllByRole('button').map((b) => b.textContent)];
+      const lines = Array.from(info.children, (line) => line.textContent);
+      return [lines, within(actions as HTMLElement).getAllByRole('button').map((b) => b.textContent)];
     });
     const actions = ['Abrir', 'Editar', 'Borrar'];
     expect(items).toEqual([

@@ -211,7 +211,7 @@ describe('the panel proper', () => {
     draw(store);
     const note = screen.getByText('tienes una copia local sin commitear; se borrará al publicar, el tag lo crea el servidor');
     expect(note).toHaveClass('wp-note');
-    expect(note.parentElement!.textContent).toMatch(/ · tienes una copia local sin commitear; se borrará al publicar, el tag lo crea el servidor$/);
+    expect(note.parentElement!.textContent!.endsWith(` · ${note.textContent}`)).toBe(true);
     expect(screen.getByText('Hay credenciales cargadas en esta sesión. Se guardarán en el llavero tras el primer commit correcto.')).toHaveClass(
       'wp-check',
       'wp-ok',

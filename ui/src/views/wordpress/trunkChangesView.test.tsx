@@ -9,7 +9,9 @@ describe('trunk changes of a vendor folder', () => {
     measureBoxesAs(1000);
     const files = (prefix: string, n: number) => Array.from({ length: n }, (_, i) => `${prefix}/lib-${i}.php`);
     const plan = { added: files('vendor/nuevo', 19000), modified: files('src', 900), deleted: files('viejo', 100) };
-    render(<TrunkChangesView plan={plan} selectedPath="vendor/nuevo/lib-1.php" trunkText="" sourceText="" diffLoading={false} onSelect={() => {}} />);
+    render(
+      <TrunkChangesView plan={plan} selectedPath="vendor/nuevo/lib-1.php" trunkText="" sourceText="" diffLoading={false} onSelect={() => {}} />,
+    );
     const list = screen.getByRole('list');
     const rows = within(list).getAllByRole('listitem');
     const drawn = rows.length;
