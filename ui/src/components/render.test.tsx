@@ -1,32 +1,34 @@
+// @vitest-environment jsdom
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { renderToStaticMarkup } from 'react-dom/server';
+import { cleanup, render, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { MainScreen } from '../App';
 import { createMainStore, initialState, type MainState } from '../app/mainStore';
 import { memoryStore } from '../app/storage';
+import '../testing/dom';
 import { CredentialsPrompt } from './CredentialsPrompt';
 import { MissingSvn } from './MissingSvn';
 
 const store = createMainStore({ storage: memoryStore(), applyTheme() {}, startUpdateCheck() {}, reload() {} });
 const base = initialState(memoryStore());
-const draw = (patch: Partial<MainState>) =>
-  renderToStaticMarkup(<MainScreen state={{ ...base, ...patch }} store={store} />);
+const draw = (patch: Partial<MainState>) => render(<MainScreen state={{ ...base, ...patch }} store={store} />);
 
 const HOSTILE = '<img src=x onerror="alert(1)"><b>bold</b>';
 
 describe('outside texts are drawn as text', () => {
   it('paths, URLs, banner texts and svn errors never become markup', () => {
-    const html = draw({
+    draw({
       wcPath: `/tmp/${HOSTILE}`,
       wcInfo: { url: `file:///r/${HOSTILE}`, revision: '3', root: 'file:///r' },
       bannerText: `svn: E1: ${HOSTILE}`,
     });
-    expect(html).not.toContain('<img');
-    expect(html).not.toContain('<b>bold');
-    expect(html).toContain('&lt;img src=x onerror=&quot;alert(1)&quot;&gt;');
-    const missing = renderToStaticMarkup(<MissingSvn error={HOSTILE} store={store} />);
-    expect(missing).not.toContain('<img');
+    expect(screen.queryByRole('img')).toBeNull();
+    expect(screen.queryByText('bold')).toBeNull();
+    expect(screen.getByText(`/tmp/${HOSTILE}`)).toBeVisible();
+    const missing = render(<MissingSvn error={HOSTILE} store={store} />);
+    expect(within(missing.container).queryByRole('img')).toBeNull();
+    expect(within(missing.container).getByText(HOSTILE)).toBeVisible();
   });
 
   it('no source file injects HTML', () => {
@@ -48,25 +50,28 @@ describe('outside texts are drawn as text', () => {
 });
 
 describe('frame', () => {
-  const tabsOf = (html: string) => [...html.matchAll(/<nav class="tabs">(.*?)<\/nav>/g)].map((m) => m[1]);
+  const tabs = () => within(screen.getByRole('navigation')).getAllByRole('button');
+  const enabledMenuItems = () =>
+    within(screen.getByRole('menu'))
+      .getAllByRole('menuitem')
+      .filter((item) => !(item as HTMLButtonElement).disabled)
+      .map((item) => item.textContent);
 
   it('without a working copy: no tabs, the empty state, Update and Refresh disabled', () => {
-    const html = draw({});
-    expect(tabsOf(html)).toEqual([]);
-    expect(html).toContain('Ninguna working copy abierta');
-    expect(html).toContain('<p class="muted">Abre una working copy de SVN para empezar.</p>');
-    expect(html).toMatch(/title="Update" disabled=""/);
-    expect(html).toMatch(/title="Refrescar" disabled=""/);
-    expect(html).not.toMatch(/title="Abrir…" disabled/);
-    expect(html).not.toContain('repo-line');
+    draw({});
+    expect(screen.queryByRole('navigation')).toBeNull();
+    expect(screen.getAllByText('Ninguna working copy abierta').length).toBeGreaterThan(0);
+    expect(screen.getByText('Abre una working copy de SVN para empezar.')).toBeVisible();
+    expect(screen.getByRole('button', { name: 'Update' })).toBeDisabled();
+    expect(screen.getByRole('button', { name: 'Refrescar' })).toBeDisabled();
+    expect(screen.getByRole('button', { name: 'Abrir…' })).toBeEnabled();
+    expect(screen.queryByText(/ · r\d+$/)).toBeNull();
   });
 
   it('without a working copy the menu offers only projects, keychain and export', () => {
-    const html = draw({ menuOpen: true });
-    const menu = html.slice(html.indexOf('menu-pop'));
-    const enabled = [...menu.matchAll(/<button role="menuitem">([^<]*)<\/button>/g)].map((m) => m[1]);
-    expect(enabled).toEqual(['Proyectos…', 'Llavero…', 'Export…']);
-    expect(html).toContain('<button class="icon-btn on" title="Más acciones">');
+    draw({ menuOpen: true });
+    expect(enabledMenuItems()).toEqual(['Proyectos…', 'Llavero…', 'Export…']);
+    expect(screen.getByRole('button', { name: 'Más acciones' })).toHaveClass('on');
   });
 
   it.each([
@@ -74,39 +79,36 @@ describe('frame', () => {
     ['the plugin directory', 'https://plugins.svn.wordpress.org/mi-plugin', 5],
     ['a host that only starts like it', 'https://plugins.svn.wordpress.org.example.com/x', 4],
   ])('%s shows %i tabs', (_l, root, count) => {
-    const html = draw({
+    draw({
       wcPath: '/wc',
       wcInfo: { url: `${root}/trunk`, revision: '12', root },
       isWordPressRepo: root.startsWith('https://plugins.svn.wordpress.org/'),
       statusItems: [1, 2, 3, 4, 5].map((n) => ({ path: `/wc/${n}`, status: n < 4 ? 'modified' : 'unversioned', revision: null })),
     });
-    const buttons = tabsOf(html)[0].match(/<button/g) ?? [];
-    expect(buttons).toHaveLength(count);
-    expect(html).toContain('<button class="on">Cambios (5)</button>');
-    expect(html).toContain(`<div class="repo-line muted">${root}/trunk · r12</div>`);
+    expect(tabs()).toHaveLength(count);
+    expect(within(screen.getByRole('navigation')).getByRole('button', { name: 'Cambios (5)' })).toHaveClass('on');
+    expect(screen.getByText(`${root}/trunk · r12`)).toBeVisible();
   });
 
   it('while busy only More actions, Settings and About stay enabled in the header', () => {
-    const html = draw({ wcPath: '/wc', busy: true, menuOpen: true });
-    for (const t of ['Abrir…', 'Checkout…', 'Update', 'Refrescar']) expect(html).toContain(`title="${t}" disabled=""`);
-    for (const t of ['Más acciones', 'Ajustes', 'Acerca de']) expect(html).not.toContain(`title="${t}" disabled`);
-    const menu = html.slice(html.indexOf('menu-pop'));
-    const enabled = [...menu.matchAll(/<button role="menuitem">([^<]*)<\/button>/g)].map((m) => m[1]);
-    expect(enabled).toEqual(['Proyectos…', 'Llavero…', 'Propiedades de la raíz…']);
+    draw({ wcPath: '/wc', busy: true, menuOpen: true });
+    for (const t of ['Abrir…', 'Checkout…', 'Update', 'Refrescar']) expect(screen.getByRole('button', { name: t })).toBeDisabled();
+    for (const t of ['Más acciones', 'Ajustes', 'Acerca de']) expect(screen.getByRole('button', { name: t })).toBeEnabled();
+    expect(enabledMenuItems()).toEqual(['Proyectos…', 'Llavero…', 'Propiedades de la raíz…']);
   });
 
   it('the loading bar runs while anything loads', () => {
-    expect(draw({ loading: true })).toContain('class="loading-bar on" role="progressbar"');
-    expect(draw({})).toContain('class="loading-bar" role="progressbar"');
+    draw({ loading: true });
+    expect(screen.getByRole('progressbar')).toHaveClass('on');
+    cleanup();
+    draw({});
+    expect(screen.getByRole('progressbar')).not.toHaveClass('on');
   });
 });
 
 describe('credentials prompt', () => {
   const prompt = (initialUser: string, busy: boolean) =>
-    renderToStaticMarkup(
-      <CredentialsPrompt url="svn://127.0.0.1:3690" busy={busy} initialUser={initialUser} onClose={() => {}} onSubmit={() => {}} />,
-    );
-  const buttons = (html: string) => [...html.matchAll(/<button([^>]*)>([^<]*)<\/button>/g)].map((m) => [m[2], m[1].includes('disabled')]);
+    render(<CredentialsPrompt url="svn://127.0.0.1:3690" busy={busy} initialUser={initialUser} onClose={() => {}} onSubmit={() => {}} />);
 
   it.each([
     ['', false, [['Cancelar', false], ['Entrar', true]]],
@@ -114,11 +116,15 @@ describe('credentials prompt', () => {
     [' ana ', false, [['Cancelar', false], ['Entrar', false]]],
     ['ana', true, [['Cancelar', true], ['Verificando…', true]]],
   ])('user %j, busy %s', (user, busy, expected) => {
-    const html = prompt(user, busy);
-    expect(buttons(html)).toEqual(expected);
-    expect(html).toContain('<h2>Autenticación</h2>');
-    expect(html).toContain('<div class="repo-line muted" title="svn://127.0.0.1:3690">svn://127.0.0.1:3690</div>');
-    expect(html).toContain(`value="${user}"`);
-    expect(html).toMatch(/type="password" value=""/);
+    prompt(user, busy);
+    const dialog = screen.getByRole('dialog');
+    const buttons = within(dialog).getAllByRole('button').map((b) => [b.textContent, (b as HTMLButtonElement).disabled]);
+    expect(buttons).toEqual(expected);
+    expect(within(dialog).getByRole('heading', { name: 'Autenticación' })).toBeVisible();
+    expect(within(dialog).getByText('svn://127.0.0.1:3690')).toHaveAttribute('title', 'svn://127.0.0.1:3690');
+    expect(within(dialog).getByLabelText('Usuario')).toHaveValue(user);
+    const password = within(dialog).getByLabelText('Contraseña');
+    expect(password).toHaveAttribute('type', 'password');
+    expect(password).toHaveValue('');
   });
 });

@@ -1,7 +1,9 @@
-import { renderToStaticMarkup } from 'react-dom/server';
+// @vitest-environment jsdom
+import { render, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { texts, updateButtonLabel, updateDialogModel } from './dialogModel';
 import { Modal, ModalFrame, type ModalProps } from '../components/Modal';
+import { textHolder } from '../testing/dom';
 import { UpdateDialogView } from './UpdateViews';
 import { initialUpdateState, type UpdateState } from './updateStore';
 
@@ -42,55 +44,56 @@ describe('update dialog', () => {
 
   it('draws nothing without a pending update', () => {
     expect(updateDialogModel({ ...initialUpdateState, checked: true })).toBeNull();
-    const html = renderToStaticMarkup(
+    const { container } = render(
       <UpdateDialogView state={{ ...initialUpdateState, checked: true }} onClose={() => {}} onInstall={() => {}} />,
     );
-    expect(html).toBe('');
+    expect(container).toBeEmptyDOMElement();
   });
 
   it('shows release notes as text with their line breaks, never as HTML', () => {
     const notes = 'Línea uno\n<img src=x onerror=alert(1)><b>dos</b>';
-    const html = renderToStaticMarkup(
-      <UpdateDialogView state={{ ...withUpdate, pending: { ...pending, notes } }} onClose={() => {}} onInstall={() => {}} />,
-    );
-    expect(html).toContain(
-      '<p class="update-notes">Línea uno<br/>&lt;img src=x onerror=alert(1)&gt;&lt;b&gt;dos&lt;/b&gt;</p>',
-    );
-    expect(html).not.toContain('<img');
+    render(<UpdateDialogView state={{ ...withUpdate, pending: { ...pending, notes } }} onClose={() => {}} onInstall={() => {}} />);
+    const shown = screen.getByText(textHolder('Línea uno'));
+    expect(shown.tagName).toBe('P');
+    expect(Array.from(shown.childNodes, (node) => (node.nodeName === 'BR' ? '\n' : node.textContent))).toEqual([
+      'Línea uno',
+      '\n',
+      '<img src=x onerror=alert(1)><b>dos</b>',
+    ]);
+    expect(screen.queryByRole('img')).toBeNull();
+    expect(screen.queryByText('dos')).toBeNull();
   });
 
   it('draws its parts in order, with "Sin notas" for empty notes', () => {
-    const html = renderToStaticMarkup(
+    render(
       <UpdateDialogView
         state={{ ...withUpdate, pending: { ...pending, notes: '' }, installing: true, progress: 29 }}
         onClose={() => {}}
         onInstall={() => {}}
       />,
     );
-    const order = [
-      '<div class="modal-overlay">',
-      '<div class="modal about" role="dialog">',
-      '<h2>Velmo 0.6.0</h2>',
-      `<p class="muted">${texts.available}</p>`,
-      `<p class="muted">${texts.noNotes}</p>`,
-      '<p class="muted">Descargando… 29%</p>',
-      `<p class="muted">${texts.warning}</p>`,
-      '<div class="modal-actions"><button disabled="">Ahora no</button><button class="primary" disabled="">Instalando…</button></div>',
-    ];
-    let at = 0;
-    for (const part of order) {
-      const found = html.indexOf(part, at);
-      expect(found, part).toBeGreaterThanOrEqual(at);
-      at = found + part.length;
-    }
+    const dialog = screen.getByRole('dialog');
+    expect(dialog).toHaveClass('modal', 'about');
+    expect(within(dialog).getByRole('heading', { level: 2 })).toHaveTextContent(/^Velmo 0\.6\.0$/);
+    expect(Array.from(dialog.children, (part) => part.textContent)).toEqual([
+      'Velmo 0.6.0',
+      texts.available,
+      texts.noNotes,
+      'Descargando… 29%',
+      texts.warning,
+      'Ahora noInstalando…',
+    ]);
+    expect(within(dialog).getByRole('button', { name: 'Ahora no' })).toBeDisabled();
+    expect(within(dialog).getByRole('button', { name: 'Instalando…' })).toBeDisabled();
   });
 
   it('tells that Windows must restart to finish, as a notice and not as an error', () => {
-    const html = renderToStaticMarkup(
-      <UpdateDialogView state={{ ...withUpdate, error: 'restartWindows' }} onClose={() => {}} onInstall={() => {}} />,
-    );
-    expect(html).toContain('<p class="update-notice">La actualización se ha instalado; reinicia Windows para terminar.</p>');
-    expect(html).not.toContain('update-error');
+    render(<UpdateDialogView state={{ ...withUpdate, error: 'restartWindows' }} onClose={() => {}} onInstall={() => {}} />);
+    const notice = screen.getByText('La actualización se ha instalado; reinicia Windows para terminar.');
+    expect(notice).toHaveClass('update-notice');
+    expect(notice).not.toHaveClass('update-error');
+    expect(screen.queryByText(texts.downloadError)).toBeNull();
+    expect(screen.queryByText(texts.installError)).toBeNull();
   });
 });
 

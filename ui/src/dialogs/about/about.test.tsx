@@ -1,13 +1,15 @@
-import { renderToStaticMarkup } from 'react-dom/server';
+// @vitest-environment jsdom
+import { render, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { initialUpdateState, type UpdateState } from '../../updates/updateStore';
+import '../../testing/dom';
 import { AboutDialogView } from './AboutDialog';
 import { installFakeIpc, settle } from '../../bridge/fakeIpc';
 import { fetchVersion, openMakerSite, versionLine } from './aboutModel';
 
 const pending = { version: '0.6.0', notes: '', handle: { rid: 1 } };
 const draw = (version: string, updates: Partial<UpdateState>) =>
-  renderToStaticMarkup(
+  render(
     <AboutDialogView
       version={version}
       updates={{ ...initialUpdateState, ...updates }}
@@ -33,7 +35,7 @@ describe('version text', () => {
 });
 
 describe('update line and button', () => {
-  const latest = '<p class="muted">Estás en la última versión.</p>';
+  const latest = 'Estás en la última versión.';
   it.each([
     ['before any check', {}, false, 'Buscar actualizaciones', false],
     ['the start-up check still running', { checking: true }, false, 'Buscando…', true],
@@ -41,14 +43,28 @@ describe('update line and button', () => {
     ['no update found (or a failed check)', { checked: true }, true, 'Buscar actualizaciones', false],
     ['an update found', { checked: true, pending }, false, 'Buscar actualizaciones', false],
   ])('%s', (_l, updates, showsLatest, label, disabled) => {
-    const html = draw('0.5.4', updates);
-    expect(html.includes(latest)).toBe(showsLatest);
-    expect(html).toContain(`<div class="modal-actions"><button${disabled ? ' disabled=""' : ''}>${label}</button><button class="primary">Cerrar</button></div>`);
+    draw('0.5.4', updates);
+    expect(screen.queryByText(latest) !== null).toBe(showsLatest);
+    const close = screen.getByRole('button', { name: 'Cerrar' });
+    expect(within(close.parentElement!).getAllByRole('button').map((b) => [b.textContent, (b as HTMLButtonElement).disabled])).toEqual([
+      [label, disabled],
+      ['Cerrar', false],
+    ]);
   });
 
   it('layout: heading, version, credit with its link button', () => {
-    const html = draw('', {});
-    expect(html).toMatch(/^<div class="modal-overlay"><div class="modal about" role="dialog"><h2>Velmo<\/h2><p class="muted">Versión …<\/p><p class="about-credit">[^<]+<br\/><button class="linklike">dorlemix.com<\/button><\/p>/);
+    draw('', {});
+    const dialog = screen.getByRole('dialog');
+    expect(dialog).toHaveClass('modal', 'about');
+    const [heading, version, credit] = dialog.children;
+    expect(heading).toBe(within(dialog).getByRole('heading', { level: 2, name: 'Velmo' }));
+    expect(version).toHaveTextContent(/^Versión …$/);
+    // The credit line, a line break, then the maker's site as a button that looks like a link.
+    const site = within(dialog).getByRole('button', { name: 'dorlemix.com' });
+    expect(site).toHaveClass('linklike');
+    expect(Array.from(credit.childNodes, (node) => node.nodeName)).toEqual(['#text', 'BR', 'BUTTON']);
+    expect(credit.lastChild).toBe(site);
+    expect(credit.firstChild!.textContent).not.toBe('');
   });
 });
 

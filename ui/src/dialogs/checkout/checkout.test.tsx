@@ -1,8 +1,10 @@
-import { renderToStaticMarkup } from 'react-dom/server';
+// @vitest-environment jsdom
+import { render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { createMainStore } from '../../app/mainStore';
 import { memoryStore } from '../../app/storage';
 import { installFakeIpc, settle, type FakeIpc } from '../../bridge/fakeIpc';
+import '../../testing/dom';
 import { CheckoutDialog } from './CheckoutDialog';
 import { canCheckout, checkoutButtonText, checkoutRequest, showsWordPressLayout, type CheckoutFields } from './checkoutModel';
 
@@ -81,7 +83,7 @@ describe('what the dialog hands to the checkout handler', () => {
 
 describe('the dialog as drawn', () => {
   const draw = (props: Partial<Parameters<typeof CheckoutDialog>[0]> = {}) =>
-    renderToStaticMarkup(
+    render(
       <CheckoutDialog
         busy={false}
         initialUrl=""
@@ -92,39 +94,77 @@ describe('the dialog as drawn', () => {
         {...props}
       />,
     );
+  const field = {
+    url: () => screen.getByLabelText('URL del repositorio'),
+    dir: () => screen.getByPlaceholderText('C:\\…'),
+    user: () => screen.getByLabelText('Usuario (opcional)'),
+    password: () => screen.getByLabelText('Contraseña'),
+  };
+  // The action buttons, in order, with whether each is enabled.
+  const actions = () =>
+    within(screen.getByRole('button', { name: 'Cancelar' }).parentElement!)
+      .getAllByRole('button')
+      .map((button) => [button.textContent, !(button as HTMLButtonElement).disabled]);
+  const wordPressBox = () => screen.queryByRole('checkbox', { name: /WordPress\.org/ });
 
   it('empty: the fields, texts and a disabled Checkout; no WordPress box', () => {
-    const html = draw();
-    expect(html).toContain('<div class="modal-overlay"><div class="modal" role="dialog"><h2>Checkout</h2>');
-    expect(html).toContain('URL del repositorio<input type="text" autofocus="" placeholder="https://… o svn://… o file:///…" value=""/>');
-    expect(html).toContain('Carpeta destino<div class="row"><input type="text" placeholder="C:\\…" value=""/><button type="button">Elegir…</button></div>');
-    expect(html).toContain('<label class="grow">Usuario (opcional)<input type="text" value=""/></label>');
-    expect(html).toContain('<label class="grow">Contraseña<input type="password" autoComplete="off" value=""/></label>');
-    expect(html).not.toContain('WordPress.org');
-    expect(html).toContain('<div class="modal-actions"><button>Cancelar</button><button class="primary" disabled="">Checkout</button></div>');
+    draw();
+    const dialog = screen.getByRole('dialog');
+    expect(dialog.firstElementChild).toBe(within(dialog).getByRole('heading', { level: 2, name: 'Checkout' }));
+    expect(field.url()).toHaveAttribute('type', 'text');
+    expect(field.url()).toHaveAttribute('placeholder', 'https://… o svn://… o file:///…');
+    expect(field.url()).toHaveValue('');
+    expect(field.url()).toHaveFocus();
+    expect(field.dir().closest('label')).toHaveTextContent(/^Carpeta destinoElegir…$/);
+    expect(field.dir()).toHaveAttribute('type', 'text');
+    expect(field.dir()).toHaveValue('');
+    const choose = screen.getByRole('button', { name: 'Elegir…' });
+    expect(choose).toHaveAttribute('type', 'button');
+    expect(choose.previousElementSibling).toBe(field.dir());
+    expect(field.user()).toHaveAttribute('type', 'text');
+    expect(field.user()).toHaveValue('');
+    expect(field.password()).toHaveAttribute('type', 'password');
+    expect(field.password()).toHaveAttribute('autocomplete', 'off');
+    expect(field.password()).toHaveValue('');
+    // User and password side by side in one row.
+    expect(field.user().closest('.row')).toBe(field.password().closest('.row'));
+    expect(wordPressBox()).toBeNull();
+    expect(screen.queryByText(/WordPress\.org/)).toBeNull();
+    expect(actions()).toEqual([
+      ['Cancelar', true],
+      ['Checkout', false],
+    ]);
   });
 
   it('from a project on the plugin server: prefilled, the box ticked, never a password', () => {
-    const html = draw({ initialUrl: 'https://plugins.svn.wordpress.org/mi-plugin', initialDir: '/w/p', initialUsername: 'ana' });
-    expect(html).toContain('value="https://plugins.svn.wordpress.org/mi-plugin"');
-    expect(html).toContain('value="/w/p"');
-    expect(html).toContain('Usuario (opcional)<input type="text" value="ana"/>');
-    expect(html).toContain('<input type="password" autoComplete="off" value=""/>');
-    expect(html).toContain(
-      '<label class="check"><input type="checkbox" checked=""/><span>Repositorio de WordPress.org: bajar solo trunk y assets' +
-        '<span class="muted"> (tags/ tiene una copia por versión publicada)</span></span></label>',
+    draw({ initialUrl: 'https://plugins.svn.wordpress.org/mi-plugin', initialDir: '/w/p', initialUsername: 'ana' });
+    expect(field.url()).toHaveValue('https://plugins.svn.wordpress.org/mi-plugin');
+    expect(field.dir()).toHaveValue('/w/p');
+    expect(field.user()).toHaveValue('ana');
+    expect(field.password()).toHaveAttribute('type', 'password');
+    expect(field.password()).toHaveAttribute('autocomplete', 'off');
+    expect(field.password()).toHaveValue('');
+    const box = wordPressBox()!;
+    expect(box).toBeChecked();
+    expect(box.closest('label')).toHaveTextContent(
+      /^Repositorio de WordPress\.org: bajar solo trunk y assets \(tags\/ tiene una copia por versión publicada\)$/,
     );
-    expect(html).toContain('<button class="primary">Checkout</button>');
+    expect(screen.getByText('(tags/ tiene una copia por versión publicada)')).toHaveClass('muted');
+    expect(screen.getByRole('button', { name: 'Checkout' })).toBeEnabled();
   });
 
   it('while busy: Cancelar disabled and the button reads "Descargando…"', () => {
-    const html = draw({ busy: true, initialUrl: 'svn://h/r', initialDir: '/w' });
-    expect(html).toContain('<button disabled="">Cancelar</button><button class="primary" disabled="">Descargando…</button>');
+    draw({ busy: true, initialUrl: 'svn://h/r', initialDir: '/w' });
+    expect(actions()).toEqual([
+      ['Cancelar', false],
+      ['Descargando…', false],
+    ]);
   });
 
   it('initial values from a hand-edited project that are not texts draw as texts', () => {
-    const html = draw({ initialUrl: null as unknown as string, initialDir: 42 as unknown as string });
-    expect(html).toContain('value="42"');
+    draw({ initialUrl: null as unknown as string, initialDir: 42 as unknown as string });
+    expect(field.dir()).toHaveValue('42');
+    expect(field.url()).toHaveValue('');
   });
 });
 

@@ -1,8 +1,10 @@
-import { renderToStaticMarkup } from 'react-dom/server';
+// @vitest-environment jsdom
+import { cleanup, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { createMainStore } from '../../app/mainStore';
 import { memoryStore } from '../../app/storage';
 import { installFakeIpc, settle, type FakeIpc } from '../../bridge/fakeIpc';
+import '../../testing/dom';
 import { ExportDialog } from './ExportDialog';
 import { canExport, exportButtonText, exportRequest } from './exportModel';
 
@@ -30,20 +32,44 @@ describe('the Export button', () => {
 });
 
 describe('the dialog as drawn', () => {
-  const draw = (defaultSrc: string, busy = false) =>
-    renderToStaticMarkup(<ExportDialog defaultSrc={defaultSrc} busy={busy} onClose={() => {}} onExport={() => {}} />);
+  const draw = (defaultSrc: string, busy = false) => {
+    cleanup();
+    return render(<ExportDialog defaultSrc={defaultSrc} busy={busy} onClose={() => {}} onExport={() => {}} />);
+  };
+  // The action buttons, in order, with whether each is enabled.
+  const actions = () =>
+    within(screen.getByRole('button', { name: 'Cancelar' }).parentElement!)
+      .getAllByRole('button')
+      .map((button) => [button.textContent, !(button as HTMLButtonElement).disabled]);
 
   it('without a working copy the source starts empty and Export is disabled', () => {
-    const html = draw('');
-    expect(html).toContain('<div class="modal" role="dialog"><h2>Export (árbol limpio, sin .svn)</h2>');
-    expect(html).toContain('<label>Origen (URL o working copy)<input type="text" value=""/></label>');
-    expect(html).toContain('Carpeta destino<div class="row"><input type="text" placeholder="C:\\…" value=""/><button type="button">Elegir…</button></div>');
-    expect(html).toContain('<div class="modal-actions"><button>Cancelar</button><button class="primary" disabled="">Export</button></div>');
+    draw('');
+    const dialog = screen.getByRole('dialog');
+    expect(dialog.firstElementChild).toBe(within(dialog).getByRole('heading', { level: 2, name: 'Export (árbol limpio, sin .svn)' }));
+    const source = within(dialog).getByLabelText('Origen (URL o working copy)');
+    expect(source).toHaveAttribute('type', 'text');
+    expect(source).toHaveValue('');
+    const destination = within(dialog).getByPlaceholderText('C:\\…');
+    expect(destination.closest('label')).toHaveTextContent(/^Carpeta destinoElegir…$/);
+    expect(destination).toHaveAttribute('type', 'text');
+    expect(destination).toHaveValue('');
+    const choose = within(dialog).getByRole('button', { name: 'Elegir…' });
+    expect(choose).toHaveAttribute('type', 'button');
+    expect(choose.previousElementSibling).toBe(destination);
+    expect(actions()).toEqual([
+      ['Cancelar', true],
+      ['Export', false],
+    ]);
   });
 
   it("starts from the working copy's URL; busy disables both buttons", () => {
-    expect(draw('file:///r/trunk')).toContain('<input type="text" value="file:///r/trunk"/>');
-    expect(draw('file:///r/trunk', true)).toContain('<button disabled="">Cancelar</button><button class="primary" disabled="">Exportando…</button>');
+    draw('file:///r/trunk');
+    expect(screen.getByLabelText('Origen (URL o working copy)')).toHaveValue('file:///r/trunk');
+    draw('file:///r/trunk', true);
+    expect(actions()).toEqual([
+      ['Cancelar', false],
+      ['Exportando…', false],
+    ]);
   });
 });
 

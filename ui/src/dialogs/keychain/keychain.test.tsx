@@ -1,8 +1,10 @@
-import { renderToStaticMarkup } from 'react-dom/server';
+// @vitest-environment jsdom
+import { cleanup, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { installFakeIpc, settle, type FakeIpc } from '../../bridge/fakeIpc';
 import { realmHost } from '../../bridge/realm';
 import type { AuthEntry } from '../../bridge/types';
+import { textHolder } from '../../testing/dom';
 import { KeychainDialogView } from './KeychainDialog';
 import { cacheLabel, createKeychainDialog, initialKeychainState, keychainBridgeCalls, type KeychainState } from './keychainModel';
 
@@ -14,6 +16,17 @@ beforeEach(() => {
 const entry = (realm: string, username = 'ana', cache = 'simple'): AuthEntry => ({ kind: 'svn.simple', realm, cache, username });
 const SERVE = '<svn://127.0.0.1:3690> Velmo e2e';
 const WP = '<https://plugins.svn.wordpress.org:443> Use your WordPress.org login';
+
+// Draws the dialog for a state, in place of what was drawn before.
+const show = (state: KeychainState, model = createKeychainDialog(keychainBridgeCalls)) => {
+  cleanup();
+  return render(<KeychainDialogView state={state} model={model} onClose={() => {}} />);
+};
+// The buttons of the row that holds the named one, in order, with whether each is enabled.
+const buttonRowOf = (name: string) =>
+  within(screen.getByRole('button', { name }).parentElement!)
+    .getAllByRole('button')
+    .map((button) => [button.textContent, !(button as HTMLButtonElement).disabled]);
 
 function opened(hooks = {}) {
   const dialog = createKeychainDialog(keychainBridgeCalls, hooks);
@@ -81,8 +94,10 @@ describe('reading the list', () => {
     fake.next('svn_auth_list').reject('svn: E200009: no se pudo leer');
     await settle();
     expect(dialog.getState()).toMatchObject({ entries: [], error: 'svn: E200009: no se pudo leer' });
-    const html = renderToStaticMarkup(<KeychainDialogView state={dialog.getState()} model={dialog} onClose={() => {}} />);
-    expect(html).toMatch(/<p class="banner error">svn: E200009: no se pudo leer<\/p><p class="muted">No hay ninguna credencial guardada todavía\.<\/p>/);
+    show(dialog.getState(), dialog);
+    const error = screen.getByText('svn: E200009: no se pudo leer');
+    expect(error).toHaveClass('banner', 'error');
+    expect(error.nextElementSibling).toBe(screen.getByText('No hay ninguna credencial guardada todavía.'));
   });
 
   it('answers after closing change nothing', async () => {
@@ -108,9 +123,11 @@ describe('reveal, hide and forget', () => {
     expect(fake.next('svn_auth_show').args).toEqual({ realm: SERVE });
     fake.next('svn_auth_show').resolve('pa ss');
     await settle();
-    const html = renderToStaticMarkup(<KeychainDialogView state={dialog.getState()} model={dialog} onClose={() => {}} />);
-    expect(html.match(/<code class="keychain-secret">pa ss<\/code>/g)).toHaveLength(2);
-    expect(html.match(/Mostrar contraseña/g)).toHaveLength(1);
+    show(dialog.getState(), dialog);
+    const secrets = screen.getAllByText('pa ss');
+    expect(secrets).toHaveLength(2);
+    for (const secret of secrets) expect(secret.tagName).toBe('CODE');
+    expect(screen.getAllByRole('button', { name: 'Mostrar contraseña' })).toHaveLength(1);
     dialog.hide(SERVE);
     expect(dialog.getState().revealed.size).toBe(0);
   });
@@ -190,8 +207,8 @@ describe('adding', () => {
       outcome: { kind: 'saved', text: 'Comprobadas y guardadas en el almacén de svn.' },
     });
     expect(fake.names()).toEqual(['svn_auth_list', 'svn_login', 'svn_set_credentials', 'svn_auth_list']);
-    const html = renderToStaticMarkup(<KeychainDialogView state={dialog.getState()} model={dialog} onClose={() => {}} />);
-    expect(html).toContain('<p class="banner ok">Comprobadas y guardadas en el almacén de svn.</p>');
+    show(dialog.getState(), dialog);
+    expect(screen.getByText('Comprobadas y guardadas en el almacén de svn.')).toHaveClass('banner', 'ok');
     // The next action clears the report.
     void dialog.reveal(SERVE);
     expect(dialog.getState().outcome).toBeNull();
@@ -225,8 +242,10 @@ describe('adding', () => {
     fake.next('svn_auth_list').resolve(stored);
     await settle();
     expect(dialog.getState()).toMatchObject({ busy: false, adding: false, error: null, outcome: { kind, text } });
-    const html = renderToStaticMarkup(<KeychainDialogView state={dialog.getState()} model={dialog} onClose={() => {}} />);
-    expect(html).toContain(`<p class="${kind === 'saved' ? 'banner ok' : 'banner warn'}">${text}</p>`);
+    show(dialog.getState(), dialog);
+    const report = screen.getByText(text);
+    expect(report).toHaveClass('banner', kind === 'saved' ? 'ok' : 'warn');
+    expect(report).not.toHaveClass(kind === 'saved' ? 'warn' : 'ok');
   });
 
   it('a failed reading after the login shows its text and no report', async () => {
@@ -261,51 +280,72 @@ describe('adding', () => {
     ['svn://h', 'ana', true],
   ])('Guardar with URL %j and user %j enabled: %s (empty password allowed)', (url, user, enabled) => {
     const state: KeychainState = { ...initialKeychainState, entries: [], adding: true, newUrl: url, newUser: user };
-    const html = renderToStaticMarkup(<KeychainDialogView state={state} model={createKeychainDialog(keychainBridgeCalls)} onClose={() => {}} />);
-    expect(html.includes('<button class="primary" disabled="">Guardar</button>')).toBe(!enabled);
+    show(state);
+    expect(screen.getByRole('button', { name: 'Guardar' })).toHaveProperty('disabled', !enabled);
   });
 });
 
 describe('layout', () => {
-  const draw = (patch: Partial<KeychainState>) =>
-    renderToStaticMarkup(
-      <KeychainDialogView state={{ ...initialKeychainState, ...patch }} model={createKeychainDialog(keychainBridgeCalls)} onClose={() => {}} />,
-    );
+  const draw = (patch: Partial<KeychainState>) => show({ ...initialKeychainState, ...patch });
+  const INTRO = 'Las credenciales que svn tiene guardadas en este equipo. Velmo no mantiene un almacén propio: lee y escribe el del sistema.';
 
   it('first reading, empty list, rows with host, user, cache and realm', () => {
-    expect(draw({})).toContain('<p class="muted">Leyendo…</p>');
-    const empty = draw({ entries: [] });
-    expect(empty).toContain('<p class="muted">No hay ninguna credencial guardada todavía.</p>');
-    expect(empty).not.toContain('banner');
-    expect(empty).toContain('<h2>Llavero</h2>');
-    expect(empty).toContain('Las credenciales que <code>svn</code> tiene guardadas en este equipo. Velmo no mantiene un almacén propio: lee y escribe el del sistema.');
-    expect(empty).toMatch(/<div class="modal-actions"><button>Añadir…<\/button><button class="primary">Cerrar<\/button><\/div>/);
-    const rows = draw({ entries: [entry(WP, '', 'wincrypt')], busy: true });
-    expect(rows).toContain(
-      '<div class="keychain-row"><span class="keychain-host">plugins.svn.wordpress.org</span><span class="keychain-user">sin usuario</span><span class="keychain-cache">Cifrado por Windows</span></div>',
-    );
-    const escaped = WP.replace('<', '&lt;').replace('>', '&gt;');
-    expect(rows).toContain(`<div class="keychain-realm" title="${escaped}">${escaped}</div>`);
-    expect(rows).toContain('<button>Mostrar contraseña</button><button disabled="">Olvidar</button>');
+    draw({});
+    expect(screen.getByText('Leyendo…')).toBeVisible();
+    draw({ entries: [] });
+    const dialog = screen.getByRole('dialog');
+    expect(within(dialog).getByRole('heading', { level: 2, name: 'Llavero' })).toBeVisible();
+    // Heading, the intro, the empty-list text right after it (no banner between) and the actions.
+    expect(Array.from(dialog.children, (part) => part.textContent)).toEqual([
+      'Llavero',
+      INTRO,
+      'No hay ninguna credencial guardada todavía.',
+      'Añadir…Cerrar',
+    ]);
+    expect(within(screen.getByText(textHolder(INTRO))).getByText('svn').tagName).toBe('CODE');
+    expect(buttonRowOf('Cerrar')).toEqual([
+      ['Añadir…', true],
+      ['Cerrar', true],
+    ]);
+    draw({ entries: [entry(WP, '', 'wincrypt')], busy: true });
+    const facts = screen.getByText('plugins.svn.wordpress.org').parentElement!;
+    expect(Array.from(facts.children, (fact) => fact.textContent)).toEqual(['plugins.svn.wordpress.org', 'sin usuario', 'Cifrado por Windows']);
+    expect(screen.getByText(WP)).toHaveAttribute('title', WP);
+    expect(buttonRowOf('Olvidar')).toEqual([
+      ['Mostrar contraseña', true],
+      ['Olvidar', false],
+    ]);
   });
 
   it('a password in clear text is flagged as a warning', () => {
-    const html = draw({ entries: [entry(SERVE, 'ana', 'simple'), entry(WP, 'ana', 'plaintext'), entry(WP, 'ana', 'kwallet')] });
-    expect(html.match(/<span class="keychain-cache warn">En claro, sin cifrar<\/span>/g)).toHaveLength(2);
-    expect(html).toContain('<span class="keychain-cache">KWallet</span>');
+    draw({ entries: [entry(SERVE, 'ana', 'simple'), entry(WP, 'ana', 'plaintext'), entry(WP, 'ana', 'kwallet')] });
+    const clear = screen.getAllByText('En claro, sin cifrar');
+    expect(clear).toHaveLength(2);
+    for (const cache of clear) expect(cache).toHaveClass('warn');
+    expect(screen.getByText('KWallet')).not.toHaveClass('warn');
   });
 
   it('the add form while busy', () => {
-    const html = draw({ entries: [], adding: true, busy: true, newUrl: 'svn://h', newUser: 'ana' });
-    expect(html).toContain('placeholder="https://plugins.svn.wordpress.org/tu-plugin"');
-    expect(html).toContain('<div class="row"><label class="grow">Usuario');
-    expect(html).toContain('type="password"');
+    draw({ entries: [], adding: true, busy: true, newUrl: 'svn://h', newUser: 'ana' });
+    expect(screen.getByLabelText('URL del repositorio')).toHaveAttribute('placeholder', 'https://plugins.svn.wordpress.org/tu-plugin');
+    const user = screen.getByLabelText('Usuario');
+    const password = screen.getByLabelText('Contraseña');
+    expect(user).toHaveValue('ana');
+    expect(password).toHaveAttribute('type', 'password');
+    // User and password side by side in one row.
+    expect(user.closest('.row')).toBe(password.closest('.row'));
     // Where svn keeps them depends on the system: never promised as encrypted.
-    expect(html).toContain(
-      'Velmo se conecta una vez para comprobarlas. Si el servidor las acepta, <code>svn</code> las guarda en el llavero del sistema si hay uno (en Windows, cifradas con tu cuenta); si no, según su configuración, guarda la contraseña en claro en ~/.subversion/auth o solo el usuario.',
+    const where = screen.getByText(
+      textHolder(
+        'Velmo se conecta una vez para comprobarlas. Si el servidor las acepta, svn las guarda en el llavero del sistema si hay uno (en Windows, cifradas con tu cuenta); si no, según su configuración, guarda la contraseña en claro en ~/.subversion/auth o solo el usuario.',
+      ),
     );
-    expect(html).not.toContain('las guarda cifradas y no vuelve a preguntar');
-    expect(html).toContain('<button disabled="">Cancelar</button><button class="primary" disabled="">Comprobando…</button>');
-    expect(html).not.toContain('Añadir…');
+    expect(within(where).getByText('svn').tagName).toBe('CODE');
+    expect(screen.queryByText(textHolder('las guarda cifradas y no vuelve a preguntar'))).toBeNull();
+    expect(buttonRowOf('Comprobando…')).toEqual([
+      ['Cancelar', false],
+      ['Comprobando…', false],
+    ]);
+    expect(screen.queryByRole('button', { name: 'Añadir…' })).toBeNull();
   });
 });

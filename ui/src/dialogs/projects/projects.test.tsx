@@ -1,9 +1,11 @@
-import { renderToStaticMarkup } from 'react-dom/server';
+// @vitest-environment jsdom
+import { render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { createMainStore } from '../../app/mainStore';
 import { loadProjects, newProject, projectText, removeProject, saveProject, uuidV4, type Project } from '../../app/projects';
 import { memoryStore } from '../../app/storage';
 import { installFakeIpc, settle, type FakeIpc } from '../../bridge/fakeIpc';
+import '../../testing/dom';
 import { ProjectsDialog } from './ProjectsDialog';
 import { canSave, editableCopy, formHeading, projectLines, recordToSave } from './projectsModel';
 
@@ -113,27 +115,40 @@ describe('the form rules', () => {
 });
 
 describe('the dialog as drawn', () => {
-  const draw = (text: string | null) =>
-    renderToStaticMarkup(<ProjectsDialog storage={stored(text)} onClose={() => {}} onOpen={() => {}} />);
+  const draw = (text: string | null) => render(<ProjectsDialog storage={stored(text)} onClose={() => {}} onOpen={() => {}} />);
+  const buttonsBeside = (element: Element) => within(element.parentElement!).getAllByRole('button').map((b) => b.textContent);
 
   it.each([null, 'null', '[null]', '3', '{"id":"x"}'])('stored %j: the empty-list text and the add button', (text) => {
-    const html = draw(text);
-    expect(html).toContain('<div class="modal wide" role="dialog"><div class="modal-head"><h2>Proyectos</h2><button>Cerrar</button></div>');
-    expect(html).toContain('<div class="modal-body"><p class="muted">Aún no hay proyectos. Añade el primero.</p><ul class="project-list"></ul></div>');
-    expect(html).toContain('<div class="modal-actions"><button class="primary">+ Añadir proyecto</button></div>');
+    draw(text);
+    const dialog = screen.getByRole('dialog');
+    expect(dialog).toHaveClass('modal', 'wide');
+    const heading = within(dialog).getByRole('heading', { level: 2, name: 'Proyectos' });
+    expect(heading.nextElementSibling).toBe(within(dialog).getByRole('button', { name: 'Cerrar' }));
+    const empty = within(dialog).getByText('Aún no hay proyectos. Añade el primero.');
+    expect(empty.nextElementSibling).toBe(within(dialog).getByRole('list'));
+    expect(within(dialog).queryAllByRole('listitem')).toHaveLength(0);
+    const add = within(dialog).getByRole('button', { name: '+ Añadir proyecto' });
+    expect(add).toBeEnabled();
+    expect(buttonsBeside(add)).toEqual(['+ Añadir proyecto']);
   });
 
   it('one item per record in list order, with its lines and actions; outside text stays text', () => {
-    const html = draw(JSON.stringify([rec('a', { name: '<b>A</b>', url: 'svn://h/a', wc: '/w/a' }), null, rec('b', { name: 'B' })]));
-    expect(html).not.toContain('Aún no hay proyectos');
-    expect(html).not.toContain('<b>A</b>');
-    const actions = '<div class="project-actions"><button class="primary">Abrir</button><button>Editar</button><button>Borrar</button></div>';
-    expect(html).toContain(
-      '<li><div class="project-info"><strong>&lt;b&gt;A&lt;/b&gt;</strong><span class="muted">svn://h/a</span>' +
-        `<span class="muted small">/w/a</span></div>${actions}</li>` +
-        '<li><div class="project-info"><strong>B</strong><span class="muted">(sin URL)</span>' +
-        `<span class="muted small">sin descargar (hará checkout)</span></div>${actions}</li>`,
-    );
+    draw(JSON.stringify([rec('a', { name: '<b>A</b>', url: 'svn://h/a', wc: '/w/a' }), null, rec('b', { name: 'B' })]));
+    expect(screen.queryByText(/Aún no hay proyectos/)).toBeNull();
+    expect(screen.queryByText('A')).toBeNull();
+    expect(screen.getByText('<b>A</b>').tagName).toBe('STRONG');
+    // Each item: the name in bold, the URL, the working copy, then Abrir, Editar and Borrar.
+    const items = screen.getAllByRole('listitem').map((item) => {
+      const [info, actions] = item.children;
+      const lines = Array.from(info.children, (line) => line.textContent);
+      return [lines, within(actions as HTMLElement).getAllByRole('button').map((b) => b.textContent)];
+    });
+    const actions = ['Abrir', 'Editar', 'Borrar'];
+    expect(items).toEqual([
+      [['<b>A</b>', 'svn://h/a', '/w/a'], actions],
+      [['B', '(sin URL)', 'sin descargar (hará checkout)'], actions],
+    ]);
+    for (const name of screen.getAllByText(/^(<b>A<\/b>|B)$/)) expect(name.tagName).toBe('STRONG');
   });
 });
 

@@ -42,6 +42,7 @@ function PropertyRows({ state, model }: { state: PropertiesState; model: Propert
           </div>
           {/* Uncontrolled: the text is sent only when the field loses the focus. */}
           <textarea
+            aria-label={entry.name}
             defaultValue={entry.value}
             rows={hasLineBreak(entry.value) ? 3 : 1}
             onBlur={(e) => void model.editValue(entry, e.currentTarget.value)}

@@ -1,6 +1,8 @@
-import { renderToStaticMarkup } from 'react-dom/server';
+// @vitest-environment jsdom
+import { cleanup, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { installFakeIpc, settle, type FakeIpc } from '../../bridge/fakeIpc';
+import '../../testing/dom';
 import { PropertiesDialogView } from './PropertiesDialog';
 import {
   createPropertiesDialog,
@@ -29,8 +31,10 @@ async function opened(properties: { name: string; value: string }[]) {
   return dialog;
 }
 
-const draw = (patch: Partial<PropertiesState>, path = TARGET) =>
-  renderToStaticMarkup(
+// Draws the dialog for a state, in place of what was drawn before.
+const draw = (patch: Partial<PropertiesState>, path = TARGET) => {
+  cleanup();
+  return render(
     <PropertiesDialogView
       path={path}
       state={{ ...initialPropertiesState, ...patch }}
@@ -38,6 +42,7 @@ const draw = (patch: Partial<PropertiesState>, path = TARGET) =>
       onClose={() => {}}
     />,
   );
+};
 
 describe('title', () => {
   it.each([
@@ -149,19 +154,22 @@ describe('delete and add', () => {
 
 describe('layout', () => {
   it('loading, empty, a rejected first reading', async () => {
-    expect(draw({ loading: true })).toContain('<p class="muted">Cargando…</p>');
-    expect(draw({})).toContain('<p class="muted">Sin propiedades.</p>');
+    draw({ loading: true });
+    expect(screen.getByText('Cargando…')).toBeVisible();
+    draw({});
+    expect(screen.getByText('Sin propiedades.')).toBeVisible();
     const dialog = createPropertiesDialog(TARGET, propertyBridgeCalls, () => {});
     void dialog.open();
     fake.next('svn_proplist').reject('svn: E155007: no es una working copy');
     await settle();
-    expect(draw(dialog.getState())).toMatch(
-      /<div class="banner error">svn: E155007: no es una working copy<\/div><p class="muted">Sin propiedades\.<\/p>/,
-    );
+    draw(dialog.getState());
+    const error = screen.getByText('svn: E155007: no es una working copy');
+    expect(error).toHaveClass('banner', 'error');
+    expect(error.nextElementSibling).toBe(screen.getByText('Sin propiedades.'));
   });
 
   it('rows: name, Borrar, a field one or three lines high', () => {
-    const html = draw({
+    draw({
       properties: [
         { name: 'svn:ignore', value: '*.log\n*.tmp' },
         { name: 'svn:eol-style', value: 'native' },
@@ -169,21 +177,48 @@ describe('layout', () => {
       ],
       busy: true,
     });
-    expect(html).toContain('<div class="modal-head"><h2>Propiedades · src</h2><button>Cerrar</button></div>');
-    expect(html).toContain('<div class="prop-head"><b>svn:ignore</b><button disabled="">Borrar</button></div><textarea rows="3">*.log\n*.tmp</textarea>');
-    expect(html).toContain('<b>svn:eol-style</b><button disabled="">Borrar</button></div><textarea rows="1">native</textarea>');
-    expect(html).toContain('<b>crlf</b><button disabled="">Borrar</button></div><textarea rows="3">');
-    expect(html).toContain('<button class="primary" disabled="">Guardar propiedad</button>');
+    const heading = screen.getByRole('heading', { level: 2, name: 'Propiedades · src' });
+    expect(heading.nextElementSibling).toBe(screen.getByRole('button', { name: 'Cerrar' }));
+    // Each row: the name in bold, its Borrar, then the value's field.
+    const row = (name: string) => {
+      const field = screen.getByRole('textbox', { name });
+      const head = field.previousElementSibling!;
+      const [shownName, remove] = head.children;
+      expect([shownName.tagName, shownName.textContent, remove.textContent]).toEqual(['B', name, 'Borrar']);
+      expect(remove).toBeDisabled();
+      return [field.getAttribute('rows'), (field as HTMLTextAreaElement).value];
+    };
+    expect(row('svn:ignore')).toEqual(['3', '*.log\n*.tmp']);
+    expect(row('svn:eol-style')).toEqual(['1', 'native']);
+    expect(row('crlf')[0]).toBe('3');
+    expect(screen.getByRole('button', { name: 'Guardar propiedad' })).toBeDisabled();
   });
 
   it('the add section with its suggestions', () => {
-    const html = draw({ newName: ' x ' });
-    expect(html).toContain('<h3>Añadir propiedad</h3><input type="text" list="prop-suggestions" placeholder="nombre (p.ej. svn:ignore)" value=" x "/>');
-    const options = [...html.matchAll(/<option value="([^"]+)">/g)].map((m) => m[1]);
-    expect(options).toEqual(['svn:ignore', 'svn:externals', 'svn:keywords', 'svn:eol-style', 'svn:mime-type', 'svn:executable', 'svn:needs-lock']);
-    expect(html).toContain('<datalist id="prop-suggestions">');
-    expect(html).toContain('<textarea rows="2" placeholder="valor"></textarea>');
-    expect(html).toContain('<button class="primary">Guardar propiedad</button>');
-    expect(html).toContain('<div class="modal wide" role="dialog">');
+    draw({ newName: ' x ' });
+    const dialog = screen.getByRole('dialog');
+    expect(dialog).toHaveClass('modal', 'wide');
+    const heading = within(dialog).getByRole('heading', { level: 3, name: 'Añadir propiedad' });
+    const name = within(dialog).getByPlaceholderText('nombre (p.ej. svn:ignore)');
+    expect(heading.nextElementSibling).toBe(name);
+    expect(name).toHaveAttribute('type', 'text');
+    expect(name).toHaveValue(' x ');
+    // The names the field suggests as the user types.
+    const suggestions = (name as HTMLInputElement).list;
+    expect(suggestions?.tagName).toBe('DATALIST');
+    expect(Array.from(suggestions!.querySelectorAll('option'), (option) => option.value)).toEqual([
+      'svn:ignore',
+      'svn:externals',
+      'svn:keywords',
+      'svn:eol-style',
+      'svn:mime-type',
+      'svn:executable',
+      'svn:needs-lock',
+    ]);
+    const value = within(dialog).getByPlaceholderText('valor');
+    expect(value.tagName).toBe('TEXTAREA');
+    expect(value).toHaveAttribute('rows', '2');
+    expect(value).toHaveValue('');
+    expect(within(dialog).getByRole('button', { name: 'Guardar propiedad' })).toBeEnabled();
   });
 });

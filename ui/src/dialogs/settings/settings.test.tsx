@@ -1,8 +1,10 @@
-import { renderToStaticMarkup } from 'react-dom/server';
+// @vitest-environment jsdom
+import { render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { createMainStore } from '../../app/mainStore';
 import { loadSettings } from '../../app/settings';
 import { memoryStore } from '../../app/storage';
+import '../../testing/dom';
 import { SettingsDialog } from './SettingsDialog';
 import { draftFrom, savedRecord } from './settingsModel';
 
@@ -48,17 +50,37 @@ describe('save rules', () => {
 
 describe('layout', () => {
   it('title, the two lists in order, the tool field and its placeholder, the actions', () => {
-    const html = renderToStaticMarkup(
-      <SettingsDialog initial={{ theme: 'dark', lang: 'en', externalTool: 'meld' }} onClose={() => {}} onSave={() => {}} />,
-    );
-    expect(html).toContain('<div class="modal" role="dialog"><h2>Ajustes</h2><label>Tema<select>');
-    expect(html).toContain(
-      '<option value="auto">Automático (sistema)</option><option value="light">Claro</option><option value="dark" selected="">Oscuro</option>',
-    );
-    expect(html).toContain('<label>Idioma (recarga la app)<select><option value="es">Español</option><option value="en" selected="">English</option></select>');
-    expect(html).toContain(
-      '<label>Herramienta externa (diff/merge/editor)<input type="text" placeholder="p.ej. &quot;code&quot; o &quot;C:\\\\Program Files\\\\...\\\\tool.exe&quot;" value="meld"/>',
-    );
-    expect(html).toContain('<div class="modal-actions"><button>Cancelar</button><button class="primary">Guardar</button></div>');
+    render(<SettingsDialog initial={{ theme: 'dark', lang: 'en', externalTool: 'meld' }} onClose={() => {}} onSave={() => {}} />);
+    const dialog = screen.getByRole('dialog');
+    // Heading, then the fields in order, then the actions.
+    expect(Array.from(dialog.children, (part) => part.firstChild?.textContent)).toEqual([
+      'Ajustes',
+      'Tema',
+      'Idioma (recarga la app)',
+      'Herramienta externa (diff/merge/editor)',
+      'Cancelar',
+    ]);
+    expect(within(dialog).getByRole('heading', { level: 2, name: 'Ajustes' })).toBe(dialog.firstElementChild);
+    const choices = (label: string) =>
+      within(within(dialog).getByRole('combobox', { name: label }))
+        .getAllByRole('option')
+        .map((option) => [(option as HTMLOptionElement).value, option.textContent, (option as HTMLOptionElement).selected]);
+    expect(choices('Tema')).toEqual([
+      ['auto', 'Automático (sistema)', false],
+      ['light', 'Claro', false],
+      ['dark', 'Oscuro', true],
+    ]);
+    expect(choices('Idioma (recarga la app)')).toEqual([
+      ['es', 'Español', false],
+      ['en', 'English', true],
+    ]);
+    const tool = within(dialog).getByRole('textbox', { name: 'Herramienta externa (diff/merge/editor)' });
+    expect(tool).toHaveAttribute('placeholder', 'p.ej. "code" o "C:\\\\Program Files\\\\...\\\\tool.exe"');
+    expect(tool).toHaveValue('meld');
+    const save = within(dialog).getByRole('button', { name: 'Guardar' });
+    expect(within(save.parentElement!).getAllByRole('button').map((b) => [b.textContent, !(b as HTMLButtonElement).disabled])).toEqual([
+      ['Cancelar', true],
+      ['Guardar', true],
+    ]);
   });
 });

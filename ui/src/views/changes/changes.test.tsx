@@ -1,4 +1,5 @@
-import { renderToStaticMarkup } from 'react-dom/server';
+// @vitest-environment jsdom
+import { cleanup, render, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import type { StatusItem } from '../../bridge/types';
 import { ChangesView, type ChangesViewProps } from './ChangesView';
@@ -13,6 +14,7 @@ import {
   statusRows,
   type GroupRow,
 } from './changesModel';
+import { measureBoxesAs } from '../../testing/dom';
 
 const item = (path: string, status: string): StatusItem => ({ path, status, revision: null });
 
@@ -142,75 +144,110 @@ const props = (patch: Partial<ChangesViewProps>): ChangesViewProps => ({
   onCommit: noop,
   ...patch,
 });
-const draw = (patch: Partial<ChangesViewProps>) => renderToStaticMarkup(<ChangesView {...props(patch)} />);
+const draw = (patch: Partial<ChangesViewProps>) => render(<ChangesView {...props(patch)} />);
+
+// The list row that shows a text: a group by its label, a file by its path.
+const rowShowing = (text: string) => {
+  const row = screen.getAllByRole('listitem').find((li) => within(li).queryByText(text) !== null);
+  if (!row) throw new Error(`no row shows ${text}`);
+  return row;
+};
+const BULK = [/^Revert/, 'Add', 'Lock', 'Unlock'];
 
 describe('Changes view', () => {
   it('an empty status: the notice, no groups, no bulk bar, a disabled commit button', () => {
-    const html = draw({});
-    expect(html).toContain('<p class="muted">No hay cambios locales.</p>');
-    expect(html).not.toContain('status-group');
-    expect(html).not.toContain('bulk-actions');
-    expect(html).toContain('<textarea rows="3" placeholder="Mensaje del commit…"></textarea>');
-    expect(html).toContain('<button disabled="">Commit (0)</button>');
-    expect(html).toContain('<div class="right"><p class="muted">Selecciona un archivo para ver su diff.</p></div>');
+    draw({});
+    expect(screen.getByText('No hay cambios locales.')).toBeVisible();
+    expect(screen.queryAllByRole('listitem')).toHaveLength(0);
+    expect(screen.queryAllByRole('checkbox')).toHaveLength(0);
+    for (const name of BULK) expect(screen.queryByRole('button', { name })).toBeNull();
+    const message = screen.getByRole('textbox');
+    expect(message).toHaveAttribute('placeholder', 'Mensaje del commit…');
+    expect(message).toHaveValue('');
+    expect(message).toHaveAttribute('rows', '3');
+    expect(screen.getByRole('button', { name: 'Commit (0)' })).toBeDisabled();
+    expect(screen.getByText('Selecciona un archivo para ver su diff.')).toBeVisible();
   });
 
   it('draws the bulk bar, groups, badges, active row and conflict buttons', () => {
-    const html = draw({
+    draw({
       items: [item('/wc/a b.php', 'modified'), item('/wc/c#1.txt', 'conflicted'), item('/wc/n.txt', 'unversioned')],
       selected: ['/wc/c#1.txt'],
       active: '/wc/a b.php',
       busy: true,
     });
-    expect(html).toContain(
-      '<div class="bulk-actions"><button disabled="">Revert (1)</button><button disabled="">Add</button>' +
-        '<button disabled="">Lock</button><button disabled="">Unlock</button></div>',
-    );
-    expect(html).toContain(
-      '<li class="status-group master" aria-posinset="1" aria-setsize="6"><input type="checkbox"/>' +
-        '<span class="group-label">Seleccionar todo (3)</span></li>',
-    );
-    expect(html).toContain('<span class="group-label">Sin versionar (?) (1)</span>');
-    expect(html).toContain('<span class="group-label">Versionados (ya en SVN) (2)</span>');
-    expect(html).toContain(
-      '<li class="active" title="/wc/a b.php" aria-posinset="5" aria-setsize="6"><input type="checkbox"/>' +
-        '<span class="badge s-mod" title="modified">M</span><span class="path cut-start"><span>/wc/a b.php</span></span>' +
-        '<button class="row-props" title="Propiedades">',
-    );
-    expect(html).toContain(
-      '<div class="resolve"><button title="Quedarme con mi versión">Mío</button>' +
-        '<button title="Quedarme con la del servidor">Servidor</button>' +
-        '<button title="Marcar como resuelto (ya edité el archivo a mano)">Resuelto</button></div>',
-    );
-    expect(html.match(/class="resolve"/g)).toHaveLength(1);
-    expect(html).toContain('<input type="checkbox" checked=""/><span class="badge s-cfl" title="conflicted">C</span>');
+    const revert = screen.getByRole('button', { name: 'Revert (1)' });
+    const bulk = within(revert.parentElement!).getAllByRole('button');
+    expect(bulk.map((b) => b.textContent)).toEqual(['Revert (1)', 'Add', 'Lock', 'Unlock']);
+    for (const button of bulk) expect(button).toBeDisabled();
+
+    const master = rowShowing('Seleccionar todo (3)');
+    expect(master).toHaveAttribute('aria-posinset', '1');
+    expect(master).toHaveAttribute('aria-setsize', '6');
+    expect(within(master).getByRole('checkbox')).not.toBeChecked();
+    expect(screen.getByText('Sin versionar (?) (1)')).toBeVisible();
+    expect(screen.getByText('Versionados (ya en SVN) (2)')).toBeVisible();
+
+    const active = screen.getByRole('listitem', { name: '/wc/a b.php' });
+    expect(active).toHaveClass('active');
+    expect(active).toHaveAttribute('title', '/wc/a b.php');
+    expect(active).toHaveAttribute('aria-posinset', '5');
+    expect(active).toHaveAttribute('aria-setsize', '6');
+    expect(within(active).getByRole('checkbox')).not.toBeChecked();
+    expect(within(active).getByText('M')).toHaveAttribute('title', 'modified');
+    expect(within(active).getByText('/wc/a b.php')).toBeVisible();
+    expect(within(active).getByRole('button', { name: 'Propiedades' })).toBeVisible();
+    expect(within(active).queryByRole('button', { name: 'Mío' })).toBeNull();
+
+    const conflicted = screen.getByRole('listitem', { name: '/wc/c#1.txt' });
+    const resolve = within(conflicted).getAllByRole('button').filter((b) => b.textContent !== '');
+    expect(resolve.map((b) => [b.textContent, b.getAttribute('title')])).toEqual([
+      ['Mío', 'Quedarme con mi versión'],
+      ['Servidor', 'Quedarme con la del servidor'],
+      ['Resuelto', 'Marcar como resuelto (ya edité el archivo a mano)'],
+    ]);
+    expect(screen.getAllByRole('button', { name: 'Mío' })).toHaveLength(1);
+    expect(within(conflicted).getByRole('checkbox')).toBeChecked();
+    expect(within(conflicted).getByText('C')).toHaveAttribute('title', 'conflicted');
   });
 
   it('offers the external tool only when given it, and never without texts', () => {
     const base = { active: '/wc/a.php', diffBase: 'a', diffLocal: 'b' };
-    expect(draw({ ...base, onOpenExternal: noop })).toContain('Abrir en herramienta externa');
-    expect(draw(base)).not.toContain('Abrir en herramienta externa');
-    expect(draw({ ...base, onOpenExternal: noop, diffBase: '', diffLocal: '' })).not.toContain('diff-toolbar');
+    const tool = () => screen.queryByRole('button', { name: 'Abrir en herramienta externa' });
+    draw({ ...base, onOpenExternal: noop });
+    expect(tool()).toBeVisible();
+    cleanup();
+    draw({ ...base });
+    expect(tool()).toBeNull();
+    cleanup();
+    draw({ ...base, onOpenExternal: noop, diffBase: '', diffLocal: '' });
+    expect(tool()).toBeNull();
+    expect(screen.getByText('Sin contenido de texto (¿archivo binario?).')).toBeVisible();
   });
 
   it('with 20,000 changes draws only the rows in view, the rest kept as room below them', () => {
+    measureBoxesAs(1000);
     const many = Array.from({ length: 20000 }, (_, n) => item(`/wc/vendor/lib/paquete-${n}/archivo-${n}.php`, 'modified'));
-    const html = draw({ items: many, selected: [many[1].path] });
-    const drawn = html.match(/<li /g)?.length ?? 0;
+    draw({ items: many, selected: [many[1].path] });
+    const rows = screen.getAllByRole('listitem');
+    const drawn = rows.length;
     expect(drawn).toBeGreaterThan(20);
     expect(drawn).toBeLessThan(80);
-    expect(html).toContain('<span class="group-label">Seleccionar todo (20000)</span>');
-    expect(html).toContain('title="/wc/vendor/lib/paquete-0/archivo-0.php"');
-    expect(html).not.toContain('archivo-19999.php');
-    const below = Number(/--rows-below:(\d+)px/.exec(html)?.[1]);
+    expect(screen.getByText('Seleccionar todo (20000)')).toBeVisible();
+    expect(screen.getByRole('listitem', { name: '/wc/vendor/lib/paquete-0/archivo-0.php' })).toBeVisible();
+    expect(screen.queryByText(/archivo-19999\.php/)).toBeNull();
+    const below = Number(/^(\d+)px$/.exec(screen.getByRole('list').style.getPropertyValue('--rows-below'))?.[1]);
     expect(below).toBe(26 + 34 + 20000 * 24 - (26 + 34 + (drawn - 2) * 24));
     // The second item row is the one ticked.
-    expect(html).toContain('aria-posinset="4" aria-setsize="20002"><input type="checkbox" checked=""/>');
+    const second = rows.find((row) => row.getAttribute('aria-posinset') === '4')!;
+    expect(second).toHaveAttribute('aria-setsize', '20002');
+    expect(within(second).getByRole('checkbox')).toBeChecked();
+    expect(second).toHaveAttribute('title', many[1].path);
   });
 
   it('draws file names as text', () => {
-    const html = draw({ items: [item('/wc/<img src=x onerror=alert(1)>.txt', 'unversioned')] });
-    expect(html).not.toContain('<img');
-    expect(html).toContain('&lt;img src=x onerror=alert(1)&gt;.txt');
+    draw({ items: [item('/wc/<img src=x onerror=alert(1)>.txt', 'unversioned')] });
+    expect(screen.queryByRole('img')).toBeNull();
+    expect(screen.getByText('/wc/<img src=x onerror=alert(1)>.txt')).toBeVisible();
   });
 });

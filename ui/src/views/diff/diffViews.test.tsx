@@ -1,5 +1,7 @@
-import { renderToStaticMarkup } from 'react-dom/server';
+// @vitest-environment jsdom
+import { cleanup, render, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
+import '../../testing/dom';
 import { FileDiffView } from './FileDiffView';
 import { UnifiedDiffView } from './UnifiedDiffView';
 import { fileDiffContent, fileDiffSides, unifiedDiffContent } from '../../app/diffModel';
@@ -21,18 +23,22 @@ describe('file diff view', () => {
   });
 
   it('draws the toolbar only when the external action is given, and only around the editor', () => {
-    const withTool = renderToStaticMarkup(
-      <FileDiffView path="/wc/a.php" oldText="a" newText="b" loading={false} onOpenExternal={() => {}} />,
-    );
-    expect(withTool).toContain('class="editor-wrap"');
-    expect(withTool).toContain('<div class="diff-toolbar"><button>Abrir en herramienta externa</button></div>');
-    expect(withTool).toContain('class="editor-host"');
-    const without = renderToStaticMarkup(<FileDiffView path="/wc/a.php" oldText="a" newText="b" loading={false} />);
-    expect(without).not.toContain('diff-toolbar');
-    const binary = renderToStaticMarkup(
-      <FileDiffView path="/wc/folder" oldText="" newText="" loading={false} onOpenExternal={() => {}} />,
-    );
-    expect(binary).toBe('<p class="muted">Sin contenido de texto (¿archivo binario?).</p>');
+    // The editor's box has no role or text of its own until the editor component draws into it.
+    const editorBox = (container: HTMLElement) => container.querySelector('.editor-wrap > .editor-host');
+    const withTool = render(<FileDiffView path="/wc/a.php" oldText="a" newText="b" loading={false} onOpenExternal={() => {}} />);
+    const tool = screen.getByRole('button', { name: 'Abrir en herramienta externa' });
+    expect(tool.parentElement!.children).toHaveLength(1);
+    expect(tool.parentElement!.nextElementSibling).toBe(editorBox(withTool.container));
+    cleanup();
+    const without = render(<FileDiffView path="/wc/a.php" oldText="a" newText="b" loading={false} />);
+    expect(screen.queryByRole('button')).toBeNull();
+    expect(editorBox(without.container)).not.toBeNull();
+    expect(without.container.querySelector('.editor-wrap')!.children).toHaveLength(1);
+    cleanup();
+    const binary = render(<FileDiffView path="/wc/folder" oldText="" newText="" loading={false} onOpenExternal={() => {}} />);
+    expect(screen.getByText('Sin contenido de texto (¿archivo binario?).')).toBeVisible();
+    expect(screen.queryByRole('button')).toBeNull();
+    expect(editorBox(binary.container)).toBeNull();
   });
 });
 
@@ -56,10 +62,11 @@ describe('file diff sides', () => {
 
   it('a notice replaces the diff even when a text side is there; the note heads the editor', () => {
     expect(fileDiffContent('/wc/a.png', false, 'x', '', NOTICE)).toEqual(message(NOTICE));
-    const html = renderToStaticMarkup(
-      <FileDiffView path="/wc/a.txt" oldText="año" newText="año niño" note={NOTE} loading={false} />,
-    );
-    expect(html).toContain(`<div class="diff-toolbar"><span class="diff-note">${NOTE}</span></div>`);
+    const { container } = render(<FileDiffView path="/wc/a.txt" oldText="año" newText="año niño" note={NOTE} loading={false} />);
+    const note = screen.getByText(NOTE);
+    expect(note.parentElement!.children).toHaveLength(1);
+    expect(note.parentElement!.nextElementSibling).toBe(container.querySelector('.editor-host'));
+    expect(screen.queryByRole('button')).toBeNull();
   });
 });
 
@@ -76,9 +83,9 @@ describe('unified diff view', () => {
   });
 
   it('puts the diff inside the editor host, never into the page as markup', () => {
-    const html = renderToStaticMarkup(
-      <UnifiedDiffView path="Cambios de r3" diff={'+<img src=x onerror="alert(1)">\n'} loading={false} />,
-    );
-    expect(html).toBe('<div class="editor-wrap"><div class="editor-host"></div></div>');
+    const { container } = render(<UnifiedDiffView path="Cambios de r3" diff={'+<img src=x onerror="alert(1)">\n'} loading={false} />);
+    expect(screen.queryByRole('img')).toBeNull();
+    expect(container).toHaveTextContent(/^$/);
+    expect(container.querySelector('.editor-wrap > .editor-host:empty')).not.toBeNull();
   });
 });

@@ -1,5 +1,7 @@
-import { renderToStaticMarkup } from 'react-dom/server';
-import { describe, expect, it } from 'vitest';
+// @vitest-environment jsdom
+import { fireEvent, getDefaultNormalizer, render, screen, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import '../../testing/dom';
 import { BlameView } from '../repo/BlameView';
 import { HistoryView } from './HistoryView';
 import { RevisionList } from './RevisionList';
@@ -7,10 +9,19 @@ import { RevisionList } from './RevisionList';
 const HOSTILE = '<img src=x onerror="alert(1)">';
 const noop = () => undefined;
 
+// What a text stands alone as, with the list it would otherwise stand in missing.
+const onlyText = (text: string) => {
+  expect(screen.getByText(text)).toBeVisible();
+  expect(screen.queryByRole('list')).toBeNull();
+};
+
 describe('revision list', () => {
   it('shows the loading and empty texts', () => {
-    expect(renderToStaticMarkup(<RevisionList entries={[]} loading />)).toBe('<p class="muted">Cargando historial…</p>');
-    expect(renderToStaticMarkup(<RevisionList entries={[]} loading={false} />)).toBe('<p class="muted">Sin revisiones.</p>');
+    const loading = render(<RevisionList entries={[]} loading />);
+    onlyText('Cargando historial…');
+    loading.unmount();
+    render(<RevisionList entries={[]} loading={false} />);
+    onlyText('Sin revisiones.');
   });
 
   it('draws outside texts as text; items are clickable only with an action', () => {
@@ -18,15 +29,26 @@ describe('revision list', () => {
       { revision: '9', author: HOSTILE, date: HOSTILE, msg: `${HOSTILE}\nsegunda` },
       { revision: '8', author: null, date: null, msg: '  \n ' },
     ];
-    const withAction = renderToStaticMarkup(<RevisionList entries={entries} loading={false} onSelect={noop} />);
-    expect(withAction).not.toContain('<img');
-    expect(withAction).toContain('&lt;img src=x onerror=&quot;alert(1)&quot;&gt;\nsegunda');
-    expect(withAction).toContain('<li class="clickable" title="Ver cambios de esta revisión">');
-    expect(withAction).toContain('<span class="author">(sin autor)</span><span class="date"></span>');
-    expect(withAction).toContain('<div class="log-msg"><em>(sin mensaje)</em></div>');
-    const without = renderToStaticMarkup(<RevisionList entries={entries} loading={false} />);
-    expect(without).not.toContain('clickable');
-    expect(without).not.toContain('title=');
+    const onSelect = vi.fn();
+    const withAction = render(<RevisionList entries={entries} loading={false} onSelect={onSelect} />);
+    expect(screen.queryByRole('img')).toBeNull();
+    const items = screen.getAllByRole('listitem');
+    expect(within(items[0]).getByText(`${HOSTILE}\nsegunda`, { normalizer: getDefaultNormalizer({ collapseWhitespace: false }) })).toBeVisible();
+    for (const item of items) {
+      expect(item).toHaveClass('clickable');
+      expect(item).toHaveAttribute('title', 'Ver cambios de esta revisión');
+    }
+    fireEvent.click(items[1]);
+    expect(onSelect).toHaveBeenCalledWith('8');
+    // No author shows as such, no date shows nothing, no message shows in emphasis.
+    expect(items[1]).toHaveTextContent(/^r8\(sin autor\)\(sin mensaje\)$/);
+    expect(within(items[1]).getByText('(sin mensaje)').tagName).toBe('EM');
+    withAction.unmount();
+    render(<RevisionList entries={entries} loading={false} />);
+    for (const item of screen.getAllByRole('listitem')) {
+      expect(item).not.toHaveClass('clickable');
+      expect(item).not.toHaveAttribute('title');
+    }
   });
 });
 
@@ -42,18 +64,28 @@ describe('comparison bar', () => {
       onCompare: noop,
       onSelectRevision: noop,
     };
-    const off = renderToStaticMarkup(<HistoryView {...props} canCompare={false} />);
-    expect(off).toContain(
-      '<div class="range-diff"><span class="muted">Comparar revisiones:</span><input placeholder="r desde" value=" 5 "/>' +
-        '<span class="muted">→</span><input placeholder="r hasta" value=""/><button disabled="">Comparar</button></div>',
-    );
-    expect(renderToStaticMarkup(<HistoryView {...props} canCompare />)).toContain('<button>Comparar</button>');
+    const off = render(<HistoryView {...props} canCompare={false} />);
+    const compare = screen.getByRole('button', { name: 'Comparar' });
+    expect(compare).toBeDisabled();
+    const bar = compare.parentElement!;
+    expect(Array.from(bar.children, (el) => el.getAttribute('placeholder') ?? el.textContent)).toEqual([
+      'Comparar revisiones:',
+      'r desde',
+      '→',
+      'r hasta',
+      'Comparar',
+    ]);
+    expect(within(bar).getByPlaceholderText('r desde')).toHaveValue(' 5 ');
+    expect(within(bar).getByPlaceholderText('r hasta')).toHaveValue('');
+    off.unmount();
+    render(<HistoryView {...props} canCompare />);
+    expect(screen.getByRole('button', { name: 'Comparar' })).toBeEnabled();
   });
 });
 
 describe('blame view', () => {
   it('marks lines without a revision, keeps empty lines and draws content as text', () => {
-    const html = renderToStaticMarkup(
+    const view = render(
       <BlameView
         loading={false}
         lines={[
@@ -62,10 +94,18 @@ describe('blame view', () => {
         ]}
       />,
     );
-    expect(html).not.toContain('<img');
-    expect(html).toContain('<span class="blame-rev">r4</span><span class="blame-author">ana</span><span class="blame-num">1</span>');
-    expect(html).toContain('<span class="blame-rev">—</span><span class="blame-author"></span><span class="blame-num">2</span><span class="blame-code"> </span>');
-    expect(renderToStaticMarkup(<BlameView loading lines={[]} />)).toBe('<p class="muted">Cargando blame…</p>');
-    expect(renderToStaticMarkup(<BlameView loading={false} lines={[]} />)).toBe('<p class="muted">Sin contenido.</p>');
+    expect(screen.queryByRole('img')).toBeNull();
+    // Each row reads revision, author, line number, content.
+    const row = (revisionCell: string) => Array.from(screen.getByText(revisionCell).parentElement!.children, (cell) => cell.textContent);
+    expect(row('r4')).toEqual(['r4', 'ana', '1', HOSTILE]);
+    expect(row('—')).toEqual(['—', '', '2', ' ']);
+    view.unmount();
+    const loading = render(<BlameView loading lines={[]} />);
+    expect(screen.getByText('Cargando blame…')).toBeVisible();
+    expect(screen.queryByText('r4')).toBeNull();
+    loading.unmount();
+    render(<BlameView loading={false} lines={[]} />);
+    expect(screen.getByText('Sin contenido.')).toBeVisible();
+    expect(screen.queryByText('r4')).toBeNull();
   });
 });

@@ -1,8 +1,10 @@
-import { renderToStaticMarkup } from 'react-dom/server';
+// @vitest-environment jsdom
+import { cleanup, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeWp, inspectionOf } from './fakeWpBridge';
 import { createPanelStore, type PanelInputs, type PanelStore } from './panelStore';
 import { createPublisher } from './publish';
+import { textHolder } from '../../testing/dom';
 import { PanelScreen } from './WordPressPanel';
 
 const WC = '/home/ana/wp/mi-plugin';
@@ -38,8 +40,20 @@ async function ready(patch: Partial<PanelInputs> = {}): Promise<PanelStore> {
   return store;
 }
 
-const draw = (store: PanelStore) => renderToStaticMarkup(<PanelScreen view={store.getView()} store={store} />);
-const text = (html: string) => html.replace(/<[^>]+>/g, '').replace(/&amp;/g, '&').replace(/&quot;/g, '"').replace(/&lt;/g, '<').replace(/&gt;/g, '>');
+// Draws the panel as it is now, in place of what was drawn before.
+const draw = (store: PanelStore) => {
+  cleanup();
+  return render(<PanelScreen view={store.getView()} store={store} />);
+};
+const shownText = () => document.body.textContent ?? '';
+// A section by the words of its heading (the heading also holds the info dot and its bubble).
+const section = (title: string) => {
+  const heading = screen.getAllByRole('heading', { level: 3 }).find((h) => h.firstChild?.textContent === title);
+  if (!heading) throw new Error(`no section ${title}`);
+  return heading.closest('section')!;
+};
+const headings = () => screen.getAllByRole('heading', { level: 3 }).map((h) => h.firstChild?.textContent);
+const publishButton = () => within(section('Publicar')).getByRole('button', { name: /^Publicar/ });
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -52,22 +66,23 @@ describe('screens', () => {
     ['', 'Esta copia de trabajo apunta a una URL desconocida.'],
     [`${ROOT}/trunk`, `Esta copia de trabajo apunta a ${ROOT}/trunk.`],
   ])('no plugin root (%j): the "Copia de trabajo" screen', async (wcUrl, line) => {
-    const html = draw(await ready({ wcUrl }));
-    expect(html).toContain('<section class="wp-wide"><h3>Copia de trabajo</h3>');
-    expect(html).toContain(`<p class="wp-check wp-blocking">${line}</p>`);
-    expect(text(html)).toContain(
+    draw(await ready({ wcUrl }));
+    expect(headings()).toEqual(['Copia de trabajo']);
+    expect(screen.getByText(line)).toHaveClass('wp-check', 'wp-blocking');
+    expect(shownText()).toContain(
       'Publicar necesita la raíz del plugin: la carpeta que contiene trunk, tags y assets. Haz checkout de https://plugins.svn.wordpress.org/tu-plugin, no de su trunk.',
     );
-    expect(html).toContain('<code>https://plugins.svn.wordpress.org/tu-plugin</code>');
+    expect(screen.getByText('https://plugins.svn.wordpress.org/tu-plugin').tagName).toBe('CODE');
   });
 
   it('no source folder: the "Origen" screen with its button', async () => {
-    const html = draw(await ready({ source: '' }));
-    expect(html).toContain('<section class="wp-wide wp-empty"><h3>Origen</h3>');
-    expect(text(html)).toContain('Elige la carpeta donde desarrollas el plugin. Da igual de dónde venga');
-    expect(html).toContain('<b>desarrollas</b>');
-    expect(html).toContain(`Esa ya la tienes abierta en <code>${WC}</code>, y es a donde va todo esto.`);
-    expect(html).toContain('<button class="primary">Elegir carpeta…</button>');
+    draw(await ready({ source: '' }));
+    expect(headings()).toEqual(['Origen']);
+    expect(shownText()).toContain('Elige la carpeta donde desarrollas el plugin. Da igual de dónde venga');
+    expect(screen.getByText('desarrollas').tagName).toBe('B');
+    const wcLine = screen.getByText(textHolder(`Esa ya la tienes abierta en ${WC}, y es a donde va todo esto.`));
+    expect(within(wcLine).getByText(WC).tagName).toBe('CODE');
+    expect(screen.getByRole('button', { name: 'Elegir carpeta…' })).toBeEnabled();
     expect(fake.callsOf('wp_inspect')).toHaveLength(0);
   });
 });
@@ -75,30 +90,43 @@ describe('screens', () => {
 describe('the panel proper', () => {
   it('bar, sub-tabs, the five sections and an enabled button', async () => {
     const store = await ready();
-    const html = draw(store);
-    expect(html).toContain(`<div class="wp-bar-item" title="${SRC}"><span class="wp-bar-label">Origen</span><code>${SRC}</code></div>`);
-    expect(html).toContain(`<div class="wp-bar-item" title="${WC}/trunk"><span class="wp-bar-label">SVN</span>`);
-    expect(html).toContain(`<div class="wp-bar-item" title="${ROOT}/tags/1.0.0"><span class="wp-bar-label">WordPress</span><code>tags/1.0.0</code>`);
-    expect(html).toContain('<button class="on">Publicar</button><button class="">Cambios (4)</button>');
-    expect([...html.matchAll(/<section class="[^"]*"><h3>([^<]*)/g)].map((m) => m[1])).toEqual([
-      'Versión',
-      'Comprobaciones',
-      'Qué se va a publicar',
-      'Credenciales',
-      'Publicar',
+    draw(store);
+    // The bar: each item a label and its value, the full path or URL as its tooltip.
+    expect(screen.getByTitle(SRC)).toHaveTextContent(`Origen${SRC}`, { normalizeWhitespace: false });
+    expect(within(screen.getByTitle(SRC)).getByText(SRC).tagName).toBe('CODE');
+    expect(screen.getByTitle(`${WC}/trunk`).firstChild).toHaveTextContent(/^SVN$/);
+    expect(screen.getByTitle(`${ROOT}/tags/1.0.0`)).toHaveTextContent('WordPresstags/1.0.0', { normalizeWhitespace: false });
+    expect(within(screen.getByTitle(`${ROOT}/tags/1.0.0`)).getByText('tags/1.0.0').tagName).toBe('CODE');
+    const subTabs = within(screen.getByRole('navigation')).getAllByRole('button');
+    expect(subTabs.map((b) => [b.textContent, b.classList.contains('on')])).toEqual([
+      ['Publicar', true],
+      ['Cambios (4)', false],
     ]);
-    expect(html).toContain('<p class="wp-check wp-ok">Todo listo para publicar.</p>');
-    expect(text(html)).toContain('Cabecera (mi-plugin.php)1.0.0');
-    expect(text(html)).toContain('trunk2 nuevos · 1 modificados · 1 borrados');
-    expect(text(html)).toContain('tags/1.0.0se crea copiando trunk · 1 tags publicados');
-    expect(text(html)).toContain('assetssin cambios locales · 2 ficheros');
-    expect(html).toContain('Guardadas por <code>svn</code> como <b>ana</b>.');
-    expect(html).toContain('<button class="primary wp-publish">Publicar 1.0.0</button>');
-    expect(html).toContain('<button class="wp-files-toggle">Ver los 3 ficheros</button>');
-    expect(html).toContain('<button type="button" class="wp-info-dot" aria-label="Qué mira Velmo aquí">i</button>');
-    expect(html.match(/role="tooltip"/g)).toHaveLength(4);
+    expect(headings()).toEqual(['Versión', 'Comprobaciones', 'Qué se va a publicar', 'Credenciales', 'Publicar']);
+    expect(screen.getByText('Todo listo para publicar.')).toHaveClass('wp-check', 'wp-ok');
+    expect(shownText()).toContain('Cabecera (mi-plugin.php)1.0.0');
+    expect(shownText()).toContain('trunk2 nuevos · 1 modificados · 1 borrados');
+    expect(shownText()).toContain('tags/1.0.0se crea copiando trunk · 1 tags publicados');
+    expect(shownText()).toContain('assetssin cambios locales · 2 ficheros');
+    const stored = screen.getByText(textHolder('Guardadas por svn como ana.'));
+    expect(stored).toHaveTextContent(/^Guardadas por svn como ana\.$/);
+    expect(within(stored).getByText('svn').tagName).toBe('CODE');
+    expect(within(stored).getByText('ana').tagName).toBe('B');
+    expect(publishButton()).toHaveTextContent(/^Publicar 1\.0\.0$/);
+    expect(publishButton()).toBeEnabled();
+    expect(screen.getByRole('button', { name: 'Ver los 3 ficheros' })).toBeEnabled();
+    const dot = screen.getByRole('button', { name: 'Qué mira Velmo aquí' });
+    expect(dot).toHaveTextContent(/^i$/);
+    expect(dot).toHaveAttribute('type', 'button');
+    const bubbles = screen.getAllByRole('tooltip');
+    expect(bubbles).toHaveLength(4);
+    // Each bubble: its title in bold, then the explanation.
     expect(
-      [...html.matchAll(/<span class="wp-info-bubble" role="tooltip"><b>([^<]*)<\/b>(.*?)<\/span><\/span>/g)].map((m) => [m[1], text(m[2])]),
+      bubbles.map((bubble) => {
+        const title = bubble.firstElementChild!;
+        expect(title.tagName).toBe('B');
+        return [title.textContent, bubble.textContent!.slice(title.textContent!.length)];
+      }),
     ).toEqual([
       [
         'Qué mira Velmo aquí',
@@ -118,8 +146,9 @@ describe('the panel proper', () => {
       ],
     ]);
     store.toggleFiles();
-    expect(draw(store)).toContain('<button class="wp-files-toggle">Ocultar los 3 ficheros</button>');
-    expect(text(draw(store))).toContain('images/logo@2x.pngmi-plugin.phpreadme.txtassets/banner-772x250.pngassets/icon-128x128.png');
+    draw(store);
+    expect(screen.getByRole('button', { name: 'Ocultar los 3 ficheros' })).toBeEnabled();
+    expect(shownText()).toContain('images/logo@2x.pngmi-plugin.phpreadme.txtassets/banner-772x250.pngassets/icon-128x128.png');
   });
 
   it('findings, a tag on the server, a failed listing and a rejected tag', async () => {
@@ -132,54 +161,66 @@ describe('the panel proper', () => {
       header_version: '',
     });
     const store = await ready();
-    let html = draw(store);
-    expect(html).toContain(
-      '<ul class="wp-checks"><li class="wp-blocking"><b>Bloquea</b> <span>No hay readme.txt en la raíz.</span></li><li class="wp-warn"><b>Aviso</b> <span>Sin .distignore viaja todo lo que haya en la carpeta.</span></li></ul>',
-    );
-    expect(text(html)).toContain('Cabecera (sin fichero principal)—');
-    expect(html).toContain('<button class="primary wp-publish" disabled="">Publicar</button>');
-    expect(html).toContain('<code>tags/X.Y.Z</code>');
+    draw(store);
+    const findings = () => within(section('Comprobaciones')).getByRole('list');
+    expect(
+      within(findings())
+        .getAllByRole('listitem')
+        .map((li) => [li.className, li.firstElementChild!.tagName, li.textContent]),
+    ).toEqual([
+      ['wp-blocking', 'B', 'Bloquea No hay readme.txt en la raíz.'],
+      ['wp-warn', 'B', 'Aviso Sin .distignore viaja todo lo que haya en la carpeta.'],
+    ]);
+    expect(shownText()).toContain('Cabecera (sin fichero principal)—');
+    expect(publishButton()).toHaveTextContent(/^Publicar$/);
+    expect(publishButton()).toBeDisabled();
+    expect(within(screen.getByTitle(`${ROOT}/tags/X.Y.Z`)).getByText('tags/X.Y.Z').tagName).toBe('CODE');
 
     fake.inspection = inspectionOf();
     store.setTagText('0.9.0');
     await vi.advanceTimersByTimeAsync(250);
     await settle();
-    html = draw(store);
-    expect(html).toContain('<p class="wp-check wp-blocking">tags/0.9.0 ya existe en el repositorio.</p>');
-    expect(html).not.toContain('Todo listo para publicar.');
-    expect(html).toContain('<ul class="wp-checks"></ul>');
-    expect(text(html)).toContain('ya existe en el repositorio, no se crea');
-    expect(html).toContain('disabled="">Publicar 0.9.0</button>');
+    draw(store);
+    expect(screen.getByText('tags/0.9.0 ya existe en el repositorio.')).toHaveClass('wp-check', 'wp-blocking');
+    expect(screen.queryByText('Todo listo para publicar.')).toBeNull();
+    expect(within(findings()).queryAllByRole('listitem')).toHaveLength(0);
+    expect(shownText()).toContain('ya existe en el repositorio, no se crea');
+    expect(screen.getByRole('button', { name: 'Publicar 0.9.0' })).toBeDisabled();
 
     store.setTagText('1.0/x');
     await vi.advanceTimersByTimeAsync(250);
     await settle();
-    html = draw(store);
-    expect(html).toContain('<p class="wp-check wp-blocking">Etiqueta rechazada: 1.0/x</p>');
-    expect(html).toContain('disabled="">Publicar 1.0/x</button>');
+    draw(store);
+    expect(screen.getByText('Etiqueta rechazada: 1.0/x')).toHaveClass('wp-check', 'wp-blocking');
+    expect(screen.getByRole('button', { name: 'Publicar 1.0/x' })).toBeDisabled();
 
     fake.failures.set('svn_list', 'svn: E170013: Unable to connect');
     store.review();
     await settle();
-    html = draw(store);
-    expect(html).toContain(
-      `<p class="wp-check wp-warn">No se pudo leer ${ROOT}/tags, así que no puedo comprobar si el tag ya existe: svn: E170013: Unable to connect</p>`,
-    );
-    expect(text(html)).toContain(`no se ha podido leer ${ROOT}/tags, así que no sé si ya existe`);
+    draw(store);
+    expect(
+      screen.getByText(`No se pudo leer ${ROOT}/tags, así que no puedo comprobar si el tag ya existe: svn: E170013: Unable to connect`),
+    ).toHaveClass('wp-check', 'wp-warn');
+    expect(shownText()).toContain(`no se ha podido leer ${ROOT}/tags, así que no sé si ya existe`);
   });
 
   it('local tag note, credentials lines and the log', async () => {
     fake.localTags.set(`${WC}/tags/1.0.0`, 'added');
     fake.authEntries = [];
     const store = await ready({ hasCreds: true });
-    let html = draw(store);
-    expect(html).toContain(
-      ' · <span class="wp-note">tienes una copia local sin commitear; se borrará al publicar, el tag lo crea el servidor</span>',
+    draw(store);
+    const note = screen.getByText('tienes una copia local sin commitear; se borrará al publicar, el tag lo crea el servidor');
+    expect(note).toHaveClass('wp-note');
+    expect(note.parentElement!.textContent!.endsWith(` · ${note.textContent}`)).toBe(true);
+    expect(screen.getByText('Hay credenciales cargadas en esta sesión. Se guardarán en el llavero tras el primer commit correcto.')).toHaveClass(
+      'wp-check',
+      'wp-ok',
     );
-    expect(html).toContain('Hay credenciales cargadas en esta sesión. Se guardarán en el llavero tras el primer commit correcto.');
     await store.publish();
-    html = draw(store);
-    expect([...html.matchAll(/<li>([^<]*)<\/li>/g)].map((m) => m[1])).toEqual([
+    draw(store);
+    const log = within(section('Publicar')).getByRole('list');
+    expect(log.tagName).toBe('OL');
+    expect(within(log).getAllByRole('listitem').map((li) => li.textContent)).toEqual([
       'Sincronizado trunk: 2 nuevos, 1 modificados, 1 borrados.',
       'Commit de trunk hecho.',
       `svn copy → ${ROOT}/tags/1.0.0: Committed revision 12.`,
@@ -188,44 +229,53 @@ describe('the panel proper', () => {
       'assets sin cambios locales que commitear.',
       'Publicado. WordPress.org tarda unos minutos en reflejarlo.',
     ]);
-    expect(html).toContain('<ol class="wp-steps">');
     const none = await ready({ hasCreds: false });
-    expect(draw(none)).toContain('<p class="wp-check wp-warn">No hay credenciales para este repositorio. El commit fallará.</p>');
+    draw(none);
+    expect(screen.getByText('No hay credenciales para este repositorio. El commit fallará.')).toHaveClass('wp-check', 'wp-warn');
   });
 
   it('the Cambios sub-tab: hint, rows A, M, D and the marked row', async () => {
     fake.failures.set('wp_inspect', 'No es una carpeta: /home/ana/src/mi-plugin');
     const failed = await ready();
     failed.selectSubTab('changes');
-    let html = draw(failed);
-    expect(html).toContain('<div class="banner error">No es una carpeta: /home/ana/src/mi-plugin</div>');
-    expect(html).toContain('<p class="muted">Dale a Revisar para calcular los cambios.</p>');
-    expect(html).toContain('Cambios (0)');
+    draw(failed);
+    expect(screen.getByText('No es una carpeta: /home/ana/src/mi-plugin')).toHaveClass('banner', 'error');
+    expect(screen.getByText('Dale a Revisar para calcular los cambios.')).toBeVisible();
+    expect(screen.getByRole('button', { name: 'Cambios (0)' })).toHaveClass('on');
 
     fake.failures.clear();
     const store = await ready();
     store.selectSubTab('changes');
     await store.selectPlanRow('readme.txt', 'modified');
-    html = draw(store);
-    expect([...html.matchAll(/<li( class="active")? aria-posinset="\d" aria-setsize="4"><span class="badge ([^"]+)" title="([^"]+)">(.)<\/span><span class="path">([^<]+)/g)].map((m) => [m[4], m[2], m[3], m[5], Boolean(m[1])])).toEqual([
-      ['A', 's-add', 'nuevo en el origen', 'images/logo@2x.png', false],
-      ['A', 's-add', 'nuevo en el origen', 'mi-plugin.php', false],
-      ['M', 's-mod', 'distinto en el origen', 'readme.txt', true],
-      ['D', 's-del', 'ya no está en el origen', 'old.php', false],
+    draw(store);
+    const rows = within(screen.getByRole('list')).getAllByRole('listitem');
+    for (const row of rows) expect(row).toHaveAttribute('aria-setsize', '4');
+    expect(
+      rows.map((row) => {
+        const [badge, path] = row.children;
+        return [badge.textContent, badge.className, badge.getAttribute('title'), path.textContent, row.classList.contains('active')];
+      }),
+    ).toEqual([
+      ['A', 'badge s-add', 'nuevo en el origen', 'images/logo@2x.png', false],
+      ['A', 'badge s-add', 'nuevo en el origen', 'mi-plugin.php', false],
+      ['M', 'badge s-mod', 'distinto en el origen', 'readme.txt', true],
+      ['D', 'badge s-del', 'ya no está en el origen', 'old.php', false],
     ]);
-    expect(html).toContain('Sin contenido de texto (¿archivo binario?).');
+    expect(screen.getByText('Sin contenido de texto (¿archivo binario?).')).toBeVisible();
     fake.pendingPlan = { added: [], modified: [], deleted: [] };
     store.review();
     await settle();
-    html = draw(store);
-    expect(html).toContain('<p class="muted">trunk ya está al día.</p>');
-    expect(html).toContain('Selecciona un archivo para ver su diff.');
+    draw(store);
+    expect(screen.getByText('trunk ya está al día.')).toBeVisible();
+    expect(screen.getByText('Selecciona un archivo para ver su diff.')).toBeVisible();
   });
 
   it('outside texts stay text', async () => {
     const hostile = '<img src=x onerror=alert(1)>';
     fake.inspection = inspectionOf({ plugin_name: hostile, warnings: [{ code: 'x', blocking: false, detail: hostile }] });
     const store = await ready({ source: `/src/${hostile}` });
-    expect(draw(store)).not.toContain('<img');
+    draw(store);
+    expect(screen.queryByRole('img')).toBeNull();
+    expect(screen.getByTitle(`/src/${hostile}`)).toHaveTextContent(`Origen/src/${hostile}`);
   });
 });
