@@ -19,7 +19,6 @@
 #include "platform/shell/gtk/page_script.hpp"
 #include "platform/shell/decoded_assets.hpp"
 #include "platform/shell/gtk/process_linux.hpp"
-#include "platform/shell/gtk/render_path.hpp"
 #include "platform/shell/ipc.hpp"
 #include "platform/shell/navigation.hpp"
 #include "platform/shell/shell.hpp"
@@ -85,8 +84,7 @@ class App::Impl final : public Host, public AppHandle {
         context_(std::move(context)),
         assets_(std::move(assets)),
         router_(context_, description_.services_, description_.dispatcher_, kAppOrigin),
-        automation_(automation),
-        render_path_(gtk::render_path_for(gtk::has_gpu_render_node())) {}
+        automation_(automation) {}
 
   std::expected<void, std::string> prepare() {
     const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + context_.identifier;
@@ -250,8 +248,6 @@ class App::Impl final : public Host, public AppHandle {
     webkit_settings_set_enable_javascript(settings, config.javascript);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    if (render_path_ == gtk::RenderPath::software)
-      webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
                                            w->content, "settings", settings, "is-controlled-by-automation",
                                            automation_ ? TRUE : FALSE, nullptr));
@@ -460,7 +456,6 @@ class App::Impl final : public Host, public AppHandle {
   std::shared_ptr<DecodedAssets> assets_;  // shared with the threads that serve requests
   CallRouter router_;
   bool automation_;
-  gtk::RenderPath render_path_;  // the same for every window
   bool started_ = false;
   WebKitWebContext* web_context_ = nullptr;
   std::vector<std::unique_ptr<Window>> windows_;
