@@ -91,6 +91,9 @@ constexpr std::array commands = std::to_array<Command>({
 static_assert(std::ranges::is_sorted(commands, {}, &Command::name));
 static_assert(std::ranges::adjacent_find(commands, {}, &Command::name) == commands.end());
 
+// The table by a name of its own: inside velmo, `commands` also names the commands' namespace.
+const auto& velmo_commands() { return commands; }
+
 const Command* find_command(std::string_view name) {
   const auto found = std::ranges::lower_bound(commands, name, {}, &Command::name);
   return found != commands.end() && found->name == name ? &*found : nullptr;
@@ -99,6 +102,12 @@ const Command* find_command(std::string_view name) {
 }  // namespace
 
 bool is_command_name(std::string_view name) { return find_command(name) != nullptr; }
+
+std::vector<std::string_view> command_names() {
+  std::vector<std::string_view> names;
+  for (const Command& command : velmo_commands()) names.push_back(command.name);
+  return names;
+}
 
 namespace {
 

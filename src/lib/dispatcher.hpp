@@ -5,6 +5,7 @@
 // A command that changes a working copy waits, on its worker, for the one before it on the same
 // working copy; queries are never held back.
 #include <string_view>
+#include <vector>
 
 #include "platform/shell/invocation.hpp"
 #include "lib/task_pool.hpp"
@@ -18,5 +19,8 @@ bool invoke_handler(Invocation invocation, TaskPool& pool);
 
 // Whether a name is one of the commands (byte for byte, no trimming, case-sensitive).
 bool is_command_name(std::string_view name);
+
+// The names of all the commands, sorted: read by the test that holds them to the page's list.
+std::vector<std::string_view> command_names();
 
 }  // namespace velmo

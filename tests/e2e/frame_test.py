@@ -6,11 +6,10 @@ import json
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
 from harness import Velmo
-from page import AppCase, CONTROL, F5, press, reload_page, screenshot, text_of, wait_until
+from page import AppCase, CONTROL, F5, press, reload_page, screenshot, text_of, wait_settled, wait_until
 from sandbox import write
 
 
@@ -73,7 +72,7 @@ class WorkingCopyFrame(AppCase):
         wait_until(self.app, "return document.querySelector('.tabs button.on').textContent === 'Repositorio'",
                    what="Ctrl+3 to choose the repository tab")
         press(self.app, CONTROL, "5")
-        time.sleep(0.3)
+        wait_settled(self.app)
         self.assertEqual(text_of(self.app, ".tabs button.on"), "Repositorio")
         press(self.app, CONTROL, "1")
 

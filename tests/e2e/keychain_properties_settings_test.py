@@ -11,7 +11,7 @@ import time
 import unittest
 
 from page import (AppCase, BACKSPACE, CONTROL, ENTER, press, reload_page, screenshot, text_of, wait_keychain_shows_store,
-                  wait_until)
+                  wait_settled, wait_until)
 from sandbox import write
 from webdriver import ELEMENT_KEY, Element
 
@@ -281,10 +281,10 @@ class Properties(DialogsBase):
         # Leaving a field unchanged sends nothing: the CRLF value read back as LF stays as it was.
         self.field_of("velmo:binario").click()
         self.blur()
-        time.sleep(0.5)
+        wait_settled(self.app)
         self.field_of("svn:ignore").click()
         self.blur()
-        time.sleep(0.5)
+        wait_settled(self.app)
         self.assertEqual(self.propget(wc, "velmo:binario"), binary)
         self.assertEqual(self.propget(wc, "svn:ignore"), b"*.log\n*.tmp\n")
         self.assertEqual(self.box.status_count(wc), 0)
@@ -314,7 +314,7 @@ class Properties(DialogsBase):
         self.assertEqual(self.prop_rows()[2], ["velmo:nota", " hola  mundo ", 1])
         self.field_of("velmo:nota").click()
         self.blur()
-        time.sleep(0.5)
+        wait_settled(self.app)
         self.assertEqual(self.propget(wc, "velmo:nota"), b" hola  mundo ")
 
         # Delete.

@@ -38,6 +38,31 @@ def wait_until(app, script, *args, timeout=30, what="condition", across_reload=F
         time.sleep(0.1)
 
 
+SETTLED_SCRIPT = """
+const done = arguments[arguments.length - 1];
+const inFlight = () => window.__VELMO_CALLS_IN_FLIGHT__;
+if (typeof inFlight() !== 'number') { done('the page counts no calls'); return; }
+if (inFlight() > 0) { done(false); return; }
+// Two frames on, nothing sent since: what the last answer or event set off has drawn and asked.
+requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => done(inFlight() === 0))));"""
+
+
+def wait_settled(app, timeout=60, what="the page to settle"):
+    """Waits until the page has no call to the back end in flight and has drawn two frames since
+    without sending another. A check that something did NOT happen runs after this, so that a
+    late write or dialog is still on its way when the check fails, not past it."""
+    deadline = time.monotonic() + timeout
+    while True:
+        settled = app.session.run_async(SETTLED_SCRIPT)
+        if isinstance(settled, str):
+            raise AssertionError(settled)
+        if settled:
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
 def reload_page(app, storage=None, remove=(), clear=False):
     """Writes (or removes) local-storage values, after emptying the storage when `clear` is set,
     and loads the page afresh. The reload is queued so that the script answers before the page

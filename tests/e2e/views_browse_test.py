@@ -8,12 +8,11 @@ Run: python3 tests/e2e/views_browse_test.py   (after tools/build.sh)
 import os
 import re
 import sys
-import time
 import unittest
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page import AppCase, reload_page, screenshot, text_of, texts_of, wait_until  # noqa: E402
+from page import AppCase, reload_page, screenshot, text_of, texts_of, wait_settled, wait_until  # noqa: E402
 from sandbox import write  # noqa: E402
 
 REVISIONS = 56  # the import, the branch folder, then commits to trunk
@@ -280,7 +279,7 @@ class BrowseViews(AppCase):
         set_field(self.app, "Mensaje", "Versión 1.0")
         button(self.app, "Crear").click()
         wait_until(self.app, "return !document.querySelector('.tool-card button.primary').disabled", what="the tag copy")
-        time.sleep(0.3)
+        wait_settled(self.app)
         self.assertIn("1.0/", self.box.svn("list", self.root + "/tags"))
         self.assertIsNone(text_of(self.app, ".banner"))
 

@@ -12,7 +12,7 @@ import time
 import unittest
 import xml.etree.ElementTree as ET
 
-from page import AppCase, CONTROL, ENTER, ESCAPE, F5, TAB, press, reload_page, screenshot, wait_until
+from page import AppCase, CONTROL, ENTER, ESCAPE, F5, TAB, press, reload_page, screenshot, wait_settled, wait_until
 from sandbox import write
 from webdriver import ELEMENT_KEY, Element
 
@@ -421,7 +421,7 @@ class ChangesTab(AppCase):
         row_part(self.app, j("datos.bin")).click()
         wait_until(self.app, "return document.querySelector('.right').textContent === arguments[0]", NOTICE,
                    what="the next file's notice")
-        time.sleep(0.5)
+        wait_settled(self.app)
         self.assertEqual(self.app.session.run("return window.__errors"), [])
 
     def modified_lines(self):
@@ -489,7 +489,7 @@ class ChangesTab(AppCase):
         os.remove(hook)
         button(self.app, "Commit (1)").click()
         wait_rows(self.app, {}, "the committed row to leave the list")
-        time.sleep(0.5)
+        wait_settled(self.app)
         self.assertEqual(box.property("value"), "")
         self.assertIsNone(self.app.session.run("return document.querySelector('.banner')"))
 
@@ -576,7 +576,7 @@ class ChangesTab(AppCase):
                 window.addEventListener('error', (e) => window.__errors.push(String(e.message)));""")
             button(self.app, "Cerrar", ".modal").click()
             wait_until(self.app, "return !document.querySelector('.modal')", what="the diff window to close")
-            time.sleep(0.3)
+            wait_settled(self.app)
             self.assertEqual(self.app.session.run("return window.__errors"), [])
 
     def test_diff_of_a_json_file_runs_the_general_and_json_workers(self):

@@ -13,7 +13,7 @@ import time
 import unittest
 
 from harness import Velmo, Xvfb
-from page import reload_page, text_of, texts_of, wait_keychain_shows_store, wait_until
+from page import reload_page, text_of, texts_of, wait_keychain_shows_store, wait_settled, wait_until
 from webdriver import ELEMENT_KEY, Element
 from wp_server import HOST, PluginServer, png, plugin_source, released_trunk, svn_config
 
@@ -481,7 +481,7 @@ class WordPressRelease(unittest.TestCase):
                          ["tags/1.0.0", "ya existe en el repositorio, no se crea"])
         self.assertEqual(self.publish_button(), ["Publicar 1.0.0", True])
         self.app.session.find("button.primary.wp-publish").click()
-        time.sleep(0.5)
+        wait_settled(self.app)
         self.assertEqual(len(server.log_messages()), 5)
         self.sub_tab("Cambios (0)")
         self.assertEqual(text_of(self.app, ".split .left"), "trunk ya está al día.")
@@ -587,7 +587,7 @@ class WordPressRelease(unittest.TestCase):
             time.sleep(0.3)
         wait_until(self.app, "return document.querySelector('button.primary.wp-publish').textContent !== 'Publicando…'",
                    what="the run to end")
-        time.sleep(1)
+        wait_settled(self.app)
         self.assertEqual(server.log_messages()[2:], ["Release 1.0.0", "Tagging 1.0.0", "Update assets for 1.0.0"])
         self.assertEqual(server.ls("tags"), ["0.9.0/", "1.0.0/"])
         self.assertIsNone(server.ls("tags/1.0.0/trunk"))

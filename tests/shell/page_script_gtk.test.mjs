@@ -7,7 +7,9 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import vm from 'node:vm';
 
-const source = readFileSync(new URL('../../src/platform/shell/gtk/page_script.js', import.meta.url), 'utf8');
+// Joined as the build joins them (src/platform/shell/CMakeLists.txt): the shared part, then the shell's.
+const read = (file) => readFileSync(new URL(`../../src/platform/shell/${file}`, import.meta.url), 'utf8');
+const source = `(() => {\n'use strict';\n${read('page_script_ipc.js')}${read('gtk/page_script.js')}})();\n`;
 
 // A window whose message handler records each posted text with the promise's settle functions,
 // so the test plays the shell and answers in any order.

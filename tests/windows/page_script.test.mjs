@@ -6,7 +6,9 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import vm from 'node:vm';
 
-const source = readFileSync(new URL('../../src/platform/shell/win/page_script.js', import.meta.url), 'utf8');
+// Joined as the build joins them (src/platform/shell/CMakeLists.txt): the shared part, then the shell's.
+const read = (file) => readFileSync(new URL(`../../src/platform/shell/${file}`, import.meta.url), 'utf8');
+const source = `(() => {\n'use strict';\n${read('page_script_ipc.js')}${read('win/page_script.js')}})();\n`;
 
 // A window whose chrome.webview records the posted texts and lets the test play the shell.
 function page({ top = true } = {}) {

@@ -110,6 +110,20 @@ describe('command wrappers', () => {
     fake.next('svn_set_depth').reject('Profundidad no soportada: infinito');
     await expect(failure).rejects.toBe('Profundidad no soportada: infinito');
   });
+
+  it('counts the calls still waiting for their answer', async () => {
+    const inFlight = () => (globalThis as { __VELMO_CALLS_IN_FLIGHT__?: number }).__VELMO_CALLS_IN_FLIGHT__;
+    const before = inFlight();
+    const status = commands.svn_status('/wc');
+    const update = commands.svn_update('/wc');
+    expect(inFlight()).toBe(before! + 2);
+    fake.next('svn_update').reject('no');
+    await expect(update).rejects.toBe('no');
+    expect(inFlight()).toBe(before! + 1);
+    fake.next('svn_status').resolve([]);
+    await status;
+    expect(inFlight()).toBe(before);
+  });
 });
 
 describe('shell plugin commands', () => {
