@@ -4,7 +4,8 @@
 
 #include <curl/curl.h>
 
-#include "platform/text.hpp"
+#include "platform/common/text.hpp"
+#include "platform/updater/https_status.hpp"
 #include "platform/updater/manifest.hpp"
 
 namespace velmo::updater {
@@ -62,9 +63,9 @@ struct CurlHandle {
 std::expected<long, std::string> perform(const std::string& url, const HttpsSettings& settings, const HttpsLimits& limits,
                                          Transfer& transfer) {
   auto fail = [&](std::string_view why) {
-    return std::unexpected(format_template("No se pudo descargar {}: {}", {url, why}));
+    return std::unexpected(common::format_template("No se pudo descargar {}: {}", {url, why}));
   };
-  if (!is_https_url(url)) return std::unexpected(format_template("La dirección no es HTTPS: {}", {url}));
+  if (!is_https_url(url)) return std::unexpected(common::format_template("La dirección no es HTTPS: {}", {url}));
   global_init_once();
   CurlHandle handle;
   if (!handle.curl) return fail("no se pudo iniciar libcurl");
@@ -97,14 +98,14 @@ std::expected<long, std::string> perform(const std::string& url, const HttpsSett
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
   CURLcode rc = curl_easy_perform(c);
   if (transfer.too_large || rc == CURLE_FILESIZE_EXCEEDED)
-    return std::unexpected(format_template("La respuesta de {} supera el tamaño máximo de {} bytes.",
+    return std::unexpected(common::format_template("La respuesta de {} supera el tamaño máximo de {} bytes.",
                                            {url, std::to_string(limits.max_bytes)}));
   if (transfer.stopped) return fail("no se pudo guardar lo recibido");
   if (rc != CURLE_OK) return fail(error[0] ? std::string_view(error) : std::string_view(curl_easy_strerror(rc)));
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status >= 300)
-    return fail(format_template("el servidor respondió con el código {}", {std::to_string(status)}));
+    return fail(status_failure_reason(status));
   transfer.start();
   return status;
 }
@@ -137,10 +138,7 @@ std::expected<void, std::string> https_download(const std::string& url, const Ht
   transfer.on_chunk = &on_chunk;
   auto status = perform(url, settings, limits, transfer);
   if (!status) return std::unexpected(status.error());
-  if (*status != 200)
-    return std::unexpected(format_template("No se pudo descargar {}: el servidor respondió con el código {}",
-                                           {url, std::to_string(*status)}));
-  return {};
+  return check_download_status(url, *status);
 }
 
 }  // namespace velmo::updater

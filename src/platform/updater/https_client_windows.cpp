@@ -9,10 +9,11 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/text.hpp"
+#include "platform/common/text.hpp"
+#include "platform/os/windows_wide.hpp"
 #include "platform/updater/https_client.hpp"
+#include "platform/updater/https_status.hpp"
 #include "platform/updater/manifest.hpp"
-#include "platform/windows_wide.hpp"
 
 namespace velmo::updater {
 namespace {
@@ -36,9 +37,9 @@ std::string winhttp_error_text(DWORD code) {
   }
   DWORD len = FormatMessageW(flags, module, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string message;
-  if (len && buffer) message = platform::wide_to_utf8(std::wstring_view(buffer, len));
+  if (len && buffer) message = os::wide_to_utf8(std::wstring_view(buffer, len));
   if (buffer) LocalFree(buffer);
-  std::string trimmed(trim_white_space(message));
+  std::string trimmed(common::trim_white_space(message));
   if (trimmed.empty()) trimmed = "error de WinHTTP";
   return trimmed + " (os error " + std::to_string(code) + ")";
 }
@@ -50,7 +51,7 @@ struct ParsedUrl {
 };
 
 std::expected<ParsedUrl, std::string> parse_url(const std::string& url) {
-  auto wide = platform::utf8_to_wide(url);
+  auto wide = os::utf8_to_wide(url);
   if (!wide) return std::unexpected(wide.error());
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
@@ -115,10 +116,10 @@ class Fetch {
   // its status.
   std::expected<long, std::string> run(const std::function<void(std::optional<uint64_t>)>& on_start,
                                        const std::function<bool(std::string_view)>& on_chunk) {
-    if (!is_https_url(url_)) return std::unexpected(format_template("La dirección no es HTTPS: {}", {url_}));
+    if (!is_https_url(url_)) return std::unexpected(common::format_template("La dirección no es HTTPS: {}", {url_}));
     // Only the system's store decides here (the Windows tests add their CA to it).
     if (settings_.ca_file) return fail("WinHTTP no admite un archivo de certificados propio");
-    auto agent = platform::utf8_to_wide(settings_.user_agent);
+    auto agent = os::utf8_to_wide(settings_.user_agent);
     session_.reset(WinHttpOpen(agent ? agent->c_str() : L"Velmo", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session_) return fail(winhttp_error_text(GetLastError()));
@@ -138,23 +139,23 @@ class Fetch {
       if (!status) return std::unexpected(status.error());
       if (*status >= 300 && *status < 400 && *status != 304) {
         auto location = query_header(request_.get(), WINHTTP_QUERY_LOCATION);
-        if (!location) return fail(format_template("el servidor respondió con el código {}", {std::to_string(*status)}));
+        if (!location) return fail(status_failure_reason(*status));
         if (hop == kMaxRedirects) return fail("demasiadas redirecciones");
-        current = resolve_location(current, platform::wide_to_utf8(*location));
+        current = resolve_location(current, os::wide_to_utf8(*location));
         continue;
       }
       if (*status < 200 || *status >= 300)
-        return fail(format_template("el servidor respondió con el código {}", {std::to_string(*status)}));
+        return fail(status_failure_reason(*status));
       return read_body(*status, on_start, on_chunk);
     }
   }
 
  private:
   std::unexpected<std::string> fail(std::string_view why) const {
-    return std::unexpected(format_template("No se pudo descargar {}: {}", {url_, why}));
+    return std::unexpected(common::format_template("No se pudo descargar {}: {}", {url_, why}));
   }
   std::unexpected<std::string> too_large() const {
-    return std::unexpected(format_template("La respuesta de {} supera el tamaño máximo de {} bytes.",
+    return std::unexpected(common::format_template("La respuesta de {} supera el tamaño máximo de {} bytes.",
                                            {url_, std::to_string(limits_.max_bytes)}));
   }
 
@@ -172,7 +173,7 @@ class Fetch {
 
   std::unexpected<std::string> transfer_failure(DWORD code) const {
     if (Clock::now() >= deadline_ || code == ERROR_WINHTTP_TIMEOUT)
-      return fail(format_template("se agotó el tiempo ({})", {winhttp_error_text(code)}));
+      return fail(common::format_template("se agotó el tiempo ({})", {winhttp_error_text(code)}));
     return fail(winhttp_error_text(code));
   }
 
@@ -203,7 +204,7 @@ class Fetch {
     std::optional<uint64_t> length;
     if (auto text = query_header(request_.get(), WINHTTP_QUERY_CONTENT_LENGTH)) {
       try {
-        length = std::stoull(platform::wide_to_utf8(*text));
+        length = std::stoull(os::wide_to_utf8(*text));
       } catch (...) {
         return fail("la longitud anunciada no es un número");
       }
@@ -225,7 +226,7 @@ class Fetch {
       period_bytes += n;
       if (auto now = Clock::now(); now - period_start >= limits_.stall_timeout) {
         if (period_bytes < period_minimum)
-          return fail(format_template("llegaron menos de {} bytes por segundo durante {} s",
+          return fail(common::format_template("llegaron menos de {} bytes por segundo durante {} s",
                                       {std::to_string(limits_.min_bytes_per_second),
                                        std::to_string(limits_.stall_timeout.count())}));
         period_start = now;
@@ -269,10 +270,7 @@ std::expected<void, std::string> https_download(const std::string& url, const Ht
                                                 const std::function<bool(std::string_view)>& on_chunk) {
   auto status = Fetch(url, settings, limits).run(on_start, on_chunk);
   if (!status) return std::unexpected(status.error());
-  if (*status != 200)
-    return std::unexpected(format_template("No se pudo descargar {}: el servidor respondió con el código {}",
-                                           {url, std::to_string(*status)}));
-  return {};
+  return check_download_status(url, *status);
 }
 
 }  // namespace velmo::updater
