@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "failure_cases.hpp"
+#include "fixture_files.hpp"
 #include "local_server.hpp"
 #include "platform/updater/updater.hpp"
 
@@ -20,27 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string fixture(const std::string& name) { return read_file(fs::path(VELMO_UPDATER_FIXTURES) / name); }
-
 fs::path make_temp_dir() {
   std::string pattern = (fs::temp_directory_path() / "velmo-updater-XXXXXX").string();
   char* made = mkdtemp(pattern.data());
   EXPECT_NE(made, nullptr);
   return fs::path(pattern);
-}
-
-std::vector<std::string> folder_entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 struct Recorded {

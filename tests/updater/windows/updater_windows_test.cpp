@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "../failure_cases.hpp"
+#include "../fixture_files.hpp"
 #include "platform/updater/package_install.hpp"
 #include "platform/updater/updater.hpp"
 
@@ -22,15 +23,6 @@ using namespace velmo::updater_test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string fixture(const std::string& name) { return read_file(fs::path(VELMO_UPDATER_FIXTURES) / name); }
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);
@@ -44,13 +36,6 @@ std::vector<std::string> staged_files() {
     std::string name = e.path().filename().string();
     if (name.starts_with("velmo-update-")) names.push_back(name);
   }
-  return names;
-}
-
-std::vector<std::string> folder_entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
   return names;
 }
 

@@ -1,11 +1,10 @@
-#include "platform/updater/https_client.hpp"
+#include "platform/updater/https_fetch.hpp"
 
 #include <mutex>
 
 #include <curl/curl.h>
 
 #include "platform/common/text.hpp"
-#include "platform/updater/https_status.hpp"
 #include "platform/updater/manifest.hpp"
 
 namespace velmo::updater {
@@ -112,33 +111,14 @@ std::expected<long, std::string> perform(const std::string& url, const HttpsSett
 
 }  // namespace
 
-std::expected<HttpsResponse, std::string> https_get(const std::string& url, const HttpsSettings& settings,
-                                                    const HttpsLimits& limits) {
-  HttpsResponse response;
-  std::function<void(std::optional<uint64_t>)> on_start = [](std::optional<uint64_t>) {};
-  std::function<bool(std::string_view)> on_chunk = [&](std::string_view bytes) {
-    response.body.append(bytes);
-    return true;
-  };
+std::expected<long, std::string> https_fetch(const std::string& url, const HttpsSettings& settings,
+                                             const HttpsLimits& limits,
+                                             const std::function<void(std::optional<uint64_t>)>& on_start,
+                                             const std::function<bool(std::string_view)>& on_chunk) {
   Transfer transfer;
   transfer.on_start = &on_start;
   transfer.on_chunk = &on_chunk;
-  auto status = perform(url, settings, limits, transfer);
-  if (!status) return std::unexpected(status.error());
-  response.status = *status;
-  return response;
-}
-
-std::expected<void, std::string> https_download(const std::string& url, const HttpsSettings& settings,
-                                                const HttpsLimits& limits,
-                                                const std::function<void(std::optional<uint64_t>)>& on_start,
-                                                const std::function<bool(std::string_view)>& on_chunk) {
-  Transfer transfer;
-  transfer.on_start = &on_start;
-  transfer.on_chunk = &on_chunk;
-  auto status = perform(url, settings, limits, transfer);
-  if (!status) return std::unexpected(status.error());
-  return check_download_status(url, *status);
+  return perform(url, settings, limits, transfer);
 }
 
 }  // namespace velmo::updater

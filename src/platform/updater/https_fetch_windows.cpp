@@ -11,7 +11,7 @@
 
 #include "platform/common/text.hpp"
 #include "platform/os/windows_wide.hpp"
-#include "platform/updater/https_client.hpp"
+#include "platform/updater/https_fetch.hpp"
 #include "platform/updater/https_status.hpp"
 #include "platform/updater/manifest.hpp"
 
@@ -250,27 +250,11 @@ class Fetch {
 
 }  // namespace
 
-std::expected<HttpsResponse, std::string> https_get(const std::string& url, const HttpsSettings& settings,
-                                                    const HttpsLimits& limits) {
-  HttpsResponse response;
-  auto status = Fetch(url, settings, limits)
-                    .run([](std::optional<uint64_t>) {},
-                         [&](std::string_view bytes) {
-                           response.body.append(bytes);
-                           return true;
-                         });
-  if (!status) return std::unexpected(status.error());
-  response.status = *status;
-  return response;
-}
-
-std::expected<void, std::string> https_download(const std::string& url, const HttpsSettings& settings,
-                                                const HttpsLimits& limits,
-                                                const std::function<void(std::optional<uint64_t>)>& on_start,
-                                                const std::function<bool(std::string_view)>& on_chunk) {
-  auto status = Fetch(url, settings, limits).run(on_start, on_chunk);
-  if (!status) return std::unexpected(status.error());
-  return check_download_status(url, *status);
+std::expected<long, std::string> https_fetch(const std::string& url, const HttpsSettings& settings,
+                                             const HttpsLimits& limits,
+                                             const std::function<void(std::optional<uint64_t>)>& on_start,
+                                             const std::function<bool(std::string_view)>& on_chunk) {
+  return Fetch(url, settings, limits).run(on_start, on_chunk);
 }
 
 }  // namespace velmo::updater

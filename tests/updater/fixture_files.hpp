@@ -1,0 +1,31 @@
+#pragma once
+// Reading the updater tests' files: a file's bytes, a fixture of tests/updater/fixtures, a
+// folder's entries (the app folder after an install).
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace velmo::updater_test {
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline std::string fixture(const std::string& name) {
+  return read_file(std::filesystem::path(VELMO_UPDATER_FIXTURES) / name);
+}
+
+inline std::vector<std::string> folder_entries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace velmo::updater_test
