@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include "platform/common/text.hpp"
+#include "platform/updater/https_status.hpp"
 #include "platform/updater/manifest.hpp"
 
 namespace velmo::updater {
