@@ -24,8 +24,10 @@ struct ServerPages {
       manifest_url;
   std::string signature;         // this platform's signature of package.bin
   std::string manifest_query;    // what a manifest query starts with on this platform ("" or "platform=...&")
-  std::string http_redirect_reason;  // the end of the failure text when a redirect leaves HTTPS ("" when the
-                                     // client's own wording varies)
+  // The end of the failure texts of a redirect that leaves HTTPS and of a missing page: the
+  // updater's own words on Windows, libcurl's on Linux ("": only the start is checked there).
+  std::string http_redirect_reason;
+  std::string missing_page_reason;
 };
 
 // The query as one percent-encoded value of another query.
@@ -97,7 +99,7 @@ inline std::vector<RefusedCheckCase> refused_check_cases(const ServerPages& page
        "La dirección del paquete no es HTTPS: http://127.0.0.1:"},
       {http_redirect, "No se pudo descargar " + http_redirect + ": " + pages.http_redirect_reason},
       {pages.http_base + "/none", "La dirección no es HTTPS: " + pages.http_base + "/none"},
-      {pages.base + "/missing", "No se pudo descargar " + pages.base + "/missing: el servidor respondió con el código 404"},
+      {pages.base + "/missing", "No se pudo descargar " + pages.base + "/missing: " + pages.missing_page_reason},
   };
 }
 

@@ -65,7 +65,7 @@ class UpdaterServer : public ::testing::Test {
   }
 
   static ServerPages pages() {
-    return {base(), "http://127.0.0.1:" + std::to_string(server_->http_port()), manifest_url, "package.bin.minisig", "",
+    return {base(), "http://127.0.0.1:" + std::to_string(server_->http_port()), manifest_url, "package.bin.minisig", "", "",
             ""};
   }
 

@@ -60,7 +60,8 @@ class WindowsUpdater : public ::testing::Test {
 
   static ServerPages pages() {
     return {base(), "http://127.0.0.1:" + env("VELMO_TEST_HTTP_PORT"), manifest_url, "package.bin.windows.minisig",
-            "platform=windows-x86_64&", "el servidor redirigió a una dirección que no es HTTPS"};
+            "platform=windows-x86_64&", "el servidor redirigió a una dirección que no es HTTPS",
+            "el servidor respondió con el código 404"};
   }
 
   UpdaterSettings settings(const std::string& endpoint) const {
