@@ -1,12 +1,14 @@
 #pragma once
-// Reading the updater tests' files: a file's bytes, a fixture of tests/updater/fixtures, a
-// folder's entries (the app folder after an install).
+// The updater tests' files and settings: a file's bytes, a fixture of tests/updater/fixtures, the
+// settings a test starts from, a folder's entries (the app folder after an install).
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/updater/updater.hpp"
 
 namespace velmo::updater_test {
 
@@ -19,6 +21,17 @@ inline std::string read_file(const std::filesystem::path& path) {
 
 inline std::string fixture(const std::string& name) {
   return read_file(std::filesystem::path(VELMO_UPDATER_FIXTURES) / name);
+}
+
+// Settings both platforms' tests start from: one endpoint, the fixtures' key, running 0.5.4 from
+// the given executable.
+inline updater::UpdaterSettings test_settings(const std::string& endpoint, const std::filesystem::path& executable) {
+  updater::UpdaterSettings s;
+  s.endpoints = {endpoint};
+  s.pubkey = fixture("test.pub");
+  s.current_version = "0.5.4";
+  s.executable = executable;
+  return s;
 }
 
 inline std::vector<std::string> folder_entries(const std::filesystem::path& dir) {

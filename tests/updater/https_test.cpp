@@ -65,17 +65,13 @@ class UpdaterServer : public ::testing::Test {
   }
 
   static ServerPages pages() {
-    return {base(), "http://127.0.0.1:" + std::to_string(server_->http_port()), manifest_url, "package.bin.minisig", "", "",
-            ""};
+    return {base(), "http://127.0.0.1:" + std::to_string(server_->http_port()), manifest_url, "package.bin.minisig", "",
+            "", ""};
   }
 
   UpdaterSettings settings(const std::string& endpoint) const {
-    UpdaterSettings s;
-    s.endpoints = {endpoint};
-    s.pubkey = fixture("test.pub");
-    s.current_version = "0.5.4";
+    UpdaterSettings s = test_settings(endpoint, exe_);
     s.platform = "linux-x86_64";
-    s.executable = exe_;
     s.https.ca_file = server_->ca_file();
     return s;
   }

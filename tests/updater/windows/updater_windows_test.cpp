@@ -65,12 +65,8 @@ class WindowsUpdater : public ::testing::Test {
   }
 
   UpdaterSettings settings(const std::string& endpoint) const {
-    UpdaterSettings s;
-    s.endpoints = {endpoint};
-    s.pubkey = fixture("test.pub");
+    UpdaterSettings s = test_settings(endpoint, exe_);
     s.windows_install_mode = "passive";
-    s.current_version = "0.5.4";
-    s.executable = exe_;
     return s;
   }
 
