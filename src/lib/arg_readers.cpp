@@ -130,7 +130,8 @@ ArgResult<uint32_t> read_u32_arg(std::string_view command, std::string_view key,
     return static_cast<uint32_t>(signed_value);
   }
   // An integer beyond 64 bits is still an integer out of range, not a floating point number.
-  if (common::big_integer_digits(number)) return std::unexpected(invalid_args_text(command, key, common::invalid_value_text(number, "u32")));
+  if (common::big_integer_digits(number))
+    return std::unexpected(invalid_args_text(command, key, common::invalid_value_text(number, "u32")));
   return wrong_type(command, key, number, "u32");
 }
 

@@ -24,7 +24,8 @@ TextResult read_file(std::string path) {
   if (!content) return std::unexpected(std::move(content.error()));
   if (content->size_above_limit) return std::unexpected(too_large_text(content->size_above_limit));
   if (!common::is_valid_utf8(content->bytes))
-    return std::unexpected(common::format_template("No se pudo leer {}: {}", {path, "stream did not contain valid UTF-8"}));
+    return std::unexpected(
+        common::format_template("No se pudo leer {}: {}", {path, "stream did not contain valid UTF-8"}));
   return std::move(content->bytes);
 }
 

@@ -34,8 +34,7 @@ bool survives_targets_file(std::string_view target) {
 
 }  // namespace
 
-Result<std::optional<os::PrivateFile>> append_targets(std::vector<std::string>& args,
-                                                            std::vector<std::string> paths) {
+Result<std::optional<os::PrivateFile>> append_targets(std::vector<std::string>& args, std::vector<std::string> paths) {
   size_t total = 0;
   for (const auto& path : paths) total += path.size() + 1;
   if (total <= long_targets_bytes) {

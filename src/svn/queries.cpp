@@ -48,7 +48,8 @@ TextResult read_working_file(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_symlink(native, ec)) {
     auto target = std::filesystem::read_symlink(native, ec);
-    if (ec) return std::unexpected(common::format_template("No se pudo leer {}: {}", {path, os::os_error_text(ec.value())}));
+    if (ec)
+      return std::unexpected(common::format_template("No se pudo leer {}: {}", {path, os::os_error_text(ec.value())}));
     return common::decode_utf8_lossy("link " + os::utf8_from_path(target));
   }
   auto bytes = os::read_regular_file(native);

@@ -170,9 +170,9 @@ struct ForgetChangedRepositories {
 // A run that exited with 0: both streams' bytes, undecoded.
 // With an output limit, a run ended there comes back as it is (output_limit_reached set).
 Result<os::CapturedOutput> run_svn_captured(std::vector<std::string> args, std::optional<Credentials> typed,
-                                                  const std::optional<std::string>& folder = {},
-                                                  std::optional<size_t> output_limit = {},
-                                                  const std::vector<std::string>& programs = svn_candidates()) {
+                                            const std::optional<std::string>& folder = {},
+                                            std::optional<size_t> output_limit = {},
+                                            const std::vector<std::string>& programs = svn_candidates()) {
   const auto hooks = current_overrides();
   const auto deadline = deadline_for(args, hooks);
   std::optional<std::string> stdin_data;
@@ -238,7 +238,8 @@ Result<std::optional<std::string>> run_svn_bytes_within(std::vector<std::string>
 Result<OutputAndWarnings> run_svn_with_warnings(std::vector<std::string> args) {
   auto run = run_svn_captured(std::move(args), std::nullopt);
   if (!run) return std::unexpected(std::move(run.error()));
-  return OutputAndWarnings{common::decode_utf8_lossy(std::move(run->out)), common::decode_utf8_lossy(std::move(run->err))};
+  return OutputAndWarnings{common::decode_utf8_lossy(std::move(run->out)),
+                           common::decode_utf8_lossy(std::move(run->err))};
 }
 
 TextResult run_svn_in(std::vector<std::string> args, const std::string& folder) {

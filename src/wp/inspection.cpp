@@ -129,7 +129,8 @@ std::string read_header_field(std::string_view text, std::string_view key) {
     std::string_view line = strip_leading_white_space(common::next_line(text, pos));
     while (!line.empty() && line.front() == '*') line.remove_prefix(1);
     line = strip_leading_white_space(line);
-    if (const auto length = lower_prefix_length(line, needle)) return std::string(common::trim_white_space(line.substr(*length)));
+    if (const auto length = lower_prefix_length(line, needle))
+      return std::string(common::trim_white_space(line.substr(*length)));
   }
   return {};
 }

@@ -23,9 +23,11 @@ TEST(TrimWhiteSpace, RemovesTheUnicodeWhiteSpaceSetAtBothEnds) {
 }
 
 TEST(DecodeUtf8Lossy, ReplacesEachInvalidSequence) {
-  EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("a\xFF" "b")), "a\uFFFDb");
-  EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("\xE2\x82")), "\uFFFD");        // truncated sequence
-  EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("\xC0\xAF")), "\uFFFD\uFFFD");  // overlong
+  EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("a\xFF"
+                                                         "b")),
+            "a\uFFFDb");
+  EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("\xE2\x82")), "\uFFFD");                  // truncated sequence
+  EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("\xC0\xAF")), "\uFFFD\uFFFD");            // overlong
   EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("\xED\xA0\x80")), "\uFFFD\uFFFD\uFFFD");  // surrogate
   EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("ñandú €")), "ñandú €");
 }
@@ -88,7 +90,8 @@ TEST(DescribeJsonValue, NamesEachKindAsTheReadersReportIt) {
       {"50.0", "floating point `50.0`"},     {"\"50\"", "string \"50\""},
       {"[1]", "sequence"},        {"{}", "map"},
   };
-  for (auto [json, text] : cases) EXPECT_EQ(velmo::common::describe_json_value(nlohmann::json::parse(json)), text) << json;
+  for (auto [json, text] : cases)
+    EXPECT_EQ(velmo::common::describe_json_value(nlohmann::json::parse(json)), text) << json;
 }
 
 }  // namespace

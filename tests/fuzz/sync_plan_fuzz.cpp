@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   velmo::shell::InvokeArgs args = nlohmann::json{{"plan", std::move(value)}};
   const auto plan = velmo::sync_plan_from_invoke("wp_sync_apply", "plan", args);
   if (!plan) return 0;
-  const auto again = velmo::wp::sync_plan_from_json(velmo::common::parse_json_text(velmo::wp::sync_plan_to_json(*plan)));
+  const auto again =
+      velmo::wp::sync_plan_from_json(velmo::common::parse_json_text(velmo::wp::sync_plan_to_json(*plan)));
   if (!again || *again != *plan) std::abort();
   return 0;
 }

@@ -22,7 +22,9 @@ std::shared_ptr<shell::AnswerChannel> capturing(Captured& into) {
   });
 }
 
-Answer echo_key(shell::InvokeArgs& args) { return answer_text(std::get<nlohmann::json>(args).at("k").get<std::string>()); }
+Answer echo_key(shell::InvokeArgs& args) {
+  return answer_text(std::get<nlohmann::json>(args).at("k").get<std::string>());
+}
 Answer throws_runtime(shell::InvokeArgs&) { throw std::runtime_error("vector too long"); }
 Answer throws_other() { throw 42; }
 Answer refuses() { return std::unexpected("Ruta \"rara\""); }

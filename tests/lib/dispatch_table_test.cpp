@@ -252,7 +252,8 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.name) + " " + row.args);
     const std::string args_text = fill(row.args);
-    shell::InvokeArgs args = args_text == "BYTES" ? shell::InvokeArgs(shell::RawBytes{{'{', '}'}}) : shell::InvokeArgs(json::parse(args_text));
+    shell::InvokeArgs args = args_text == "BYTES" ? shell::InvokeArgs(shell::RawBytes{{'{', '}'}})
+                                                  : shell::InvokeArgs(json::parse(args_text));
     const Outcome got = call(pool_, row.name, std::move(args));
     EXPECT_EQ(got.answers, 1);
     std::string expected = row.answer;

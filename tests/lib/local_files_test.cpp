@@ -16,7 +16,6 @@
 namespace velmo::test {
 namespace {
 
-
 TEST(ReadFile, GivesTheBytesUnchangedWhenTheyAreUtf8) {
   TempFolder temp;
   const std::pair<std::string, std::string> files[] = {

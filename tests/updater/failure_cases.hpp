@@ -22,8 +22,8 @@ struct ServerPages {
   // The manifest page: version, package, signature file, extra query.
   std::function<std::string(const std::string&, const std::string&, const std::string&, const std::string&)>
       manifest_url;
-  std::string signature;         // this platform's signature of package.bin
-  std::string manifest_query;    // what a manifest query starts with on this platform ("" or "platform=...&")
+  std::string signature;       // this platform's signature of package.bin
+  std::string manifest_query;  // what a manifest query starts with on this platform ("" or "platform=...&")
   // The end of the failure texts of a redirect that leaves HTTPS and of a missing page: the
   // updater's own words on Windows, libcurl's on Linux ("": only the start is checked there).
   std::string http_redirect_reason;
@@ -35,12 +35,23 @@ inline std::string encoded(const std::string& query) {
   std::string out;
   for (char c : query) {
     switch (c) {
-      case '=': out += "%3D"; break;
-      case '&': out += "%26"; break;
-      case ':': out += "%3A"; break;
-      case '/': out += "%2F"; break;
-      case '?': out += "%3F"; break;
-      default: out += c;
+      case '=':
+        out += "%3D";
+        break;
+      case '&':
+        out += "%26";
+        break;
+      case ':':
+        out += "%3A";
+        break;
+      case '/':
+        out += "%2F";
+        break;
+      case '?':
+        out += "%3F";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

@@ -65,8 +65,9 @@ class UpdaterServer : public ::testing::Test {
   }
 
   static ServerPages pages() {
-    return {base(), "http://127.0.0.1:" + std::to_string(server_->http_port()), manifest_url, "package.bin.minisig", "",
-            "", ""};
+    return {
+        base(), "http://127.0.0.1:" + std::to_string(server_->http_port()), manifest_url, "package.bin.minisig", "", "",
+        ""};
   }
 
   UpdaterSettings settings(const std::string& endpoint) const {
@@ -101,12 +102,14 @@ class UpdaterServer : public ::testing::Test {
 TEST_F(UpdaterServer, CheckOffersOnlyANewerRelease) {
   auto cases = offer_cases(pages());
   // Only another platform's package.
-  cases.push_back({manifest_url("0.6.0", "package.bin", "package.bin.minisig", "&platform=windows-x86_64"), std::nullopt});
+  cases.push_back(
+      {manifest_url("0.6.0", "package.bin", "package.bin.minisig", "&platform=windows-x86_64"), std::nullopt});
   expect_offers(cases, [this](const std::string& endpoint) { return settings(endpoint); });
 }
 
 TEST_F(UpdaterServer, CheckFailsOnWhatItCannotTrust) {
-  expect_refused_checks(refused_check_cases(pages()), [this](const std::string& endpoint) { return settings(endpoint); });
+  expect_refused_checks(refused_check_cases(pages()),
+                        [this](const std::string& endpoint) { return settings(endpoint); });
 }
 
 TEST_F(UpdaterServer, CertificateIsAlwaysVerified) {

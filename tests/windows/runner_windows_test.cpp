@@ -16,12 +16,12 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = windows_test::fs;
+using os::utf8_from_path;
 using windows_test::fake_svn;
 using windows_test::read_bytes;
 using windows_test::ScopedEnv;
 using windows_test::split_nul;
 using windows_test::TempFolder;
-using os::utf8_from_path;
 
 class WindowsRunner : public ::testing::Test {
  protected:

@@ -63,7 +63,8 @@ class DialogService final : public Service {
     json options = args.is_object() && args.contains("options") ? args["options"] : json::object();
     if (options.is_null()) options = json::object();
     if (!options.is_object()) {
-      reject_text(*answer, common::format_template("invalid args `options` for command `{}`: expected an object", {command}));
+      reject_text(*answer,
+                  common::format_template("invalid args `options` for command `{}`: expected an object", {command}));
       return true;
     }
     auto flag = [&](const char* key) { return options.contains(key) && options[key].is_boolean() && options[key].get<bool>(); };

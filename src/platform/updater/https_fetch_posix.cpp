@@ -99,13 +99,12 @@ std::expected<long, std::string> perform(const std::string& url, const HttpsSett
   CURLcode rc = curl_easy_perform(c);
   if (transfer.too_large || rc == CURLE_FILESIZE_EXCEEDED)
     return std::unexpected(common::format_template("La respuesta de {} supera el tamaño máximo de {} bytes.",
-                                           {url, std::to_string(limits.max_bytes)}));
+                                                   {url, std::to_string(limits.max_bytes)}));
   if (transfer.stopped) return fail("no se pudo guardar lo recibido");
   if (rc != CURLE_OK) return fail(error[0] ? std::string_view(error) : std::string_view(curl_easy_strerror(rc)));
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status >= 300)
-    return fail(status_failure_reason(status));
+  if (status < 200 || status >= 300) return fail(status_failure_reason(status));
   transfer.start();
   return status;
 }

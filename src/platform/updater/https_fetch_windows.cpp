@@ -144,8 +144,7 @@ class Fetch {
         current = resolve_location(current, os::wide_to_utf8(*location));
         continue;
       }
-      if (*status < 200 || *status >= 300)
-        return fail(status_failure_reason(*status));
+      if (*status < 200 || *status >= 300) return fail(status_failure_reason(*status));
       return read_body(*status, on_start, on_chunk);
     }
   }
@@ -156,7 +155,7 @@ class Fetch {
   }
   std::unexpected<std::string> too_large() const {
     return std::unexpected(common::format_template("La respuesta de {} supera el tamaño máximo de {} bytes.",
-                                           {url_, std::to_string(limits_.max_bytes)}));
+                                                   {url_, std::to_string(limits_.max_bytes)}));
   }
 
   // Every wait is bounded by the stall limit and by what is left of the total time.
@@ -226,9 +225,9 @@ class Fetch {
       period_bytes += n;
       if (auto now = Clock::now(); now - period_start >= limits_.stall_timeout) {
         if (period_bytes < period_minimum)
-          return fail(common::format_template("llegaron menos de {} bytes por segundo durante {} s",
-                                      {std::to_string(limits_.min_bytes_per_second),
-                                       std::to_string(limits_.stall_timeout.count())}));
+          return fail(common::format_template(
+              "llegaron menos de {} bytes por segundo durante {} s",
+              {std::to_string(limits_.min_bytes_per_second), std::to_string(limits_.stall_timeout.count())}));
         period_start = now;
         period_bytes = 0;
       }

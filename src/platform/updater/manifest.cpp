@@ -98,8 +98,9 @@ std::expected<std::optional<Release>, std::string> select_release(const Manifest
 std::expected<void, std::string> check_signed_release(std::string_view trusted_comment, std::string_view offered_version,
                                                       std::string_view platform, std::string_view current_version) {
   auto mismatch = [&] {
-    return std::unexpected(common::format_template("La firma no corresponde a la versión ofrecida ({}). No se ha instalado nada.",
-                                           {std::string(offered_version)}));
+    return std::unexpected(
+        common::format_template("La firma no corresponde a la versión ofrecida ({}). No se ha instalado nada.",
+                                {std::string(offered_version)}));
   };
   const std::string expected = "velmo " + std::string(offered_version) + " " + std::string(platform);
   if (trusted_comment != expected) return mismatch();

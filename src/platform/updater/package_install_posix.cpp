@@ -15,7 +15,8 @@ namespace velmo::updater {
 namespace {
 
 std::unexpected<std::string> write_failure(const std::filesystem::path& path, int code) {
-  return std::unexpected(common::format_template("No se pudo escribir {}: {}", {path.string(), os::os_error_text(code)}));
+  return std::unexpected(
+      common::format_template("No se pudo escribir {}: {}", {path.string(), os::os_error_text(code)}));
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ std::expected<StagedPackage, std::string> StagedPackage::create(const std::files
   if (fd < 0) {
     int code = errno;
     return std::unexpected(common::format_template("No se puede escribir en la carpeta de la aplicación {}: {}",
-                                           {folder.string(), os::os_error_text(code)}));
+                                                   {folder.string(), os::os_error_text(code)}));
   }
   return StagedPackage(target, std::filesystem::path(name.data()), fd, std::string());
 }
@@ -79,7 +80,8 @@ std::expected<void, std::string> StagedPackage::verify(const PublicKey& key, con
     ssize_t n = pread(file_, buffer.data(), buffer.size(), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(common::format_template("No se pudo leer {}: {}", {path_.string(), os::last_os_error_text()}));
+      return std::unexpected(
+          common::format_template("No se pudo leer {}: {}", {path_.string(), os::last_os_error_text()}));
     }
     if (n == 0) break;
     check.update(std::string_view(buffer.data(), size_t(n)));
@@ -105,7 +107,8 @@ std::expected<InstallOutcome, std::string> StagedPackage::install() {
   file_ = kNoFile;
   if (rename(path_.c_str(), target_.c_str()) != 0) {
     int code = errno;
-    return std::unexpected(common::format_template("No se pudo reemplazar {}: {}", {target_.string(), os::os_error_text(code)}));
+    return std::unexpected(
+        common::format_template("No se pudo reemplazar {}: {}", {target_.string(), os::os_error_text(code)}));
   }
   path_.clear();
   // Make the rename itself durable.

@@ -27,7 +27,8 @@ constexpr uint32_t kInstallSuccessRebootInitiated = 1641;
 using os::utf8_from_path;
 
 std::unexpected<std::string> write_failure(const std::filesystem::path& path, DWORD code) {
-  return std::unexpected(common::format_template("No se pudo escribir {}: {}", {utf8_from_path(path), os::os_error_text(int(code))}));
+  return std::unexpected(
+      common::format_template("No se pudo escribir {}: {}", {utf8_from_path(path), os::os_error_text(int(code))}));
 }
 
 // What an install of an earlier version left beside the executable: the old executable it had
@@ -45,7 +46,8 @@ std::expected<std::filesystem::path, std::string> temp_folder() {
   wchar_t temp[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, temp);
   if (n == 0 || n > MAX_PATH)
-    return std::unexpected(common::format_template("No se encontró la carpeta temporal: {}", {os::last_os_error_text()}));
+    return std::unexpected(
+        common::format_template("No se encontró la carpeta temporal: {}", {os::last_os_error_text()}));
   return std::filesystem::path(std::wstring(temp, n));
 }
 
@@ -86,11 +88,13 @@ std::expected<uint32_t, std::string> run_installer(const std::string& program, c
 std::expected<std::pair<std::string, std::vector<std::string>>, std::string> installer_command(
     const std::filesystem::path& package, std::string_view install_mode) {
   if (install_mode != "passive")
-    return std::unexpected(common::format_template("El modo de instalación de Windows no es válido: {}", {install_mode}));
+    return std::unexpected(
+        common::format_template("El modo de instalación de Windows no es válido: {}", {install_mode}));
   wchar_t system[MAX_PATH];
   UINT n = GetSystemDirectoryW(system, MAX_PATH);
   if (n == 0 || n >= MAX_PATH)
-    return std::unexpected(common::format_template("No se encontró la carpeta del sistema: {}", {os::last_os_error_text()}));
+    return std::unexpected(
+        common::format_template("No se encontró la carpeta del sistema: {}", {os::last_os_error_text()}));
   std::string msiexec = os::wide_to_utf8(std::wstring_view(system, n)) + "\\msiexec.exe";
   return std::pair{msiexec, std::vector<std::string>{"/i", utf8_from_path(package), "/passive", "/norestart"}};
 }
@@ -114,7 +118,7 @@ std::expected<StagedPackage, std::string> StagedPackage::create(const std::files
     if (last_error != ERROR_FILE_EXISTS && last_error != ERROR_ALREADY_EXISTS) break;
   }
   return std::unexpected(common::format_template("No se puede escribir en la carpeta temporal {}: {}",
-                                         {utf8_from_path(folder), os::os_error_text(int(last_error))}));
+                                                 {utf8_from_path(folder), os::os_error_text(int(last_error))}));
 }
 
 StagedPackage::StagedPackage(StagedPackage&& other) noexcept
@@ -156,14 +160,16 @@ std::expected<void, std::string> StagedPackage::verify(const PublicKey& key, con
                       nullptr);
   if (file_ == INVALID_HANDLE_VALUE) {
     file_ = kNoFile;
-    return std::unexpected(common::format_template("No se pudo leer {}: {}", {utf8_from_path(path_), os::last_os_error_text()}));
+    return std::unexpected(
+        common::format_template("No se pudo leer {}: {}", {utf8_from_path(path_), os::last_os_error_text()}));
   }
   SignatureCheck check(key, sig);
   std::vector<char> buffer(1 << 16);
   while (true) {
     DWORD n = 0;
     if (!ReadFile(file_, buffer.data(), DWORD(buffer.size()), &n, nullptr))
-      return std::unexpected(common::format_template("No se pudo leer {}: {}", {utf8_from_path(path_), os::last_os_error_text()}));
+      return std::unexpected(
+          common::format_template("No se pudo leer {}: {}", {utf8_from_path(path_), os::last_os_error_text()}));
     if (n == 0) break;
     check.update(std::string_view(buffer.data(), n));
   }
@@ -188,7 +194,8 @@ std::expected<InstallOutcome, std::string> StagedPackage::install() {
   if (*code != kInstallSuccess)
     return std::unexpected(common::format_template("El instalador terminó con el código {}.", {std::to_string(*code)}));
   if (GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES)
-    return std::unexpected(common::format_template("El instalador no dejó la aplicación en {}.", {utf8_from_path(target_)}));
+    return std::unexpected(
+        common::format_template("El instalador no dejó la aplicación en {}.", {utf8_from_path(target_)}));
   return InstallOutcome::installed;
 }
 

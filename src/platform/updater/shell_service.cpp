@@ -32,7 +32,8 @@ class UpdaterService final : public shell::Service {
     return {};
   }
 
-  bool handle(std::string_view command, json args, std::shared_ptr<shell::AnswerChannel> answer, shell::Host& host) override {
+  bool handle(std::string_view command, json args, std::shared_ptr<shell::AnswerChannel> answer,
+              shell::Host& host) override {
     if (command == "check") {
       std::thread([updater = updater_, answer] {
         auto offer = updater->check_json();

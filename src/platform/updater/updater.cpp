@@ -112,7 +112,8 @@ std::expected<InstallOutcome, std::string> Updater::download_and_install(
     if (auto it = releases_.find(rid); it != releases_.end()) release = it->second;
   }
   if (!release)
-    return std::unexpected(common::format_template("No hay ninguna actualización con el número {}.", {std::to_string(rid)}));
+    return std::unexpected(
+        common::format_template("No hay ninguna actualización con el número {}.", {std::to_string(rid)}));
   auto key = parse_public_key(settings_.pubkey);
   if (!key) return std::unexpected(key.error());
   if (settings_.executable.empty())

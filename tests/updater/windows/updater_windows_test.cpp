@@ -59,8 +59,12 @@ class WindowsUpdater : public ::testing::Test {
   }
 
   static ServerPages pages() {
-    return {base(), "http://127.0.0.1:" + env("VELMO_TEST_HTTP_PORT"), manifest_url, "package.bin.windows.minisig",
-            "platform=windows-x86_64&", "el servidor redirigió a una dirección que no es HTTPS",
+    return {base(),
+            "http://127.0.0.1:" + env("VELMO_TEST_HTTP_PORT"),
+            manifest_url,
+            "package.bin.windows.minisig",
+            "platform=windows-x86_64&",
+            "el servidor redirigió a una dirección que no es HTTPS",
             "el servidor respondió con el código 404"};
   }
 
@@ -94,8 +98,8 @@ TEST_F(WindowsUpdater, CheckOffersOnlyANewerReleaseForWindows) {
 TEST_F(WindowsUpdater, CheckFailsOnWhatItCannotTrust) {
   auto cases = refused_check_cases(pages());
   // The certificate is always verified: this server's CA is in no trusted store.
-  cases.push_back(
-      {env("VELMO_TEST_UNTRUSTED_SERVER") + "/none", "No se pudo descargar " + env("VELMO_TEST_UNTRUSTED_SERVER") + "/none: "});
+  cases.push_back({env("VELMO_TEST_UNTRUSTED_SERVER") + "/none",
+                   "No se pudo descargar " + env("VELMO_TEST_UNTRUSTED_SERVER") + "/none: "});
   expect_refused_checks(cases, [this](const std::string& endpoint) { return settings(endpoint); });
 }
 
@@ -109,9 +113,10 @@ TEST_F(WindowsUpdater, AFailedDownloadOrCheckInstallsNothing) {
                    "La respuesta de " + base() + "/stream/package.bin supera el tamaño máximo de 100 bytes.", 100});
   // /slow sends about 1,000 bytes a second: below the package's minimum rate (checked here
   // over 2 s instead of a minute).
-  cases.push_back({manifest_url("0.6.0", "x", "package.bin.windows.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
-                   "No se pudo descargar " + base() + "/slow/package.bin: llegaron menos de 10240 bytes por segundo durante 2 s",
-                   uint64_t(512) << 20, std::chrono::seconds(1800), std::chrono::seconds(2)});
+  cases.push_back(
+      {manifest_url("0.6.0", "x", "package.bin.windows.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
+       "No se pudo descargar " + base() + "/slow/package.bin: llegaron menos de 10240 bytes por segundo durante 2 s",
+       uint64_t(512) << 20, std::chrono::seconds(1800), std::chrono::seconds(2)});
   expect_failed_downloads(
       cases, [this](const std::string& endpoint) { return settings(endpoint); },
       [this](const std::string& endpoint) { expect_nothing_installed(endpoint); });
