@@ -59,7 +59,7 @@ void BM_ReadTextList(benchmark::State& state) {
   const nlohmann::json args = {{"paths", paths}, {"message", "m"}};
   for (auto _ : state) {
     state.PauseTiming();
-    velmo::InvokeArgs call = args;
+    velmo::shell::InvokeArgs call = args;
     state.ResumeTiming();
     auto list = velmo::read_text_list_arg("svn_commit", "paths", call);
     benchmark::DoNotOptimize(list);

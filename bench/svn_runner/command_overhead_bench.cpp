@@ -82,13 +82,13 @@ bool call(velmo::TaskPool& pool, const std::string& name, nlohmann::json args) {
     bool done = false;
     bool ok = false;
   } state;
-  auto channel = std::make_shared<velmo::AnswerChannel>([&state](bool ok, std::string) {
+  auto channel = std::make_shared<velmo::shell::AnswerChannel>([&state](bool ok, std::string) {
     std::lock_guard lock(state.mutex);
     state.done = true;
     state.ok = ok;
     state.cv.notify_all();
   });
-  if (!velmo::invoke_handler(velmo::Invocation{name, std::move(args), channel}, pool)) return false;
+  if (!velmo::invoke_handler(velmo::shell::Invocation{name, std::move(args), channel}, pool)) return false;
   std::unique_lock lock(state.mutex);
   state.cv.wait(lock, [&] { return state.done; });
   return state.ok;

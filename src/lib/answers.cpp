@@ -4,7 +4,7 @@ namespace velmo {
 
 Answer answer_text(svn::TextResult result) {
   if (!result) return std::unexpected(std::move(result.error()));
-  return json_string(*result);
+  return common::json_string(*result);
 }
 
 Answer answer_null(svn::EmptyResult result) {
@@ -14,12 +14,12 @@ Answer answer_null(svn::EmptyResult result) {
 
 Answer answer_text_list(std::expected<std::vector<std::string>, std::string> result) {
   if (!result) return std::unexpected(std::move(result.error()));
-  JsonWriter out;
+  common::JsonWriter out;
   out.string_array(*result);
   return std::move(out).take();
 }
 
-void wc_info_to_json(const svn::WcInfo& info, JsonWriter& out) {
+void wc_info_to_json(const svn::WcInfo& info, common::JsonWriter& out) {
   out.begin_object();
   out.key("url").optional_string(info.url);
   out.key("revision").optional_string(info.revision);
@@ -27,7 +27,7 @@ void wc_info_to_json(const svn::WcInfo& info, JsonWriter& out) {
   out.end_object();
 }
 
-void status_item_to_json(const svn::StatusItem& item, JsonWriter& out) {
+void status_item_to_json(const svn::StatusItem& item, common::JsonWriter& out) {
   out.begin_object();
   out.key("path").string(item.path);
   out.key("status").string(item.status);
@@ -35,7 +35,7 @@ void status_item_to_json(const svn::StatusItem& item, JsonWriter& out) {
   out.end_object();
 }
 
-void list_entry_to_json(const svn::ListEntry& entry, JsonWriter& out) {
+void list_entry_to_json(const svn::ListEntry& entry, common::JsonWriter& out) {
   out.begin_object();
   out.key("name").string(entry.name);
   out.key("kind").string(entry.kind);
@@ -46,7 +46,7 @@ void list_entry_to_json(const svn::ListEntry& entry, JsonWriter& out) {
   out.end_object();
 }
 
-void log_entry_to_json(const svn::LogEntry& entry, JsonWriter& out) {
+void log_entry_to_json(const svn::LogEntry& entry, common::JsonWriter& out) {
   out.begin_object();
   out.key("revision").string(entry.revision);
   out.key("author").optional_string(entry.author);
@@ -55,7 +55,7 @@ void log_entry_to_json(const svn::LogEntry& entry, JsonWriter& out) {
   out.end_object();
 }
 
-void blame_line_to_json(const svn::BlameLine& line, JsonWriter& out) {
+void blame_line_to_json(const svn::BlameLine& line, common::JsonWriter& out) {
   out.begin_object();
   out.key("line").number(line.line);
   out.key("revision").optional_string(line.revision);
@@ -64,14 +64,14 @@ void blame_line_to_json(const svn::BlameLine& line, JsonWriter& out) {
   out.end_object();
 }
 
-void prop_entry_to_json(const svn::PropEntry& entry, JsonWriter& out) {
+void prop_entry_to_json(const svn::PropEntry& entry, common::JsonWriter& out) {
   out.begin_object();
   out.key("name").string(entry.name);
   out.key("value").string(entry.value);
   out.end_object();
 }
 
-void auth_entry_to_json(const svn::AuthEntry& entry, JsonWriter& out) {
+void auth_entry_to_json(const svn::AuthEntry& entry, common::JsonWriter& out) {
   out.begin_object();
   out.key("kind").string(entry.kind);
   out.key("realm").string(entry.realm);
@@ -83,7 +83,7 @@ void auth_entry_to_json(const svn::AuthEntry& entry, JsonWriter& out) {
 namespace {
 
 template <typename Record, typename Element>
-void list_to_json(const std::vector<Record>& records, JsonWriter& out, Element element) {
+void list_to_json(const std::vector<Record>& records, common::JsonWriter& out, Element element) {
   out.begin_array();
   for (const auto& record : records) element(record, out);
   out.end_array();
@@ -91,29 +91,29 @@ void list_to_json(const std::vector<Record>& records, JsonWriter& out, Element e
 
 template <typename Write, typename Value>
 std::string body_of(const Value& value, Write write) {
-  JsonWriter out;
+  common::JsonWriter out;
   write(value, out);
   return std::move(out).take();
 }
 
 }  // namespace
 
-void status_items_to_json(const std::vector<svn::StatusItem>& items, JsonWriter& out) {
+void status_items_to_json(const std::vector<svn::StatusItem>& items, common::JsonWriter& out) {
   list_to_json(items, out, status_item_to_json);
 }
-void list_entries_to_json(const std::vector<svn::ListEntry>& entries, JsonWriter& out) {
+void list_entries_to_json(const std::vector<svn::ListEntry>& entries, common::JsonWriter& out) {
   list_to_json(entries, out, list_entry_to_json);
 }
-void log_entries_to_json(const std::vector<svn::LogEntry>& entries, JsonWriter& out) {
+void log_entries_to_json(const std::vector<svn::LogEntry>& entries, common::JsonWriter& out) {
   list_to_json(entries, out, log_entry_to_json);
 }
-void blame_lines_to_json(const std::vector<svn::BlameLine>& lines, JsonWriter& out) {
+void blame_lines_to_json(const std::vector<svn::BlameLine>& lines, common::JsonWriter& out) {
   list_to_json(lines, out, blame_line_to_json);
 }
-void prop_entries_to_json(const std::vector<svn::PropEntry>& entries, JsonWriter& out) {
+void prop_entries_to_json(const std::vector<svn::PropEntry>& entries, common::JsonWriter& out) {
   list_to_json(entries, out, prop_entry_to_json);
 }
-void auth_entries_to_json(const std::vector<svn::AuthEntry>& entries, JsonWriter& out) {
+void auth_entries_to_json(const std::vector<svn::AuthEntry>& entries, common::JsonWriter& out) {
   list_to_json(entries, out, auth_entry_to_json);
 }
 
@@ -121,7 +121,7 @@ std::string wc_info_body(const svn::WcInfo& info) { return body_of(info, wc_info
 
 std::string shown_file_body(const svn::ShownFile& file) {
   static constexpr std::string_view kinds[] = {"text", "binary", "too_large"};
-  JsonWriter out;
+  common::JsonWriter out;
   out.begin_object();
   out.key("kind").string(kinds[static_cast<size_t>(file.kind)]);
   out.key("encoding").optional_string(file.encoding);

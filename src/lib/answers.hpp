@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/json_writer.hpp"
+#include "platform/common/json_writer.hpp"
 #include "svn/records.hpp"
 #include "svn/result.hpp"
 #include "svn/shown_file.hpp"
@@ -31,20 +31,20 @@ std::string auth_entries_body(const std::vector<svn::AuthEntry>& entries);
 // long string is written once into a buffer already large enough.
 std::string shown_file_body(const svn::ShownFile& file);
 
-void wc_info_to_json(const svn::WcInfo& info, JsonWriter& out);
-void status_items_to_json(const std::vector<svn::StatusItem>& items, JsonWriter& out);
-void list_entries_to_json(const std::vector<svn::ListEntry>& entries, JsonWriter& out);
-void log_entries_to_json(const std::vector<svn::LogEntry>& entries, JsonWriter& out);
-void blame_lines_to_json(const std::vector<svn::BlameLine>& lines, JsonWriter& out);
-void prop_entries_to_json(const std::vector<svn::PropEntry>& entries, JsonWriter& out);
-void auth_entries_to_json(const std::vector<svn::AuthEntry>& entries, JsonWriter& out);
+void wc_info_to_json(const svn::WcInfo& info, common::JsonWriter& out);
+void status_items_to_json(const std::vector<svn::StatusItem>& items, common::JsonWriter& out);
+void list_entries_to_json(const std::vector<svn::ListEntry>& entries, common::JsonWriter& out);
+void log_entries_to_json(const std::vector<svn::LogEntry>& entries, common::JsonWriter& out);
+void blame_lines_to_json(const std::vector<svn::BlameLine>& lines, common::JsonWriter& out);
+void prop_entries_to_json(const std::vector<svn::PropEntry>& entries, common::JsonWriter& out);
+void auth_entries_to_json(const std::vector<svn::AuthEntry>& entries, common::JsonWriter& out);
 
-void status_item_to_json(const svn::StatusItem& item, JsonWriter& out);
-void list_entry_to_json(const svn::ListEntry& entry, JsonWriter& out);
-void log_entry_to_json(const svn::LogEntry& entry, JsonWriter& out);
-void blame_line_to_json(const svn::BlameLine& line, JsonWriter& out);
-void prop_entry_to_json(const svn::PropEntry& entry, JsonWriter& out);
-void auth_entry_to_json(const svn::AuthEntry& entry, JsonWriter& out);
+void status_item_to_json(const svn::StatusItem& item, common::JsonWriter& out);
+void list_entry_to_json(const svn::ListEntry& entry, common::JsonWriter& out);
+void log_entry_to_json(const svn::LogEntry& entry, common::JsonWriter& out);
+void blame_line_to_json(const svn::BlameLine& line, common::JsonWriter& out);
+void prop_entry_to_json(const svn::PropEntry& entry, common::JsonWriter& out);
+void auth_entry_to_json(const svn::AuthEntry& entry, common::JsonWriter& out);
 
 // A record result answered through its body step: the error text passes through unchanged.
 template <typename T, typename Body>

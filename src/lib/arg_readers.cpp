@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "platform/json_describe.hpp"
-#include "platform/json_read.hpp"
+#include "platform/common/json_describe.hpp"
+#include "platform/common/json_read.hpp"
 
 namespace velmo {
 
@@ -21,7 +21,7 @@ std::string missing_key_text(std::string_view command, std::string_view key) {
   return text;
 }
 
-ArgResult<json*> find_arg(std::string_view command, std::string_view key, InvokeArgs& args) {
+ArgResult<json*> find_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
   auto* value = std::get_if<json>(&args);
   if (!value) {
     std::string detail = "command ";
@@ -39,7 +39,7 @@ ArgResult<json*> find_arg(std::string_view command, std::string_view key, Invoke
 namespace {
 
 // The value under a required key, or the rejection text.
-ArgResult<json*> find_required(std::string_view command, std::string_view key, InvokeArgs& args) {
+ArgResult<json*> find_required(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
   auto found = find_arg(command, key, args);
   if (found && !*found) return std::unexpected(invalid_args_text(command, key, missing_key_text(command, key)));
   return found;
@@ -47,7 +47,7 @@ ArgResult<json*> find_required(std::string_view command, std::string_view key, I
 
 std::unexpected<std::string> wrong_type(std::string_view command, std::string_view key, const json& found,
                                         std::string_view expected) {
-  return std::unexpected(invalid_args_text(command, key, invalid_type_text(found, expected)));
+  return std::unexpected(invalid_args_text(command, key, common::invalid_type_text(found, expected)));
 }
 
 ArgResult<std::string> take_text(std::string_view command, std::string_view key, json& value) {
@@ -62,14 +62,14 @@ ArgResult<bool> take_flag(std::string_view command, std::string_view key, const 
 
 }  // namespace
 
-ArgResult<std::string> read_text_arg(std::string_view command, std::string_view key, InvokeArgs& args) {
+ArgResult<std::string> read_text_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
   auto value = find_required(command, key, args);
   if (!value) return std::unexpected(std::move(value.error()));
   return take_text(command, key, **value);
 }
 
 ArgResult<std::vector<std::string>> read_text_list_arg(std::string_view command, std::string_view key,
-                                                       InvokeArgs& args) {
+                                                       shell::InvokeArgs& args) {
   auto value = find_required(command, key, args);
   if (!value) return std::unexpected(std::move(value.error()));
   json& list = **value;
@@ -84,7 +84,7 @@ ArgResult<std::vector<std::string>> read_text_list_arg(std::string_view command,
 }
 
 ArgResult<std::optional<std::string>> read_optional_text_arg(std::string_view command, std::string_view key,
-                                                             InvokeArgs& args) {
+                                                             shell::InvokeArgs& args) {
   auto value = find_arg(command, key, args);
   if (!value) return std::unexpected(std::move(value.error()));
   if (!*value || (*value)->is_null()) return std::optional<std::string>{};
@@ -93,14 +93,14 @@ ArgResult<std::optional<std::string>> read_optional_text_arg(std::string_view co
   return std::optional<std::string>(std::move(*text));
 }
 
-ArgResult<bool> read_flag_arg(std::string_view command, std::string_view key, InvokeArgs& args) {
+ArgResult<bool> read_flag_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
   auto value = find_required(command, key, args);
   if (!value) return std::unexpected(std::move(value.error()));
   return take_flag(command, key, **value);
 }
 
 ArgResult<std::optional<bool>> read_optional_flag_arg(std::string_view command, std::string_view key,
-                                                      InvokeArgs& args) {
+                                                      shell::InvokeArgs& args) {
   auto value = find_arg(command, key, args);
   if (!value) return std::unexpected(std::move(value.error()));
   if (!*value || (*value)->is_null()) return std::optional<bool>{};
@@ -109,7 +109,7 @@ ArgResult<std::optional<bool>> read_optional_flag_arg(std::string_view command, 
   return std::optional<bool>(*flag);
 }
 
-ArgResult<uint32_t> read_u32_arg(std::string_view command, std::string_view key, InvokeArgs& args) {
+ArgResult<uint32_t> read_u32_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
   auto value = find_required(command, key, args);
   if (!value) return std::unexpected(std::move(value.error()));
   const json& number = **value;
@@ -118,19 +118,20 @@ ArgResult<uint32_t> read_u32_arg(std::string_view command, std::string_view key,
   // 50.0 and 5e1 arrive as floats and are a wrong type, like any non-number.
   if (number.is_number_unsigned()) {
     if (number.get<uint64_t>() > max) {
-      return std::unexpected(invalid_args_text(command, key, invalid_value_text(number, "u32")));
+      return std::unexpected(invalid_args_text(command, key, common::invalid_value_text(number, "u32")));
     }
     return static_cast<uint32_t>(number.get<uint64_t>());
   }
   if (number.is_number_integer()) {
     const auto signed_value = number.get<int64_t>();
     if (signed_value < 0 || static_cast<uint64_t>(signed_value) > max) {
-      return std::unexpected(invalid_args_text(command, key, invalid_value_text(number, "u32")));
+      return std::unexpected(invalid_args_text(command, key, common::invalid_value_text(number, "u32")));
     }
     return static_cast<uint32_t>(signed_value);
   }
   // An integer beyond 64 bits is still an integer out of range, not a floating point number.
-  if (big_integer_digits(number)) return std::unexpected(invalid_args_text(command, key, invalid_value_text(number, "u32")));
+  if (common::big_integer_digits(number))
+    return std::unexpected(invalid_args_text(command, key, common::invalid_value_text(number, "u32")));
   return wrong_type(command, key, number, "u32");
 }
 

@@ -17,19 +17,19 @@ using ArgResult = std::expected<T, std::string>;
 
 // Each reader takes its value out of the arguments (a text is moved, not copied), so every key
 // is read once.
-ArgResult<std::string> read_text_arg(std::string_view command, std::string_view key, InvokeArgs& args);
+ArgResult<std::string> read_text_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args);
 ArgResult<std::vector<std::string>> read_text_list_arg(std::string_view command, std::string_view key,
-                                                       InvokeArgs& args);
+                                                       shell::InvokeArgs& args);
 ArgResult<std::optional<std::string>> read_optional_text_arg(std::string_view command, std::string_view key,
-                                                             InvokeArgs& args);
-ArgResult<bool> read_flag_arg(std::string_view command, std::string_view key, InvokeArgs& args);
+                                                             shell::InvokeArgs& args);
+ArgResult<bool> read_flag_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args);
 ArgResult<std::optional<bool>> read_optional_flag_arg(std::string_view command, std::string_view key,
-                                                      InvokeArgs& args);
-ArgResult<uint32_t> read_u32_arg(std::string_view command, std::string_view key, InvokeArgs& args);
+                                                      shell::InvokeArgs& args);
+ArgResult<uint32_t> read_u32_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args);
 
 // The JSON value under a key for a reader of its own (the sync plan): nullptr when the key is
 // missing, or the rejection text when the arguments are raw bytes.
-ArgResult<nlohmann::json*> find_arg(std::string_view command, std::string_view key, InvokeArgs& args);
+ArgResult<nlohmann::json*> find_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args);
 
 // Wraps a detail text into the rejection text of an argument.
 std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view detail);
@@ -53,7 +53,7 @@ class ArgReader {
   }
 
  public:
-  ArgReader(std::string_view command, InvokeArgs& args) : command_(command), args_(args) {}
+  ArgReader(std::string_view command, shell::InvokeArgs& args) : command_(command), args_(args) {}
 
   std::string text(std::string_view key) { return read(read_text_arg, key); }
   std::vector<std::string> text_list(std::string_view key) { return read(read_text_list_arg, key); }
@@ -71,7 +71,7 @@ class ArgReader {
 
  private:
   std::string_view command_;
-  InvokeArgs& args_;
+  shell::InvokeArgs& args_;
   std::optional<std::string> error_;
 };
 

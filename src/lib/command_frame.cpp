@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/json_writer.hpp"
+#include "platform/common/json_writer.hpp"
 
 namespace velmo {
 
@@ -14,11 +14,11 @@ std::string unexpected_failure_text(std::string_view command, std::string_view d
   return text;
 }
 
-void send_answer(AnswerChannel& channel, Answer answer) {
+void send_answer(shell::AnswerChannel& channel, Answer answer) {
   if (answer) {
     channel.resolve(std::move(*answer));
   } else {
-    channel.reject(json_string(answer.error()));
+    channel.reject(common::json_string(answer.error()));
   }
 }
 
@@ -27,7 +27,7 @@ namespace {
 // An operation that throws (out of memory, a library fault) must still answer its call, or the
 // page would wait forever.
 template <typename Call>
-void answer_guarded(std::string_view command, AnswerChannel& channel, Call call) {
+void answer_guarded(std::string_view command, shell::AnswerChannel& channel, Call call) {
   Answer answer;
   try {
     answer = call();
@@ -41,11 +41,11 @@ void answer_guarded(std::string_view command, AnswerChannel& channel, Call call)
 
 }  // namespace
 
-void run_task(std::string_view command, ArgsTask task, InvokeArgs args, AnswerChannel& channel) {
+void run_task(std::string_view command, ArgsTask task, shell::InvokeArgs args, shell::AnswerChannel& channel) {
   answer_guarded(command, channel, [&] { return task(args); });
 }
 
-void run_task(std::string_view command, PlainTask task, AnswerChannel& channel) {
+void run_task(std::string_view command, PlainTask task, shell::AnswerChannel& channel) {
   answer_guarded(command, channel, task);
 }
 

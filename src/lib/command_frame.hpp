@@ -9,16 +9,16 @@
 namespace velmo {
 
 // A command's task reads its keys from the arguments, calls its operation and gives the answer.
-using ArgsTask = Answer (*)(InvokeArgs& args);
+using ArgsTask = Answer (*)(shell::InvokeArgs& args);
 // The three commands without arguments never see them.
 using PlainTask = Answer (*)();
 
 // Runs a task and answers the channel exactly once, also when the task throws.
-void run_task(std::string_view command, ArgsTask task, InvokeArgs args, AnswerChannel& channel);
-void run_task(std::string_view command, PlainTask task, AnswerChannel& channel);
+void run_task(std::string_view command, ArgsTask task, shell::InvokeArgs args, shell::AnswerChannel& channel);
+void run_task(std::string_view command, PlainTask task, shell::AnswerChannel& channel);
 
 // Resolves with the body, or rejects with the error text as a JSON string.
-void send_answer(AnswerChannel& channel, Answer answer);
+void send_answer(shell::AnswerChannel& channel, Answer answer);
 
 // The rejection of a call whose operation ended by throwing instead of returning a result.
 std::string unexpected_failure_text(std::string_view command, std::string_view detail);

@@ -111,7 +111,7 @@ std::vector<std::string_view> command_names() {
 
 namespace {
 
-const nlohmann::json* member(const InvokeArgs& args, std::string_view key) {
+const nlohmann::json* member(const shell::InvokeArgs& args, std::string_view key) {
   const auto* value = std::get_if<nlohmann::json>(&args);
   if (!value || !value->is_object()) return nullptr;
   const auto found = value->find(key);
@@ -119,7 +119,7 @@ const nlohmann::json* member(const InvokeArgs& args, std::string_view key) {
 }
 
 // Read on the main thread: one key looked up, nothing converted.
-Lane lane_of(const Command& command, const InvokeArgs& args) {
+Lane lane_of(const Command& command, const shell::InvokeArgs& args) {
   const Reach& reach = command.reach;
   if (reach.lane == Lane::shared || reach.local_unless_url.empty()) return reach.lane;
   const auto* target = member(args, reach.local_unless_url);
@@ -129,7 +129,7 @@ Lane lane_of(const Command& command, const InvokeArgs& args) {
 
 // Read on the worker, as it looks at the file system. A bad argument names nothing here; the task
 // refuses it.
-std::vector<std::string> changed_working_copies(const Command& command, const InvokeArgs& args) {
+std::vector<std::string> changed_working_copies(const Command& command, const shell::InvokeArgs& args) {
   if (command.changes.key.empty()) return {};
   const auto* value = member(args, command.changes.key);
   std::vector<std::string> paths;
@@ -148,7 +148,7 @@ std::vector<std::string> changed_working_copies(const Command& command, const In
 
 }  // namespace
 
-bool invoke_handler(Invocation invocation, TaskPool& pool) {
+bool invoke_handler(shell::Invocation invocation, TaskPool& pool) {
   const Command* command = find_command(invocation.name);
   if (!command) return false;
   auto channel = std::move(invocation.channel);

@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/shell/invocation.hpp"
 #include "lib/task_pool.hpp"
+#include "platform/shell/invocation.hpp"
 
 namespace velmo {
 
 // True when the name is one of the 41 commands and its task was queued; the task answers the
 // call's channel exactly once. False for any other name: the invocation is released unanswered
 // and the caller rejects it with "Command {} not found".
-bool invoke_handler(Invocation invocation, TaskPool& pool);
+bool invoke_handler(shell::Invocation invocation, TaskPool& pool);
 
 // Whether a name is one of the commands (byte for byte, no trimming, case-sensitive).
 bool is_command_name(std::string_view name);

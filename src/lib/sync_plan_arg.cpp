@@ -4,7 +4,7 @@
 
 namespace velmo {
 
-ArgResult<wp::SyncPlan> sync_plan_from_invoke(std::string_view command, std::string_view key, InvokeArgs& args) {
+ArgResult<wp::SyncPlan> sync_plan_from_invoke(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
   auto found = find_arg(command, key, args);
   if (!found) return std::unexpected(std::move(found.error()));
   if (!*found) return std::unexpected(invalid_args_text(command, key, missing_key_text(command, key)));

@@ -5,7 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "platform/utf8_path.hpp"
+#include "platform/os/utf8_path.hpp"
 #include "svn/arguments.hpp"
 
 namespace velmo {
@@ -21,7 +21,7 @@ bool holds_admin_folder(const fs::path& folder) {
 std::optional<std::string> canonical_text(const fs::path& folder) {
   std::error_code ec;
   const auto canonical = fs::weakly_canonical(folder, ec);
-  return platform::utf8_from_path(ec ? folder : canonical);
+  return os::utf8_from_path(ec ? folder : canonical);
 }
 
 // The root at or above `folder`, remembered per folder searched from.
@@ -50,7 +50,7 @@ std::vector<std::string> working_copy_roots(const std::vector<std::string>& path
   for (const auto& text : paths) {
     if (text.empty() || svn::is_url(text)) continue;
     std::error_code ec;
-    const fs::path path = fs::absolute(platform::path_from_utf8(text), ec).lexically_normal();
+    const fs::path path = fs::absolute(os::path_from_utf8(text), ec).lexically_normal();
     if (ec) continue;
     // A working copy's root names itself; anything else belongs to the folder that holds it.
     auto root = holds_admin_folder(path) ? canonical_text(path) : root_above(path.parent_path(), known);

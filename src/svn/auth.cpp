@@ -1,6 +1,6 @@
 #include "svn/auth.hpp"
 
-#include "platform/text.hpp"
+#include "platform/common/text.hpp"
 #include "svn/auth_listing.hpp"
 #include "svn/runner.hpp"
 
@@ -31,9 +31,9 @@ std::string realm_of(std::string_view block) { return auth_field(block, "Authent
 
 std::string auth_field(std::string_view block, std::string_view key) {
   for (size_t pos = 0; pos < block.size();) {
-    const std::string_view line = trim_white_space(next_line(block, pos));
+    const std::string_view line = common::trim_white_space(common::next_line(block, pos));
     if (line.size() >= key.size() + 2 && line.starts_with(key) && line.substr(key.size(), 2) == ": ")
-      return std::string(trim_white_space(line.substr(key.size() + 2)));
+      return std::string(common::trim_white_space(line.substr(key.size() + 2)));
   }
   return {};
 }
@@ -56,9 +56,9 @@ std::vector<std::pair<std::string, std::string>> collect_realm_passwords(std::st
     if (realm.empty()) continue;
     // A "Password: " line with nothing after it still counts, so look for the line itself.
     for (size_t pos = 0; pos < block.size();) {
-      const std::string_view line = trim_white_space(next_line(block, pos));
+      const std::string_view line = common::trim_white_space(common::next_line(block, pos));
       if (line.starts_with("Password: ")) {
-        pairs.emplace_back(std::move(realm), std::string(trim_white_space(line.substr(10))));
+        pairs.emplace_back(std::move(realm), std::string(common::trim_white_space(line.substr(10))));
         break;
       }
     }
@@ -122,12 +122,12 @@ TextResult svn_auth_show(std::string realm) {
   if (!listing) return std::unexpected(std::move(listing.error()));
   for (auto& [stored_realm, password] : detail::collect_realm_passwords(*listing))
     if (stored_realm == realm) return std::move(password);
-  return std::unexpected(format_template("No hay credencial guardada para {}.", {realm}));
+  return std::unexpected(common::format_template("No hay credencial guardada para {}.", {realm}));
 }
 
 EmptyResult svn_auth_remove(std::string realm) {
   const std::string pattern = detail::realm_pattern(realm);
-  const std::string not_stored = format_template("No hay credencial guardada para {}.", {realm});
+  const std::string not_stored = common::format_template("No hay credencial guardada para {}.", {realm});
   auto listing = run_svn_c_locale({"auth", "--", pattern});
   // svn 1.14 ends a listing that matches nothing with E200009 ("contains no matching credentials").
   if (!listing && listing.error().find("E200009:") != std::string::npos) return std::unexpected(not_stored);
@@ -135,7 +135,7 @@ EmptyResult svn_auth_remove(std::string realm) {
   const auto entries = detail::parse_auth_list(*listing);
   if (entries.empty()) return std::unexpected(not_stored);
   if (entries.size() != 1 || entries.front().realm != realm)
-    return std::unexpected(format_template(
+    return std::unexpected(common::format_template(
         "El patrón encajaría con {} credenciales, no solo con la elegida. No se ha borrado nada.",
         {std::to_string(entries.size())}));
   auto removed = run_svn_c_locale({"auth", "--remove", "--", pattern});

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/text.hpp"
+#include "platform/common/text.hpp"
 #include "svn/operands.hpp"
 #include "svn/runner.hpp"
 
@@ -45,7 +45,7 @@ TextResult svn_resolve(std::vector<std::string> paths, std::string accept) {
   static constexpr std::array<std::string_view, 6> choices = {"base",        "working",       "mine-full",
                                                                "theirs-full", "mine-conflict", "theirs-conflict"};
   if (std::ranges::find(choices, std::string_view(accept)) == choices.end())
-    return std::unexpected(format_template("Opción de resolución no válida: {}", {accept}));
+    return std::unexpected(common::format_template("Opción de resolución no válida: {}", {accept}));
   return run_on_targets({"resolve", "--accept", std::move(accept)}, std::move(paths));
 }
 

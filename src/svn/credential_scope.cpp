@@ -8,9 +8,9 @@
 #include <mutex>
 #include <span>
 
-#include "platform/private_file.hpp"
-#include "platform/text.hpp"
-#include "platform/utf8_path.hpp"
+#include "platform/common/text.hpp"
+#include "platform/os/private_file.hpp"
+#include "platform/os/utf8_path.hpp"
 #include "svn/arguments.hpp"
 #include "svn/runner.hpp"
 
@@ -71,8 +71,8 @@ Targets targets_of(std::string_view subcommand, std::span<const std::string> ope
 }
 
 fs::path absolute_local(std::string_view text, const std::optional<std::string>& folder) {
-  fs::path path = platform::path_from_utf8(text);
-  if (folder && path.is_relative()) path = platform::path_from_utf8(*folder) / path;
+  fs::path path = os::path_from_utf8(text);
+  if (folder && path.is_relative()) path = os::path_from_utf8(*folder) / path;
   std::error_code ec;
   fs::path absolute = fs::absolute(path, ec);
   if (ec) absolute = std::move(path);
@@ -106,7 +106,7 @@ class RepositoryRoots {
   };
 
   std::optional<Found> server_of(const fs::path& root) {
-    const std::string key = platform::utf8_from_path(root);
+    const std::string key = os::utf8_from_path(root);
     {
       std::lock_guard lock(mutex_);
       if (auto* entry = find(key)) {
@@ -116,7 +116,7 @@ class RepositoryRoots {
     }
     auto url = run_svn_c_locale({"info", "--show-item", "repos-root-url", "--non-interactive", "--", key + "@"});
     if (!url) return std::nullopt;
-    Found found{url_server(trim_white_space(*url))};
+    Found found{url_server(common::trim_white_space(*url))};
     std::lock_guard lock(mutex_);
     if (auto* entry = find(key)) {
       entry->server = found.server;
@@ -133,7 +133,7 @@ class RepositoryRoots {
   void forget(const fs::path& path, const std::optional<fs::path>& root) {
     std::lock_guard lock(mutex_);
     std::erase_if(entries_, [&](const Entry& entry) {
-      const fs::path kept = platform::path_from_utf8(entry.root);
+      const fs::path kept = os::path_from_utf8(entry.root);
       return lies_in(kept, path) || (root && kept == *root);
     });
   }
@@ -190,7 +190,7 @@ std::vector<std::string> listed_targets(const std::vector<std::string>& args) {
   const auto marker = std::ranges::find(args, std::string_view("--"));
   const auto option = std::find(args.begin(), marker, std::string_view("--targets"));
   if (option == marker || std::next(option) == marker) return listed;
-  const auto text = platform::text_of_child_file(*std::next(option));
+  const auto text = os::text_of_child_file(*std::next(option));
   if (!text) return {std::string()};  // unreadable: an empty target carries no pair
   std::string_view rest(*text);
   while (!rest.empty()) {

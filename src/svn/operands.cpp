@@ -34,8 +34,7 @@ bool survives_targets_file(std::string_view target) {
 
 }  // namespace
 
-Result<std::optional<platform::PrivateFile>> append_targets(std::vector<std::string>& args,
-                                                            std::vector<std::string> paths) {
+Result<std::optional<os::PrivateFile>> append_targets(std::vector<std::string>& args, std::vector<std::string> paths) {
   size_t total = 0;
   for (const auto& path : paths) total += path.size() + 1;
   if (total <= long_targets_bytes) {
@@ -47,16 +46,16 @@ Result<std::optional<platform::PrivateFile>> append_targets(std::vector<std::str
   std::vector<std::string> on_command_line;
   for (auto& path : paths) {
     std::string target = literal_target(std::move(path));
-    auto line = survives_targets_file(target) ? platform::text_for_child_file(target) : std::nullopt;
+    auto line = survives_targets_file(target) ? os::text_for_child_file(target) : std::nullopt;
     if (!line) {
       on_command_line.push_back(std::move(target));
       continue;
     }
     listing.append(*line).push_back('\n');
   }
-  std::optional<platform::PrivateFile> file;
+  std::optional<os::PrivateFile> file;
   if (!listing.empty()) {
-    auto created = platform::PrivateFile::create(listing);
+    auto created = os::PrivateFile::create(listing);
     if (!created)
       return std::unexpected("No se pudo escribir la lista de rutas para svn: " + created.error() +
                              ". No se ha ejecutado nada.");

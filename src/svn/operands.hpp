@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/private_file.hpp"
+#include "platform/os/private_file.hpp"
 
 #include "svn/result.hpp"
 
@@ -20,8 +20,7 @@ void append_literal_targets(std::vector<std::string>& args, std::vector<std::str
 // (beyond what Windows takes, or the system's argument limit), those svn can read back from a file
 // go into a private file named by "--targets" and only the rest follow "--". The file, when there
 // is one, is returned and must be kept until svn has ended; it is removed when released.
-Result<std::optional<platform::PrivateFile>> append_targets(std::vector<std::string>& args,
-                                                            std::vector<std::string> paths);
+Result<std::optional<os::PrivateFile>> append_targets(std::vector<std::string>& args, std::vector<std::string> paths);
 
 // The log message as one "--message=TEXT" element, so that no option value can ever equal the
 // "--" marker the runner looks for. Callers add "--force-log": without it svn refuses a message

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/fs_files.hpp"
-#include "platform/os_error.hpp"
-#include "platform/text.hpp"
-#include "platform/utf8_path.hpp"
+#include "platform/common/text.hpp"
+#include "platform/os/fs_files.hpp"
+#include "platform/os/os_error.hpp"
+#include "platform/os/utf8_path.hpp"
 #include "svn/arguments.hpp"
 #include "svn/file_cat.hpp"
 #include "svn/queries_flatten.hpp"
@@ -26,7 +26,7 @@ template <class Doc, class Flatten>
 auto read_xml(std::string out, std::string_view kind, Flatten&& flatten)
     -> Result<decltype(flatten(std::declval<Doc&&>()))> {
   auto doc = xml::parse_svn_xml<Doc>(out);
-  if (!doc) return std::unexpected(format_template("Error al parsear {} XML: {}", {kind, doc.error()}));
+  if (!doc) return std::unexpected(common::format_template("Error al parsear {} XML: {}", {kind, doc.error()}));
   std::string().swap(out);  // the output is no longer needed once read
   return flatten(std::move(*doc));
 }
@@ -44,16 +44,17 @@ auto xml_query(std::vector<std::string> args, std::string_view kind, Flatten&& f
 // which the pristine text that "svn cat" prints does not have. A versioned link is annotated as its
 // own text, "link " and the target, as "svn cat" prints it; the file it points to is never read.
 TextResult read_working_file(const std::string& path) {
-  const auto native = platform::path_from_utf8(path);
+  const auto native = os::path_from_utf8(path);
   std::error_code ec;
   if (std::filesystem::is_symlink(native, ec)) {
     auto target = std::filesystem::read_symlink(native, ec);
-    if (ec) return std::unexpected(format_template("No se pudo leer {}: {}", {path, os_error_text(ec.value())}));
-    return decode_utf8_lossy("link " + platform::utf8_from_path(target));
+    if (ec)
+      return std::unexpected(common::format_template("No se pudo leer {}: {}", {path, os::os_error_text(ec.value())}));
+    return common::decode_utf8_lossy("link " + os::utf8_from_path(target));
   }
-  auto bytes = platform::read_regular_file(native);
-  if (!bytes) return std::unexpected(format_template("No se pudo leer {}: {}", {path, bytes.error()}));
-  return decode_utf8_lossy(std::move(*bytes));
+  auto bytes = os::read_regular_file(native);
+  if (!bytes) return std::unexpected(common::format_template("No se pudo leer {}: {}", {path, bytes.error()}));
+  return common::decode_utf8_lossy(std::move(*bytes));
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ TextResult svn_cat(std::string target, std::optional<std::string> rev) {
   auto cat = cat_within_limit(std::move(target), std::move(rev));
   if (!cat) return std::unexpected(std::move(cat.error()));
   if (!cat->bytes) return std::unexpected(too_large_text(cat->size));
-  return decode_utf8_lossy(std::move(*cat->bytes));
+  return common::decode_utf8_lossy(std::move(*cat->bytes));
 }
 
 Result<std::vector<BlameLine>> svn_blame(std::string target) {
@@ -96,7 +97,7 @@ Result<std::vector<BlameLine>> svn_blame(std::string target) {
   auto text = is_url(target) ? run_svn({"cat", "--", literal_target(target)}) : read_working_file(target);
   if (!text) return std::unexpected(std::move(text.error()));
   auto doc = xml::parse_svn_xml<xml::BlameXml>(*blame);
-  if (!doc) return std::unexpected(format_template("Error al parsear blame XML: {}", {doc.error()}));
+  if (!doc) return std::unexpected(common::format_template("Error al parsear blame XML: {}", {doc.error()}));
   std::string().swap(*blame);
   return flatten_blame(std::move(*doc), *text);
 }
@@ -105,7 +106,7 @@ Result<std::vector<PropEntry>> svn_proplist(std::string path) {
   auto props = xml_query<xml::PropsXml>({"proplist", "--xml", "-v", "--", literal_target(std::move(path))}, "props",
                                         flatten_props);
   if (!props) return std::unexpected(std::move(props.error()));
-  if (!*props) return std::unexpected(format_template("Error al parsear props XML: {}", {props->error()}));
+  if (!*props) return std::unexpected(common::format_template("Error al parsear props XML: {}", {props->error()}));
   return std::move(**props);
 }
 

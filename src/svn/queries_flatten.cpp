@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/text.hpp"
+#include "platform/common/text.hpp"
 
 namespace velmo::svn {
 namespace {
@@ -106,7 +106,7 @@ Result<std::vector<PropEntry>> flatten_props(xml::PropsXml&& doc) {
       if (property.encoding == "base64") {
         auto bytes = decode_base64(value);
         if (!bytes) return std::unexpected("invalid base64 in the value of property `" + property.name + "`");
-        value = decode_utf8_lossy(std::move(*bytes));
+        value = common::decode_utf8_lossy(std::move(*bytes));
       }
       entries.push_back({std::move(property.name), std::move(value)});
     }

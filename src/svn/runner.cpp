@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <mutex>
 
-#include "platform/process.hpp"
-#include "platform/text.hpp"
-#include "platform/utf8_path.hpp"
+#include "platform/common/text.hpp"
+#include "platform/os/process.hpp"
+#include "platform/os/utf8_path.hpp"
 #include "svn/credential_scope.hpp"
 #include "svn/runner_internal.hpp"
 #include "svn/runner_testing.hpp"
@@ -16,8 +16,8 @@
 namespace velmo::svn {
 namespace {
 
-using platform::ChildSpec;
-using platform::RunFailureKind;
+using os::ChildSpec;
+using os::RunFailureKind;
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 constexpr std::chrono::milliseconds query_deadline = std::chrono::seconds(300);
@@ -75,7 +75,7 @@ EmptyResult add_credentials(std::vector<std::string>& args, const Credentials& c
 
 std::string timeout_text(std::chrono::milliseconds deadline) {
   const auto seconds = std::chrono::ceil<std::chrono::seconds>(deadline).count();
-  return format_template(
+  return common::format_template(
       "svn no respondió en {} segundos y se ha cerrado. ¿Es un objetivo enorme, como la raíz de un repositorio "
       "con miles de carpetas?",
       {std::to_string(seconds)});
@@ -126,11 +126,11 @@ void add_utf8_character_set(EnvChanges& env) {
 // A child ended by a signal never finished: what it changed may be half written in the working copy,
 // and a commit may already stand on the server although svn could not say so.
 std::string signal_text(int signal, std::string err) {
-  std::string text = format_template(
+  std::string text = common::format_template(
       "svn terminó por la señal {} antes de acabar. La operación puede haber quedado a medias, o estar ya "
       "hecha en el servidor: ejecuta Cleanup y después Update.",
       {std::to_string(signal)});
-  if (!is_blank(err)) text.append("\n").append(err);
+  if (!common::is_blank(err)) text.append("\n").append(err);
   return text;
 }
 
@@ -169,10 +169,10 @@ struct ForgetChangedRepositories {
 // "--username" given, so the two are never combined.
 // A run that exited with 0: both streams' bytes, undecoded.
 // With an output limit, a run ended there comes back as it is (output_limit_reached set).
-Result<platform::CapturedOutput> run_svn_captured(std::vector<std::string> args, std::optional<Credentials> typed,
-                                                  const std::optional<std::string>& folder = {},
-                                                  std::optional<size_t> output_limit = {},
-                                                  const std::vector<std::string>& programs = svn_candidates()) {
+Result<os::CapturedOutput> run_svn_captured(std::vector<std::string> args, std::optional<Credentials> typed,
+                                            const std::optional<std::string>& folder = {},
+                                            std::optional<size_t> output_limit = {},
+                                            const std::vector<std::string>& programs = svn_candidates()) {
   const auto hooks = current_overrides();
   const auto deadline = deadline_for(args, hooks);
   std::optional<std::string> stdin_data;
@@ -189,18 +189,18 @@ Result<platform::CapturedOutput> run_svn_captured(std::vector<std::string> args,
   for (const auto& program : programs) {
     auto child = child_for(program, args, env, stdin_data, folder);
     child.output_limit = output_limit;
-    auto run = platform::output_with_timeout(child, deadline);
+    auto run = os::output_with_timeout(child, deadline);
     if (!run) {
       if (run.error().kind == RunFailureKind::not_found) continue;
       if (run.error().kind == RunFailureKind::timed_out) return std::unexpected(timeout_text(*deadline));
-      return std::unexpected(format_template("No se pudo ejecutar 'svn' ({}).", {run.error().text}));
+      return std::unexpected(common::format_template("No se pudo ejecutar 'svn' ({}).", {run.error().text}));
     }
     if (run->exit_code == 0 || run->output_limit_reached) return std::move(*run);
-    std::string err = decode_utf8_lossy(std::move(run->err));
+    std::string err = common::decode_utf8_lossy(std::move(run->err));
     if (run->signal) return std::unexpected(signal_text(*run->signal, std::move(err)));
-    if (!is_blank(err)) return std::unexpected(std::move(err));
+    if (!common::is_blank(err)) return std::unexpected(std::move(err));
     return std::unexpected(
-        format_template("svn falló (código {})", {std::to_string(static_cast<int32_t>(run->exit_code))}));
+        common::format_template("svn falló (código {})", {std::to_string(static_cast<int32_t>(run->exit_code))}));
   }
   return std::unexpected(std::string("No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo)."));
 }
@@ -238,13 +238,14 @@ Result<std::optional<std::string>> run_svn_bytes_within(std::vector<std::string>
 Result<OutputAndWarnings> run_svn_with_warnings(std::vector<std::string> args) {
   auto run = run_svn_captured(std::move(args), std::nullopt);
   if (!run) return std::unexpected(std::move(run.error()));
-  return OutputAndWarnings{decode_utf8_lossy(std::move(run->out)), decode_utf8_lossy(std::move(run->err))};
+  return OutputAndWarnings{common::decode_utf8_lossy(std::move(run->out)),
+                           common::decode_utf8_lossy(std::move(run->err))};
 }
 
 TextResult run_svn_in(std::vector<std::string> args, const std::string& folder) {
   auto out = run_svn_stdout(std::move(args), std::nullopt, folder);
   if (!out) return out;
-  return decode_utf8_lossy(std::move(*out));
+  return common::decode_utf8_lossy(std::move(*out));
 }
 
 std::vector<std::string> svnmucc_candidates() {
@@ -258,32 +259,32 @@ std::vector<std::string> svnmucc_candidates() {
   {
     std::lock_guard lock(resource_svn_mutex);
     if (resource_svn_path) {
-      const auto beside = platform::path_from_utf8(*resource_svn_path).parent_path() / program;
+      const auto beside = os::path_from_utf8(*resource_svn_path).parent_path() / program;
       std::error_code ec;
-      if (std::filesystem::is_regular_file(beside, ec)) found.push_back(platform::utf8_from_path(beside));
+      if (std::filesystem::is_regular_file(beside, ec)) found.push_back(os::utf8_from_path(beside));
     }
   }
-  if (auto searched = platform::find_program("svnmucc")) found.push_back(std::move(*searched));
+  if (auto searched = os::find_program("svnmucc")) found.push_back(std::move(*searched));
   return found;
 }
 
 TextResult run_svnmucc(std::vector<std::string> args, const std::vector<std::string>& programs) {
   auto run = run_svn_captured(std::move(args), std::nullopt, std::nullopt, std::nullopt, programs);
   if (!run) return std::unexpected(std::move(run.error()));
-  return decode_utf8_lossy(std::move(run->out));
+  return common::decode_utf8_lossy(std::move(run->out));
 }
 }  // namespace detail
 
 TextResult run_svn(std::vector<std::string> args) {
   auto out = run_svn_stdout(std::move(args), std::nullopt);
   if (!out) return out;
-  return decode_utf8_lossy(std::move(*out));
+  return common::decode_utf8_lossy(std::move(*out));
 }
 
 TextResult run_svn_with_credentials(std::vector<std::string> args, Credentials typed) {
   auto out = run_svn_stdout(std::move(args), std::move(typed));
   if (!out) return out;
-  return decode_utf8_lossy(std::move(*out));
+  return common::decode_utf8_lossy(std::move(*out));
 }
 
 TextResult run_svn_c_locale(std::vector<std::string> args) {
@@ -295,13 +296,13 @@ TextResult run_svn_c_locale(std::vector<std::string> args) {
   env.emplace_back("LANG", "C.UTF-8");
   env.emplace_back("LANGUAGE", std::nullopt);
   for (const auto& program : svn_candidates()) {
-    auto run = platform::output_with_timeout(child_for(program, args, env, std::nullopt), std::nullopt);
+    auto run = os::output_with_timeout(child_for(program, args, env, std::nullopt), std::nullopt);
     if (!run) continue;
-    if (run->exit_code == 0) return decode_utf8_lossy(std::move(run->out));
-    const std::string err = decode_utf8_lossy(std::move(run->err));
-    const auto trimmed = trim_white_space(err);
+    if (run->exit_code == 0) return common::decode_utf8_lossy(std::move(run->out));
+    const std::string err = common::decode_utf8_lossy(std::move(run->err));
+    const auto trimmed = common::trim_white_space(err);
     if (!trimmed.empty()) return std::unexpected(std::string(trimmed));
-    return std::unexpected(format_template("svn {} falló", {join_with_spaces(args)}));
+    return std::unexpected(common::format_template("svn {} falló", {join_with_spaces(args)}));
   }
   return std::unexpected(std::string("No se encontró el ejecutable 'svn'."));
 }
@@ -323,11 +324,11 @@ void register_resource_svn(const std::string& resource_folder) {
 #else
   constexpr const char* program = "svn";
 #endif
-  const auto path = platform::path_from_utf8(resource_folder) / "resources" / "svn" / "bin" / program;
+  const auto path = os::path_from_utf8(resource_folder) / "resources" / "svn" / "bin" / program;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return;
   std::lock_guard lock(resource_svn_mutex);
-  if (!resource_svn_path) resource_svn_path = platform::utf8_from_path(path);
+  if (!resource_svn_path) resource_svn_path = os::utf8_from_path(path);
 }
 
 EmptyResult svn_set_credentials(std::string username, std::string password, std::string_view server) {
@@ -345,7 +346,7 @@ EmptyResult svn_set_credentials(std::string username, std::string password, std:
 TextResult svn_check() {
   auto version = run_svn({"--version", "--quiet"});
   if (!version) return version;
-  return std::string(trim_white_space(*version));
+  return std::string(common::trim_white_space(*version));
 }
 
 namespace testing {

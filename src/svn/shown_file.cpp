@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/text.hpp"
+#include "platform/common/text.hpp"
 
 namespace velmo::svn {
 namespace {
@@ -59,7 +59,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 std::string too_large_text(std::optional<uint64_t> size) {
   const std::string amount = size ? std::to_string((*size + mebibyte - 1) / mebibyte)
                                   : "más de " + std::to_string(shown_file_limit / mebibyte);
-  return format_template("El archivo ocupa {} MB; ábrelo con la herramienta externa.", {amount});
+  return common::format_template("El archivo ocupa {} MB; ábrelo con la herramienta externa.", {amount});
 }
 
 ShownFile too_large_file(std::optional<uint64_t> size) {
@@ -68,14 +68,14 @@ ShownFile too_large_file(std::optional<uint64_t> size) {
 
 ShownFile shown_file_of(std::string bytes) {
   if (bytes.find('\0') != std::string::npos) return binary_file();
-  if (is_valid_utf8(bytes)) return ShownFile{ShownKind::text, "utf-8", std::move(bytes)};
+  if (common::is_valid_utf8(bytes)) return ShownFile{ShownKind::text, "utf-8", std::move(bytes)};
   auto decoded = decode_windows_1252(bytes);
   if (!decoded) return binary_file();
   return ShownFile{ShownKind::text, "windows-1252", std::move(*decoded)};
 }
 
 bool is_text_mime_type(std::string_view mime_type) {
-  const auto value = trim_white_space(mime_type);
+  const auto value = common::trim_white_space(mime_type);
   if (value.empty()) return true;
   if (value.size() >= 5 && equals_ignoring_case(value.substr(0, 5), "text/")) return true;
   return equals_ignoring_case(value, "image/x-xbitmap") || equals_ignoring_case(value, "image/x-xpixmap");

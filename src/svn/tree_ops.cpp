@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fs_files.hpp"
-#include "platform/text.hpp"
-#include "platform/utf8_path.hpp"
+#include "platform/common/text.hpp"
+#include "platform/os/fs_files.hpp"
+#include "platform/os/utf8_path.hpp"
 #include "svn/arguments.hpp"
 #include "svn/operands.hpp"
 #include "svn/patch_report.hpp"
@@ -26,7 +26,7 @@ bool is_supported_depth(std::string_view depth) {
 }
 
 std::string unsupported_depth(std::string_view depth) {
-  return format_template("Profundidad no soportada: {}", {depth});
+  return common::format_template("Profundidad no soportada: {}", {depth});
 }
 
 // svn works on the process's current folder when given an empty one.
@@ -42,8 +42,8 @@ std::string_view last_component(std::string_view path) {
 
 std::string absolute_text(const std::string& path) {
   std::error_code ec;
-  const auto absolute = std::filesystem::absolute(platform::path_from_utf8(path), ec);
-  return ec ? path : platform::utf8_from_path(absolute);
+  const auto absolute = std::filesystem::absolute(os::path_from_utf8(path), ec);
+  return ec ? path : os::utf8_from_path(absolute);
 }
 
 // Where a diff runs and what it names, so that the patch names its files relative to the folder it
@@ -57,11 +57,11 @@ struct DiffPlace {
 
 std::optional<DiffPlace> diff_place(const std::string& target) {
   std::error_code ec;
-  const auto path = std::filesystem::absolute(platform::path_from_utf8(target), ec);
+  const auto path = std::filesystem::absolute(os::path_from_utf8(target), ec);
   if (ec) return std::nullopt;
-  if (std::filesystem::is_directory(path, ec)) return DiffPlace{platform::utf8_from_path(path), "."};
+  if (std::filesystem::is_directory(path, ec)) return DiffPlace{os::utf8_from_path(path), "."};
   if (!path.has_filename() || !std::filesystem::is_directory(path.parent_path(), ec)) return std::nullopt;
-  return DiffPlace{platform::utf8_from_path(path.parent_path()), platform::utf8_from_path(path.filename())};
+  return DiffPlace{os::utf8_from_path(path.parent_path()), os::utf8_from_path(path.filename())};
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ TextResult svn_export(std::string src, std::string dst) {
   Args args = {"export", "--non-interactive"};
   // svn refuses any existing destination; an empty folder (one just chosen for the export) is safe
   // to fill, whereas forcing into anything else would overwrite files.
-  if (platform::is_empty_folder(dst)) args.emplace_back("--force");
+  if (os::is_empty_folder(dst)) args.emplace_back("--force");
   args.insert(args.end(), {"--", literal_target(std::move(src)), literal_target(std::move(dst))});
   return run_svn(std::move(args));
 }
@@ -106,7 +106,7 @@ TextResult svn_merge(std::string source, std::string path, std::optional<std::st
   }
   if (revisions && !revisions->empty()) {
     if (revisions->front() == '-')
-      return std::unexpected(format_template("Rango de revisiones no válido: {}", {*revisions}));
+      return std::unexpected(common::format_template("Rango de revisiones no válido: {}", {*revisions}));
     args.emplace_back(revisions->find(':') != std::string::npos ? "-r" : "-c");
     args.push_back(std::move(*revisions));
   }
@@ -120,13 +120,13 @@ TextResult svn_merge(std::string source, std::string path, std::optional<std::st
     return run_svn(std::move(args));
   }
   std::error_code ec;
-  if (!std::filesystem::is_directory(platform::path_from_utf8(path), ec)) {
+  if (!std::filesystem::is_directory(os::path_from_utf8(path), ec)) {
     // A file keeps its own name as the target, which is safe unless svn would cut it at the start.
     if (!name.starts_with('@')) {
       args.insert(args.end(), {"--", literal_target(std::move(source)), std::move(path)});
       return run_svn(std::move(args));
     }
-    return std::unexpected(format_template(
+    return std::unexpected(common::format_template(
         "svn no puede fusionar en un archivo cuyo nombre empieza por '@': {}. No se ha ejecutado nada.", {path}));
   }
   if (!is_url(source)) source = absolute_text(source);
@@ -151,7 +151,7 @@ std::optional<std::string> last_changed_revision(const std::string& url) {
   auto revision = run_svn({"info", "--show-item", "last-changed-revision", "--non-interactive", "--",
                            literal_target(url)});
   if (!revision) return std::nullopt;
-  const auto text = trim_white_space(*revision);
+  const auto text = common::trim_white_space(*revision);
   if (text.empty()) return std::nullopt;  // no revision named: nothing to compare
   return std::string(text);
 }
@@ -169,11 +169,11 @@ TextResult undo_copy_into_existing(const std::string& src, const std::string& ds
   auto undone = run_svn({"delete", detail::message_option("Deshacer la copia de " + src + " dentro de " + dst),
                          "--force-log", "--non-interactive", "--", literal_target(nested)});
   if (!undone)
-    return std::unexpected(format_template(
+    return std::unexpected(common::format_template(
         "{} ya existía en el repositorio y svn copió {} dentro de ella, como {}. No se pudo deshacer esa copia: {} "
         "Bórrala a mano.",
         {dst, src, nested, undone.error()}));
-  return std::unexpected(format_template(
+  return std::unexpected(common::format_template(
       "{} ya existía en el repositorio: svn copió {} dentro de ella, como {}, y esa copia se ha deshecho. No se ha "
       "creado nada.",
       {dst, src, nested}));
@@ -227,8 +227,8 @@ TextResult svn_create_patch(std::string target, std::string out_file) {
   }
   auto diff = detail::run_svn_bytes({"diff", "--", std::move(target)}, folder);
   if (!diff) return std::unexpected(std::move(diff.error()));
-  if (auto written = platform::replace_file_contents(out_file, *diff); !written)
-    return std::unexpected(format_template("No se pudo escribir {}: {}", {out_file, written.error()}));
+  if (auto written = os::replace_file_contents(out_file, *diff); !written)
+    return std::unexpected(common::format_template("No se pudo escribir {}: {}", {out_file, written.error()}));
   return out_file;
 }
 

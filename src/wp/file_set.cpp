@@ -4,8 +4,8 @@
 #include <array>
 #include <filesystem>
 
-#include "platform/text.hpp"
-#include "platform/utf8_path.hpp"
+#include "platform/common/text.hpp"
+#include "platform/os/utf8_path.hpp"
 #include "wp/fs_text.hpp"
 
 namespace velmo::wp {
@@ -67,7 +67,7 @@ EntryKind plugin_kind_of(const fs::directory_entry& entry, const fs::path& canon
     }
     if (!is_same_or_inside(target, canonical_root)) {
       odd.kind = Kind::outside_link;
-      odd.detail = platform::utf8_from_path(target);
+      odd.detail = os::utf8_from_path(target);
       return EntryKind::unshippable;
     }
   }
@@ -94,7 +94,7 @@ std::expected<std::vector<std::string>, std::string> walk(const std::string& roo
   std::vector<std::string> files;
   std::vector<Folder> folders;
   std::vector<size_t> stack;
-  const fs::path root_path = platform::path_from_utf8(root);
+  const fs::path root_path = os::path_from_utf8(root);
   std::error_code ec;
   fs::path canonical_root;
   if (sorted_out) {
@@ -110,10 +110,10 @@ std::expected<std::vector<std::string>, std::string> walk(const std::string& roo
     const fs::path folder_path = folders[current].path;
     const std::string folder_relative = folders[current].relative;
     fs::directory_iterator it(folder_path, ec);
-    if (ec) return std::unexpected("No se pudo leer " + platform::utf8_from_path(folder_path) + ": " + fs_error_text(ec));
+    if (ec) return std::unexpected("No se pudo leer " + os::utf8_from_path(folder_path) + ": " + fs_error_text(ec));
     for (const fs::directory_iterator end; it != end;) {
       const fs::directory_entry& entry = *it;
-      std::string name = platform::utf8_from_path(entry.path().filename());
+      std::string name = os::utf8_from_path(entry.path().filename());
       if (name != ".svn") {
         std::string relative = folder_relative.empty() ? std::move(name) : folder_relative + '/' + name;
         UnshippableEntry odd;
@@ -167,7 +167,7 @@ bool is_always_excluded(std::string_view relative_path) {
 std::vector<std::string> distignore_rules(std::string_view text) {
   std::vector<std::string> rules;
   for (size_t pos = 0; pos < text.size();) {
-    std::string_view line = trim_white_space(next_line(text, pos));
+    std::string_view line = common::trim_white_space(common::next_line(text, pos));
     if (line.empty() || line.front() == '#') continue;
     while (!line.empty() && line.front() == '/') line.remove_prefix(1);
     while (!line.empty() && line.back() == '/') line.remove_suffix(1);

@@ -7,10 +7,10 @@
 #include <memory>
 #include <utility>
 
-#include "platform/fs_files.hpp"
-#include "platform/os_error.hpp"
-#include "platform/text.hpp"
-#include "platform/utf8_path.hpp"
+#include "platform/common/text.hpp"
+#include "platform/os/fs_files.hpp"
+#include "platform/os/os_error.hpp"
+#include "platform/os/utf8_path.hpp"
 
 #ifdef _WIN32
 #include <sys/stat.h>
@@ -28,10 +28,10 @@ namespace fs = std::filesystem;
 std::string fs_error_text(const std::error_code& error) {
 #ifdef _WIN32
   if (error.category() != std::system_category()) {
-    return std::string(trim_white_space(error.message())) + " (os error " + std::to_string(error.value()) + ")";
+    return std::string(common::trim_white_space(error.message())) + " (os error " + std::to_string(error.value()) + ")";
   }
 #endif
-  return os_error_text(error.value());
+  return os::os_error_text(error.value());
 }
 
 namespace {
@@ -116,7 +116,7 @@ bool read_exactly(const File& file, char* buffer, size_t size) {
 }  // namespace
 
 std::optional<std::string> read_file_bytes(const fs::path& path) {
-  auto content = platform::read_regular_file(path);
+  auto content = os::read_regular_file(path);
   if (!content) return std::nullopt;
   return std::move(*content);
 }
@@ -146,7 +146,7 @@ size_t without_cut_sequence(std::string_view text) {
 
 std::optional<std::string> read_utf8_file(const fs::path& path) {
   auto content = read_file_bytes(path);
-  if (!content || !is_valid_utf8(*content)) return std::nullopt;
+  if (!content || !common::is_valid_utf8(*content)) return std::nullopt;
   drop_byte_order_mark(*content);
   return content;
 }
@@ -163,14 +163,14 @@ std::optional<std::string> read_utf8_head(const fs::path& path, size_t limit) {
     got += static_cast<size_t>(n);
   }
   head.resize(got == limit ? without_cut_sequence(std::string_view(head)) : got);
-  if (!is_valid_utf8(head)) return std::nullopt;
+  if (!common::is_valid_utf8(head)) return std::nullopt;
   drop_byte_order_mark(head);
   return head;
 }
 
 fs::path::string_type native_join(const fs::path& base, std::string_view relative_path) {
 #ifdef _WIN32
-  return (base / platform::path_from_utf8(relative_path)).native();
+  return (base / os::path_from_utf8(relative_path)).native();
 #else
   // Plain concatenation: no component splitting for each of thousands of files.
   fs::path::string_type joined;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/text.hpp"
-#include "platform/utf8_path.hpp"
+#include "platform/common/text.hpp"
+#include "platform/os/utf8_path.hpp"
 #include "wp/file_set.hpp"
 #include "wp/fs_text.hpp"
 #include "wp/workflow.hpp"
@@ -44,7 +44,7 @@ std::optional<size_t> lower_prefix_length(std::string_view text, std::string_vie
 }
 
 std::string_view strip_leading_white_space(std::string_view text) {
-  const std::string_view trimmed = trim_white_space(text);
+  const std::string_view trimmed = common::trim_white_space(text);
   if (trimmed.empty()) return {};
   return text.substr(static_cast<size_t>(trimmed.data() - text.data()));
 }
@@ -69,14 +69,14 @@ struct MainFile {
 
 // The first PHP file of the folder, by name, whose header names the plugin.
 std::expected<std::optional<MainFile>, std::string> find_main_file(const std::string& plugin_dir) {
-  const fs::path folder = platform::path_from_utf8(plugin_dir);
+  const fs::path folder = os::path_from_utf8(plugin_dir);
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return std::unexpected("No se pudo leer " + plugin_dir + ": " + fs_error_text(ec));
   std::vector<std::pair<std::string, fs::path>> candidates;
   for (const fs::directory_iterator end; it != end;) {
     std::error_code kind_error;
-    std::string name = platform::utf8_from_path(it->path().filename());
+    std::string name = os::utf8_from_path(it->path().filename());
     if (has_php_extension(name) && it->is_regular_file(kind_error)) candidates.emplace_back(std::move(name), it->path());
     it.increment(ec);
     if (ec) return std::unexpected(fs_error_text(ec));
@@ -126,10 +126,11 @@ std::string read_header_field(std::string_view text, std::string_view key) {
   needle.push_back(':');
   size_t pos = 0;
   for (size_t line_number = 0; line_number < header_line_limit && pos < text.size(); ++line_number) {
-    std::string_view line = strip_leading_white_space(next_line(text, pos));
+    std::string_view line = strip_leading_white_space(common::next_line(text, pos));
     while (!line.empty() && line.front() == '*') line.remove_prefix(1);
     line = strip_leading_white_space(line);
-    if (const auto length = lower_prefix_length(line, needle)) return std::string(trim_white_space(line.substr(*length)));
+    if (const auto length = lower_prefix_length(line, needle))
+      return std::string(common::trim_white_space(line.substr(*length)));
   }
   return {};
 }
@@ -154,7 +155,7 @@ InspectionWarning new_warning(std::string code, bool blocking, std::string detai
 std::expected<PluginInspection, std::string> wp_inspect(std::string plugin_dir, std::string assets_dir, std::string tag) {
   if (holds_nul(plugin_dir)) return std::unexpected("Ruta rechazada: " + plugin_dir);
   if (holds_nul(assets_dir)) return std::unexpected("Ruta rechazada: " + assets_dir);
-  const fs::path folder = platform::path_from_utf8(plugin_dir);
+  const fs::path folder = os::path_from_utf8(plugin_dir);
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return std::unexpected(plugin_dir + " no es una carpeta.");
 
@@ -200,7 +201,7 @@ std::expected<PluginInspection, std::string> wp_inspect(std::string plugin_dir, 
     }
   }
 
-  if (fs::is_directory(platform::path_from_utf8(assets_dir), ec)) {
+  if (fs::is_directory(os::path_from_utf8(assets_dir), ec)) {
     auto assets = walk_files(assets_dir);
     if (!assets) return std::unexpected(std::move(assets.error()));
     result.assets = std::move(*assets);

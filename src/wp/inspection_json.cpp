@@ -2,7 +2,7 @@
 
 namespace velmo::wp {
 
-void write_warning(JsonWriter& out, const InspectionWarning& warning) {
+void write_warning(common::JsonWriter& out, const InspectionWarning& warning) {
   out.begin_object();
   out.key("code").string(warning.code);
   out.key("blocking").boolean(warning.blocking);
@@ -12,7 +12,7 @@ void write_warning(JsonWriter& out, const InspectionWarning& warning) {
 
 namespace {
 
-void write_warnings(JsonWriter& out, const std::vector<InspectionWarning>& warnings) {
+void write_warnings(common::JsonWriter& out, const std::vector<InspectionWarning>& warnings) {
   out.begin_array();
   for (const auto& warning : warnings) write_warning(out, warning);
   out.end_array();
@@ -20,7 +20,7 @@ void write_warnings(JsonWriter& out, const std::vector<InspectionWarning>& warni
 
 }  // namespace
 
-void write_plugin_inspection(JsonWriter& out, const PluginInspection& inspection) {
+void write_plugin_inspection(common::JsonWriter& out, const PluginInspection& inspection) {
   out.begin_object();
   out.key("main_file").string(inspection.main_file);
   out.key("plugin_name").string(inspection.plugin_name);
@@ -36,19 +36,19 @@ void write_plugin_inspection(JsonWriter& out, const PluginInspection& inspection
 }
 
 std::string warning_to_json(const InspectionWarning& warning) {
-  JsonWriter out;
+  common::JsonWriter out;
   write_warning(out, warning);
   return std::move(out).take();
 }
 
 std::string warnings_to_json(const std::vector<InspectionWarning>& warnings) {
-  JsonWriter out;
+  common::JsonWriter out;
   write_warnings(out, warnings);
   return std::move(out).take();
 }
 
 std::string plugin_inspection_to_json(const PluginInspection& inspection) {
-  JsonWriter out;
+  common::JsonWriter out;
   write_plugin_inspection(out, inspection);
   return std::move(out).take();
 }

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/json_writer.hpp"
+#include "platform/common/json_writer.hpp"
 #include "wp/records.hpp"
 
 namespace velmo::wp {
 
-void write_warning(JsonWriter& out, const InspectionWarning& warning);
-void write_plugin_inspection(JsonWriter& out, const PluginInspection& inspection);
+void write_warning(common::JsonWriter& out, const InspectionWarning& warning);
+void write_plugin_inspection(common::JsonWriter& out, const PluginInspection& inspection);
 
 std::string warning_to_json(const InspectionWarning& warning);
 std::string warnings_to_json(const std::vector<InspectionWarning>& warnings);

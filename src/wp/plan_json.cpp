@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "platform/json_describe.hpp"
+#include "platform/common/json_describe.hpp"
 
 namespace velmo::wp {
 
-void write_sync_plan(JsonWriter& out, const SyncPlan& plan) {
+void write_sync_plan(common::JsonWriter& out, const SyncPlan& plan) {
   out.begin_object();
   out.key("added").string_array(plan.added);
   out.key("modified").string_array(plan.modified);
@@ -15,7 +15,7 @@ void write_sync_plan(JsonWriter& out, const SyncPlan& plan) {
 }
 
 std::string sync_plan_to_json(const SyncPlan& plan) {
-  JsonWriter out;
+  common::JsonWriter out;
   write_sync_plan(out, plan);
   return std::move(out).take();
 }
@@ -25,11 +25,11 @@ namespace {
 constexpr std::string_view expected_plan = "struct SyncPlan";
 
 std::expected<std::vector<std::string>, std::string> read_text_list(const nlohmann::json& value) {
-  if (!value.is_array()) return std::unexpected(invalid_type_text(value, "a sequence"));
+  if (!value.is_array()) return std::unexpected(common::invalid_type_text(value, "a sequence"));
   std::vector<std::string> texts;
   texts.reserve(value.size());
   for (const auto& element : value) {
-    if (!element.is_string()) return std::unexpected(invalid_type_text(element, "a string"));
+    if (!element.is_string()) return std::unexpected(common::invalid_type_text(element, "a string"));
     texts.push_back(element.get<std::string>());
   }
   return texts;
@@ -79,7 +79,7 @@ std::expected<SyncPlan, std::string> plan_from_array(const nlohmann::json& value
 std::expected<SyncPlan, std::string> sync_plan_from_json(const nlohmann::json& value) {
   if (value.is_object()) return plan_from_object(value);
   if (value.is_array()) return plan_from_array(value);
-  return std::unexpected(invalid_type_text(value, expected_plan));
+  return std::unexpected(common::invalid_type_text(value, expected_plan));
 }
 
 }  // namespace velmo::wp

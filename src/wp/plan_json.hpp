@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/json_writer.hpp"
+#include "platform/common/json_writer.hpp"
 #include "wp/records.hpp"
 
 namespace velmo::wp {
 
-void write_sync_plan(JsonWriter& out, const SyncPlan& plan);
+void write_sync_plan(common::JsonWriter& out, const SyncPlan& plan);
 std::string sync_plan_to_json(const SyncPlan& plan);
 
 // A plan, or the reader's error text ("invalid type: null, expected struct SyncPlan",

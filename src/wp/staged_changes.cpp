@@ -2,7 +2,7 @@
 
 #include <ranges>
 
-#include "platform/fs_files_replace.hpp"
+#include "platform/os/fs_files_replace.hpp"
 #include "wp/fs_text.hpp"
 
 namespace velmo::wp {
@@ -30,7 +30,7 @@ std::optional<std::string> StagedChanges::make_folders(const fs::path& folder) {
 
 std::expected<StagedChanges::Staged, std::string> StagedChanges::stage_copy(const fs::path& source,
                                                                             const fs::path& target) {
-  auto staged = platform::copy_beside(source, target);
+  auto staged = os::copy_beside(source, target);
   if (!staged) return std::unexpected(std::move(staged.error()));
   journal_.push_back({Step::staged, std::move(*staged), target});
   return Staged{journal_.size() - 1};
@@ -43,13 +43,13 @@ std::optional<std::string> StagedChanges::place(Staged staged) {
   if (fs::exists(fs::symlink_status(target, ec))) {
     if (auto failure = remove(target)) return failure;
   }
-  if (auto moved = platform::rename_replacing(copy, target); !moved) return std::move(moved.error());
+  if (auto moved = os::rename_replacing(copy, target); !moved) return std::move(moved.error());
   journal_.push_back({Step::placed, target, {}});
   return std::nullopt;
 }
 
 std::optional<std::string> StagedChanges::remove(const fs::path& target) {
-  auto aside = platform::move_aside(target);
+  auto aside = os::move_aside(target);
   if (!aside) return std::move(aside.error());
   journal_.push_back({Step::moved_aside, std::move(*aside), target});
   return std::nullopt;
@@ -76,7 +76,7 @@ void StagedChanges::undo() {
         fs::remove(entry.path, ec);
         break;
       case Step::moved_aside:
-        (void)platform::rename_replacing(entry.path, entry.other);
+        (void)os::rename_replacing(entry.path, entry.other);
         break;
     }
   }

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/fs_files_replace.hpp"
-#include "platform/os_error.hpp"
-#include "platform/utf8_path.hpp"
+#include "platform/os/fs_files_replace.hpp"
+#include "platform/os/os_error.hpp"
+#include "platform/os/utf8_path.hpp"
 #include "wp/fs_text.hpp"
 #include "wp/staged_changes.hpp"
 #include "wp/sync.hpp"
@@ -80,7 +80,7 @@ std::vector<std::string_view> levels(const std::vector<std::string_view>& parts)
 bool link_on_the_way(const fs::path& base, const std::vector<std::string_view>& steps) {
   fs::path place = base;
   for (const auto step : steps) {
-    place /= platform::path_from_utf8(step);
+    place /= os::path_from_utf8(step);
     std::error_code ec;
     const auto status = fs::symlink_status(place, ec);
     if (ec || !fs::exists(status)) return false;
@@ -104,9 +104,9 @@ std::optional<std::string> not_removable(const fs::path& target) {
   const auto status = fs::symlink_status(target, ec);
   if (ec) return fs_error_text(ec);
 #ifdef _WIN32
-  if (fs::is_directory(status)) return os_error_text(ERROR_ACCESS_DENIED);
+  if (fs::is_directory(status)) return os::os_error_text(ERROR_ACCESS_DENIED);
 #else
-  if (fs::is_directory(status)) return os_error_text(EISDIR);
+  if (fs::is_directory(status)) return os::os_error_text(EISDIR);
 #endif
   return std::nullopt;
 }
@@ -117,7 +117,7 @@ void prune_empty_folders(const fs::path& trunk, const std::vector<std::string_vi
   for (size_t depth = steps.size(); depth-- > 1;) {
     if (steps[depth - 1] == ".svn") return;
     fs::path folder = trunk;
-    for (size_t k = 0; k < depth; ++k) folder /= platform::path_from_utf8(steps[k]);
+    for (size_t k = 0; k < depth; ++k) folder /= os::path_from_utf8(steps[k]);
     std::error_code ec;
     const bool empty = fs::is_empty(folder, ec);
     if (ec || !empty) return;
@@ -131,7 +131,7 @@ std::expected<fs::path, std::string> safe_join(const fs::path& base, std::string
   const auto parts = checked_components(relative_path);
   if (!parts) return std::unexpected(refused(relative_path));
   fs::path joined = base;
-  for (const auto part : *parts) joined /= platform::path_from_utf8(part);
+  for (const auto part : *parts) joined /= os::path_from_utf8(part);
   return joined;
 }
 
@@ -139,8 +139,8 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
                                                                    SyncPlan plan) {
   if (holds_nul(plugin_dir)) return std::unexpected(refused(plugin_dir));
   if (holds_nul(trunk_dir)) return std::unexpected(refused(trunk_dir));
-  const fs::path plugin = platform::path_from_utf8(plugin_dir);
-  const fs::path trunk = platform::path_from_utf8(trunk_dir);
+  const fs::path plugin = os::path_from_utf8(plugin_dir);
+  const fs::path trunk = os::path_from_utf8(trunk_dir);
 
   std::error_code ec;
   const fs::path canonical_plugin = fs::canonical(plugin, ec);
@@ -148,7 +148,7 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
   const fs::path canonical_trunk = fs::canonical(trunk, ec);
   if (ec) return std::unexpected(fs_error_text(ec));
   if (!inside_working_copy(canonical_trunk)) {
-    return std::unexpected(platform::utf8_from_path(canonical_trunk) +
+    return std::unexpected(os::utf8_from_path(canonical_trunk) +
                            " no está dentro de una working copy de SVN. Velmo no escribe fuera de una.");
   }
   if (is_same_or_inside(canonical_plugin, canonical_trunk) || is_same_or_inside(canonical_trunk, canonical_plugin)) {
@@ -176,7 +176,7 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
       const fs::path resolved = fs::canonical(*source, ec);
       if (ec) return std::unexpected("No se pudo copiar " + path + ": " + fs_error_text(ec));
       if (!is_same_or_inside(resolved, canonical_plugin)) return std::unexpected(refused(path));
-      if (auto readable = platform::check_readable_regular_file(*source); !readable) {
+      if (auto readable = os::check_readable_regular_file(*source); !readable) {
         return std::unexpected("No se pudo copiar " + path + ": " + readable.error());
       }
     }
@@ -197,7 +197,7 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
       if (link_on_the_way(trunk, levels(*checked_components(path)))) return std::unexpected(refused(path));
       const fs::path parent = target->parent_path();
       if (auto failure = changes.make_folders(parent)) {
-        return std::unexpected("No se pudo crear " + platform::utf8_from_path(parent) + ": " + *failure);
+        return std::unexpected("No se pudo crear " + os::utf8_from_path(parent) + ": " + *failure);
       }
       auto copy = changes.stage_copy(*safe_join(plugin, path), *target);
       if (!copy) return std::unexpected("No se pudo copiar " + path + ": " + copy.error());

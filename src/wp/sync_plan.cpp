@@ -3,7 +3,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "platform/utf8_path.hpp"
+#include "platform/os/utf8_path.hpp"
 #include "wp/file_set.hpp"
 #include "wp/fs_text.hpp"
 #include "wp/sync.hpp"
@@ -20,8 +20,8 @@ bool is_modified(const fs::path& plugin_dir, const fs::path& trunk_dir, std::str
 std::expected<SyncPlan, std::string> wp_sync_plan(std::string plugin_dir, std::string trunk_dir) {
   if (holds_nul(plugin_dir)) return std::unexpected("Ruta rechazada: " + plugin_dir);
   if (holds_nul(trunk_dir)) return std::unexpected("Ruta rechazada: " + trunk_dir);
-  const fs::path plugin = platform::path_from_utf8(plugin_dir);
-  const fs::path trunk = platform::path_from_utf8(trunk_dir);
+  const fs::path plugin = os::path_from_utf8(plugin_dir);
+  const fs::path trunk = os::path_from_utf8(trunk_dir);
   std::error_code ec;
   if (!fs::is_directory(trunk, ec)) return std::unexpected(trunk_dir + " no existe. ¿Se descargó trunk en el checkout?");
 

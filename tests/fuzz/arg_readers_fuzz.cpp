@@ -10,32 +10,32 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/arg_readers.hpp"
-#include "platform/json_read.hpp"
-#include "platform/json_writer.hpp"
-#include "platform/text.hpp"
+#include "platform/common/json_read.hpp"
+#include "platform/common/json_writer.hpp"
+#include "platform/common/text.hpp"
 
 namespace {
 
 template <typename T>
 void check_rejection(const velmo::ArgResult<T>& result) {
   if (result) return;
-  const std::string written = velmo::json_string(result.error());
+  const std::string written = velmo::common::json_string(result.error());
   const auto back = nlohmann::json::parse(written, nullptr, false);
   if (back.is_discarded() || !back.is_string()) std::abort();
-  if (velmo::is_valid_utf8(result.error()) && back.get<std::string>() != result.error()) std::abort();
+  if (velmo::common::is_valid_utf8(result.error()) && back.get<std::string>() != result.error()) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const nlohmann::json value = velmo::parse_json_text(text);
+  const nlohmann::json value = velmo::common::parse_json_text(text);
   if (value.is_discarded()) return 0;
   const std::string_view command = "svn_cmd";
   const std::string_view key = "k";
   // Each reader gets arguments of its own: a reader may take what it read out of them.
   auto check = [&](auto read) {
-    auto args = velmo::InvokeArgs(value);
+    auto args = velmo::shell::InvokeArgs(value);
     check_rejection(read(args));
   };
   check([&](auto& args) { return velmo::read_text_arg(command, key, args); });

@@ -9,14 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/json_writer.hpp"
-#include "platform/text.hpp"
+#include "platform/common/json_writer.hpp"
+#include "platform/common/text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   // A part of the bytes as a key: cut anywhere, it need not be UTF-8 even where the whole is.
   const std::string_view key = text.substr(0, size / 2);
-  velmo::JsonWriter out;
+  velmo::common::JsonWriter out;
   out.begin_array()
       .string(text)
       .begin_object()
@@ -26,11 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .string_array({std::string(key), std::string(text.substr(size / 2))})
       .end_array();
   const std::string& written = out.text();
-  if (!velmo::is_valid_utf8(written)) std::abort();
+  if (!velmo::common::is_valid_utf8(written)) std::abort();
   const auto back = nlohmann::json::parse(written, nullptr, false);
   if (back.is_discarded() || !back.is_array() || back.size() != 3) std::abort();
-  if (velmo::is_valid_utf8(text) && back[0].get<std::string>() != text) std::abort();
-  if (velmo::is_valid_utf8(key) && !back[1].contains(std::string(key))) std::abort();
-  if (nlohmann::json::parse(velmo::json_string(text), nullptr, false).is_discarded()) std::abort();
+  if (velmo::common::is_valid_utf8(text) && back[0].get<std::string>() != text) std::abort();
+  if (velmo::common::is_valid_utf8(key) && !back[1].contains(std::string(key))) std::abort();
+  if (nlohmann::json::parse(velmo::common::json_string(text), nullptr, false).is_discarded()) std::abort();
   return 0;
 }

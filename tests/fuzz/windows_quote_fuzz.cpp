@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/windows_quote.hpp"
+#include "platform/os/windows_quote.hpp"
 
 namespace {
 
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       args.back() += static_cast<char>(data[i]);
     }
   }
-  const auto line = velmo::platform::windows_command_line("C:\\svn\\bin\\svn.exe", args);
+  const auto line = velmo::os::windows_command_line("C:\\svn\\bin\\svn.exe", args);
   bool has_nul = false;
   for (const auto& arg : args) has_nul = has_nul || arg.find('\0') != std::string::npos;
   if (has_nul) {

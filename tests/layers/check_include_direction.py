@@ -1,32 +1,54 @@
 #!/usr/bin/env python3
 """Fails when an include points up the layers.
 
-The back end's layers, lowest first: platform/ (the OS, portable helpers, the shell and the
-updater), then svn/ and wp/ (on platform/), then lib/ (start-up and the commands, on everything).
+The back end's layers, lowest first:
+- platform/common/ (portable helpers: text, JSON), which includes only itself;
+- platform/os/ (the operating-system layer), on common/;
+- platform/shell/ (the window) and platform/updater/ (the application's updater), on os/ and
+  common/; the updater's shell service may use the shell's service interface;
+- svn/ and wp/, on os/ and common/ (never on the shell or the updater);
+- lib/ (start-up and the commands), on everything.
 A file may include its own layer and those below it, never one above.
 """
 import pathlib
 import re
 import sys
 
-# For each layer, the layers its files must not include.
+ABOVE_OS = ("platform/shell", "platform/updater", "lib", "svn", "wp")
+# For each layer, the folders (below src/) its files must not include.
 FORBIDDEN = {
-    "platform": ("lib", "svn", "wp"),
-    "svn": ("lib",),
-    "wp": ("lib",),
+    "platform/common": ("platform/os",) + ABOVE_OS,
+    "platform/os": ABOVE_OS,
+    "platform/shell": ("lib", "svn", "wp"),
+    "platform/updater": ("lib", "svn", "wp"),
+    # Anything else directly in platform/ belongs to no layer of its own: held to the lowest rule.
+    "platform": ("platform/os", "platform/common") + ABOVE_OS,
+    "svn": ("platform/shell", "platform/updater", "lib"),
+    "wp": ("platform/shell", "platform/updater", "lib"),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def layer_of(relative: pathlib.PurePath) -> str:
+    parts = relative.parts
+    if parts[0] == "platform" and len(parts) > 2:
+        return f"platform/{parts[1]}"
+    return parts[0]
+
+
+def points_into(include: str, folder: str) -> bool:
+    return include == folder or include.startswith(folder + "/")
 
 
 def violations(src: pathlib.Path):
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".cpp", ".hpp", ".h", ".in") or not path.is_file():
             continue
-        layer = path.relative_to(src).parts[0]
+        layer = layer_of(path.relative_to(src))
         banned = FORBIDDEN.get(layer, ())
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             match = INCLUDE.match(line)
-            if match and match.group(1).split("/")[0] in banned:
+            if match and any(points_into(match.group(1), folder) for folder in banned):
                 yield f"{path.relative_to(src.parent)}:{number}: {layer}/ includes {match.group(1)}"
 
 
@@ -36,7 +58,8 @@ def main() -> int:
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} include(s) point up the layers (platform < svn, wp < lib).")
+        print(f"{len(found)} include(s) point up the layers "
+              "(platform/common < platform/os < platform/shell, platform/updater, svn, wp < lib).")
         return 1
     print("Every include points down the layers.")
     return 0

@@ -35,7 +35,7 @@ TEST(Answers, AShownFileIsKindEncodingAndTextInOneBufferOfTheRightSize) {
   // The measured size is exactly what is written, escapes and replaced bytes included.
   for (const std::string text : {std::string(), std::string("a\"b\\c\n\t\x01\x1f\x7f ñ€😀"), std::string("\xff\xe2\x82 x\xc3"),
                                  std::string(10000, '\n') + "fin"}) {
-    EXPECT_EQ(json_string_size(text), json_string(text).size()) << text;
+    EXPECT_EQ(common::json_string_size(text), common::json_string(text).size()) << text;
   }
   const std::string long_text(100000, 'x');
   const auto body = shown_file_body(svn::ShownFile{svn::ShownKind::text, "utf-8", long_text});

@@ -1,6 +1,6 @@
 #include "lib/arg_readers.hpp"
 
-#include "platform/json_read.hpp"
+#include "platform/common/json_read.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 using nlohmann::json;
 
 // Read as the shell and velmo-invoke read a call.
-InvokeArgs args_of(const char* text) { return parse_json_text(text); }
+shell::InvokeArgs args_of(const char* text) { return common::parse_json_text(text); }
 
 // What a reader gave, written the same way for every type: the value or "ERR " + rejection.
 template <typename T>
@@ -34,7 +34,7 @@ struct ReaderCase {
   std::string expected;
 };
 
-std::string read_with(const std::string& kind, InvokeArgs& args) {
+std::string read_with(const std::string& kind, shell::InvokeArgs& args) {
   if (kind == "text") return shown(read_text_arg("svn_cmd", "key", args));
   if (kind == "list") return shown(read_text_list_arg("svn_cmd", "key", args));
   if (kind == "opt_text") return shown(read_optional_text_arg("svn_cmd", "key", args));
@@ -51,7 +51,7 @@ class ReaderTable : public testing::TestWithParam<ReaderCase> {};
 
 TEST_P(ReaderTable, ReadsOrRejects) {
   const auto& c = GetParam();
-  InvokeArgs args = args_of(c.args);
+  shell::InvokeArgs args = args_of(c.args);
   EXPECT_EQ(read_with(c.kind, args), c.expected) << c.kind << " " << c.args;
 }
 
@@ -114,19 +114,19 @@ TEST(ArgReaders, RawBytesAreRefusedForEveryKeyedType) {
       "ERR invalid args `key` for command `svn_cmd`: command svn_cmd expected a value for key key but the IPC "
       "call used a bytes payload";
   for (const char* kind : {"text", "list", "opt_text", "flag", "opt_flag", "u32"}) {
-    InvokeArgs args = RawBytes{{'{', '}'}};
+    shell::InvokeArgs args = shell::RawBytes{{'{', '}'}};
     EXPECT_EQ(read_with(kind, args), bytes_text) << kind;
   }
 }
 
 TEST(ArgReaders, TextIsTakenNotCopiedAndOtherKeysStay) {
-  InvokeArgs args = args_of(R"({"a":"one","b":"two"})");
+  shell::InvokeArgs args = args_of(R"({"a":"one","b":"two"})");
   EXPECT_EQ(*read_text_arg("c", "a", args), "one");
   EXPECT_EQ(*read_text_arg("c", "b", args), "two");
 }
 
 TEST(ArgReader, StopsAtTheFirstFailureAndNamesIt) {
-  InvokeArgs args = args_of(R"({"src":"x","other":1})");
+  shell::InvokeArgs args = args_of(R"({"src":"x","other":1})");
   ArgReader in("svn_copy", args);
   EXPECT_EQ(in.text("src"), "x");
   EXPECT_TRUE(in.ok());

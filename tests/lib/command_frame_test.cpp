@@ -14,16 +14,18 @@ struct Captured {
   std::string json;
 };
 
-std::shared_ptr<AnswerChannel> capturing(Captured& into) {
-  return std::make_shared<AnswerChannel>([&into](bool ok, std::string json) {
+std::shared_ptr<shell::AnswerChannel> capturing(Captured& into) {
+  return std::make_shared<shell::AnswerChannel>([&into](bool ok, std::string json) {
     into.answers++;
     into.ok = ok;
     into.json = std::move(json);
   });
 }
 
-Answer echo_key(InvokeArgs& args) { return answer_text(std::get<nlohmann::json>(args).at("k").get<std::string>()); }
-Answer throws_runtime(InvokeArgs&) { throw std::runtime_error("vector too long"); }
+Answer echo_key(shell::InvokeArgs& args) {
+  return answer_text(std::get<nlohmann::json>(args).at("k").get<std::string>());
+}
+Answer throws_runtime(shell::InvokeArgs&) { throw std::runtime_error("vector too long"); }
 Answer throws_other() { throw 42; }
 Answer refuses() { return std::unexpected("Ruta \"rara\""); }
 

@@ -31,12 +31,12 @@ using namespace std::chrono_literals;
 class PendingCall {
  public:
   PendingCall(TaskPool& pool, const std::string& name, json args) : state_(std::make_shared<State>()) {
-    auto channel = std::make_shared<AnswerChannel>([state = state_](bool ok, std::string body) {
+    auto channel = std::make_shared<shell::AnswerChannel>([state = state_](bool ok, std::string body) {
       std::lock_guard lock(state->mutex);
       state->answer = std::make_pair(ok, std::move(body));
       state->answered.notify_all();
     });
-    EXPECT_TRUE(invoke_handler(Invocation{name, std::move(args), channel}, pool)) << name;
+    EXPECT_TRUE(invoke_handler(shell::Invocation{name, std::move(args), channel}, pool)) << name;
   }
   // The answer (ok, JSON), or nothing when none came within `bound`; the bound only keeps a broken
   // build from hanging the test run.

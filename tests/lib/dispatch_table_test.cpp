@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "lib/dispatcher.hpp"
-#include "platform/json_writer.hpp"
-#include "platform/text.hpp"
+#include "platform/common/json_writer.hpp"
+#include "platform/common/text.hpp"
 #include "support/commands.hpp"
 #include "support/repositories.hpp"
 #include "support/scoped_home.hpp"
@@ -29,22 +29,22 @@ struct Outcome {
 };
 
 // One call as the shell makes it: unknown names are rejected by the caller.
-Outcome call(TaskPool& pool, const std::string& name, InvokeArgs args) {
+Outcome call(TaskPool& pool, const std::string& name, shell::InvokeArgs args) {
   struct State {
     std::mutex mutex;
     std::condition_variable answered;
     Outcome outcome;
   };
   auto state = std::make_shared<State>();
-  auto channel = std::make_shared<AnswerChannel>([state](bool ok, std::string body) {
+  auto channel = std::make_shared<shell::AnswerChannel>([state](bool ok, std::string body) {
     std::lock_guard lock(state->mutex);
     state->outcome.answers++;
     state->outcome.ok = ok;
     state->outcome.json = std::move(body);
     state->answered.notify_all();
   });
-  const bool handled = invoke_handler(Invocation{name, std::move(args), channel}, pool);
-  if (!handled) channel->reject(json_string("Command " + name + " not found"));
+  const bool handled = invoke_handler(shell::Invocation{name, std::move(args), channel}, pool);
+  if (!handled) channel->reject(common::json_string("Command " + name + " not found"));
   std::unique_lock lock(state->mutex);
   state->answered.wait_for(lock, 120s, [&] { return state->outcome.answers > 0; });
   // Give a stray second answer the chance to show up before counting.
@@ -78,7 +78,7 @@ class DispatchTable : public testing::Test {
     test::svn({"update", "--", wc_});
     std::filesystem::create_directories(root_->path() / "src");
     test::write_file(root_->path() / "empty.txt", "");
-    version_ = std::string(trim_white_space(test::run_checked({"svn", "--version", "--quiet"})));
+    version_ = std::string(common::trim_white_space(test::run_checked({"svn", "--version", "--quiet"})));
   }
   static void TearDownTestSuite() {
     delete root_;
@@ -252,14 +252,15 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.name) + " " + row.args);
     const std::string args_text = fill(row.args);
-    InvokeArgs args = args_text == "BYTES" ? InvokeArgs(RawBytes{{'{', '}'}}) : InvokeArgs(json::parse(args_text));
+    shell::InvokeArgs args = args_text == "BYTES" ? shell::InvokeArgs(shell::RawBytes{{'{', '}'}})
+                                                  : shell::InvokeArgs(json::parse(args_text));
     const Outcome got = call(pool_, row.name, std::move(args));
     EXPECT_EQ(got.answers, 1);
     std::string expected = row.answer;
     if (!row.ok && expected.empty()) expected = frame_texts.at({row.name, row.args});
     expected = fill(expected);
     EXPECT_EQ(got.ok, row.ok) << got.json;
-    EXPECT_EQ(got.json, row.ok ? expected : json_string(expected));
+    EXPECT_EQ(got.json, row.ok ? expected : common::json_string(expected));
   }
 }
 

@@ -19,8 +19,8 @@ struct Answer {
   std::string json;
 };
 
-std::shared_ptr<AnswerChannel> channel_into(Answer& answer) {
-  return std::make_shared<AnswerChannel>([&answer](bool ok, std::string text) {
+std::shared_ptr<shell::AnswerChannel> channel_into(Answer& answer) {
+  return std::make_shared<shell::AnswerChannel>([&answer](bool ok, std::string text) {
     answer.ok = ok;
     answer.json = std::move(text);
   });
@@ -58,7 +58,7 @@ class CommandChannel : public ::testing::Test {
     AppDescription description;
     app::register_platform_services(description);
     services_ = std::move(description.services_);
-    dispatcher_ = [this](Invocation invocation) {
+    dispatcher_ = [this](shell::Invocation invocation) {
       dispatched_.push_back(invocation.name);
       if (invocation.name != "svn_check") return false;
       invocation.channel->resolve("\"1.14.2\"");

@@ -96,7 +96,9 @@ class RejectingService final : public shell::Service {
   std::expected<void, std::string> configure(const shell::AppContext&) override {
     return std::unexpected(std::string("bad key"));
   }
-  bool handle(std::string_view, nlohmann::json, std::shared_ptr<AnswerChannel>, shell::Host&) override { return false; }
+  bool handle(std::string_view, nlohmann::json, std::shared_ptr<shell::AnswerChannel>, shell::Host&) override {
+    return false;
+  }
 };
 
 TEST(ShellBuild, AServiceThatRejectsItsConfigurationFailsTheBuild) {

@@ -2,17 +2,17 @@
 
 #include <stdexcept>
 
-#include "platform/process.hpp"
+#include "platform/os/process.hpp"
 
 namespace velmo::test {
 
 CommandResult run_command(std::vector<std::string> argv, std::optional<std::string> stdin_data) {
   if (argv.empty()) throw std::invalid_argument("run_command needs a program");
-  platform::ChildSpec child;
+  os::ChildSpec child;
   child.program = argv.front();
   child.args.assign(argv.begin() + 1, argv.end());
   child.stdin_data = std::move(stdin_data);
-  auto run = platform::output_with_timeout(child, std::chrono::minutes(2));
+  auto run = os::output_with_timeout(child, std::chrono::minutes(2));
   if (!run) throw std::runtime_error("cannot run " + argv.front() + ": " + run.error().text);
   return CommandResult{static_cast<int>(run->exit_code), std::move(run->out), std::move(run->err)};
 }

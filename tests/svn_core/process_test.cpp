@@ -1,4 +1,4 @@
-#include "platform/process.hpp"
+#include "platform/os/process.hpp"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -9,15 +9,15 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/process_testing.hpp"
+#include "platform/os/process_testing.hpp"
 #include "support/fake_svn.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmo::test {
 namespace {
 
-using platform::ChildSpec;
-using platform::output_with_timeout;
+using os::ChildSpec;
+using os::output_with_timeout;
 
 class ScopedPath {
  public:
@@ -84,10 +84,10 @@ TEST(Process, MissingProgramsAreNotFound) {
   TempFolder temp;
   auto by_path = output_with_timeout(ChildSpec{(temp / "nothing").string(), {}, {}, {}, {}}, std::nullopt);
   ASSERT_FALSE(by_path);
-  EXPECT_EQ(by_path.error().kind, platform::RunFailureKind::not_found);
+  EXPECT_EQ(by_path.error().kind, os::RunFailureKind::not_found);
   auto by_name = output_with_timeout(ChildSpec{"velmo-no-such-program", {}, {}, {}, {}}, std::nullopt);
   ASSERT_FALSE(by_name);
-  EXPECT_EQ(by_name.error().kind, platform::RunFailureKind::not_found);
+  EXPECT_EQ(by_name.error().kind, os::RunFailureKind::not_found);
 }
 
 TEST(Process, TheSearchSkipsEmptyAndRelativeEntriesSoNeverTheCurrentFolder) {
@@ -100,11 +100,11 @@ TEST(Process, TheSearchSkipsEmptyAndRelativeEntriesSoNeverTheCurrentFolder) {
   std::filesystem::current_path(temp / "here");
   {
     ScopedPath path("::.:relative");
-    EXPECT_EQ(platform::find_program("velmo-tool"), std::nullopt);
+    EXPECT_EQ(os::find_program("velmo-tool"), std::nullopt);
   }
   {
     ScopedPath path(":" + (temp / "bin").string() + "/");
-    EXPECT_EQ(platform::find_program("velmo-tool"), (temp / "bin" / "velmo-tool").string());
+    EXPECT_EQ(os::find_program("velmo-tool"), (temp / "bin" / "velmo-tool").string());
   }
   std::filesystem::current_path(previous);
 }
@@ -113,8 +113,8 @@ TEST(Process, TheSearchSkipsEmptyAndRelativeEntriesSoNeverTheCurrentFolder) {
 // either way the outcome rules are the same.
 class ExitWatch : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { platform::testing::set_pidfd_disabled(GetParam()); }
-  void TearDown() override { platform::testing::set_pidfd_disabled(false); }
+  void SetUp() override { os::testing::set_pidfd_disabled(GetParam()); }
+  void TearDown() override { os::testing::set_pidfd_disabled(false); }
 };
 
 TEST_P(ExitWatch, OutputStatusDeadlineAndGroupKillAreKept) {
@@ -151,7 +151,7 @@ TEST_P(ExitWatch, OutputStatusDeadlineAndGroupKillAreKept) {
       ChildSpec{"sh", {"-c", "sleep 30 & echo $! > '" + pid_file.string() + "'; wait"}, {}, {}, {}},
       std::chrono::milliseconds(500));
   ASSERT_FALSE(timed_out);
-  EXPECT_EQ(timed_out.error().kind, platform::RunFailureKind::timed_out);
+  EXPECT_EQ(timed_out.error().kind, os::RunFailureKind::timed_out);
   const pid_t helper = std::stoi(read_file_bytes(pid_file));
   for (int i = 0; i < 100 && process_alive(helper); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(process_alive(helper));
@@ -200,7 +200,7 @@ TEST(Process, ShutdownEndsRunningChildrenAndTheirHelpers) {
     SCOPED_TRACE(c.what);
     TempFolder temp;
     const auto pids_file = temp / "pids";
-    std::optional<std::expected<platform::CapturedOutput, platform::RunFailure>> answer;
+    std::optional<std::expected<os::CapturedOutput, os::RunFailure>> answer;
     std::thread waiting([&] {
       answer = output_with_timeout(ChildSpec{"sh", {"-c", c.script, "sh", pids_file.string()}, {}, {}, {}},
                                    std::nullopt);
@@ -213,7 +213,7 @@ TEST(Process, ShutdownEndsRunningChildrenAndTheirHelpers) {
     pids >> child >> helper;
     ASSERT_TRUE(process_alive(child) && process_alive(helper));
 
-    platform::end_running_children(std::chrono::milliseconds(300));
+    os::end_running_children(std::chrono::milliseconds(300));
     waiting.join();
     ASSERT_TRUE(answer && *answer);
     EXPECT_GT((*answer)->exit_code, 128u);  // ended by a signal
@@ -224,15 +224,15 @@ TEST(Process, ShutdownEndsRunningChildrenAndTheirHelpers) {
     auto late = output_with_timeout(ChildSpec{"sleep", {"60"}, {}, {}, {}}, std::nullopt);
     ASSERT_TRUE(late);
     EXPECT_EQ(late->exit_code, 137u);
-    platform::testing::allow_children_again();
+    os::testing::allow_children_again();
   }
 }
 
 TEST(Process, DetachedStartsReportTheirFixedTexts) {
-  EXPECT_EQ(platform::spawn_detached("", {}), std::unexpected(std::string("program path has no file name")));
-  EXPECT_EQ(platform::spawn_detached("/usr/bin/", {}), std::unexpected(std::string("program path has no file name")));
-  EXPECT_EQ(platform::spawn_detached("velmo-no-such-program", {}), std::unexpected(std::string("program not found")));
-  EXPECT_EQ(platform::spawn_detached("/nonexistent/tool", {}),
+  EXPECT_EQ(os::spawn_detached("", {}), std::unexpected(std::string("program path has no file name")));
+  EXPECT_EQ(os::spawn_detached("/usr/bin/", {}), std::unexpected(std::string("program path has no file name")));
+  EXPECT_EQ(os::spawn_detached("velmo-no-such-program", {}), std::unexpected(std::string("program not found")));
+  EXPECT_EQ(os::spawn_detached("/nonexistent/tool", {}),
             std::unexpected(std::string("No such file or directory (os error 2)")));
 }
 

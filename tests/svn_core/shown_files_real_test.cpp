@@ -6,12 +6,12 @@
 
 #include <filesystem>
 
-#include "svn/file_cat.hpp"
-#include "svn/local_files.hpp"
-#include "svn/queries.hpp"
-#include "svn/runner_testing.hpp"
+#include "lib/local_files.hpp"
 #include "support/repositories.hpp"
 #include "support/scoped_home.hpp"
+#include "svn/file_cat.hpp"
+#include "svn/queries.hpp"
+#include "svn/runner_testing.hpp"
 
 namespace velmo::test {
 namespace {

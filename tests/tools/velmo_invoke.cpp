@@ -16,10 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/dispatcher.hpp"
-#include "platform/shell/invocation.hpp"
 #include "lib/task_pool.hpp"
-#include "platform/json_read.hpp"
-#include "platform/json_writer.hpp"
+#include "platform/common/json_read.hpp"
+#include "platform/common/json_writer.hpp"
+#include "platform/shell/invocation.hpp"
 
 namespace {
 
@@ -64,7 +64,7 @@ bool is_blank_line(const std::string& line) { return line.find_first_not_of(" \t
 std::optional<std::string> id_text(const json& request) {
   const auto id = request.find("id");
   if (id == request.end()) return "null";
-  if (const auto digits = velmo::big_integer_digits(*id)) return std::string(*digits);
+  if (const auto digits = velmo::common::big_integer_digits(*id)) return std::string(*digits);
   if (id->is_structured() || id->is_binary()) return std::nullopt;
   return id->dump();
 }
@@ -80,11 +80,11 @@ int main() {
     std::string line;
     while (std::getline(std::cin, line)) {
       if (is_blank_line(line)) continue;
-      json request = velmo::parse_json_text(line);
+      json request = velmo::common::parse_json_text(line);
       const auto id_or_not = request.is_object() ? id_text(request) : std::nullopt;
       if (!id_or_not || !request.contains("cmd") || !request["cmd"].is_string()) {
         output.print(id_or_not.value_or("null"), false,
-                     velmo::json_string("velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"));
+                     velmo::common::json_string("velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"));
         continue;
       }
       const std::string& id = *id_or_not;
@@ -92,14 +92,14 @@ int main() {
       json args = request.contains("args") ? std::move(request["args"]) : json();
 
       output.call_started();
-      auto channel = std::make_shared<velmo::AnswerChannel>([&output, id](bool ok, std::string value) {
+      auto channel = std::make_shared<velmo::shell::AnswerChannel>([&output, id](bool ok, std::string value) {
         output.print(id, ok, value);
         output.call_answered();
       });
-      velmo::Invocation invocation{name, std::move(args), channel};
+      velmo::shell::Invocation invocation{name, std::move(args), channel};
       if (!velmo::invoke_handler(std::move(invocation), pool)) {
         // What the desktop shell answers for a name that is not a command.
-        channel->reject(velmo::json_string("Command " + name + " not found"));
+        channel->reject(velmo::common::json_string("Command " + name + " not found"));
       }
     }
     output.wait_for_all();

@@ -10,35 +10,22 @@
 
 #include <gtest/gtest.h>
 
+#include "failure_cases.hpp"
+#include "fixture_files.hpp"
 #include "local_server.hpp"
 #include "platform/updater/updater.hpp"
 
 using namespace velmo::updater;
+using namespace velmo::updater_test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string fixture(const std::string& name) { return read_file(fs::path(VELMO_UPDATER_FIXTURES) / name); }
 
 fs::path make_temp_dir() {
   std::string pattern = (fs::temp_directory_path() / "velmo-updater-XXXXXX").string();
   char* made = mkdtemp(pattern.data());
   EXPECT_NE(made, nullptr);
   return fs::path(pattern);
-}
-
-std::vector<std::string> folder_entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 struct Recorded {
@@ -77,13 +64,15 @@ class UpdaterServer : public ::testing::Test {
     return base() + "/manifest.json?version=" + version + "&package=" + package + "&sig=" + sig + extra;
   }
 
+  static ServerPages pages() {
+    return {
+        base(), "http://127.0.0.1:" + std::to_string(server_->http_port()), manifest_url, "package.bin.minisig", "", "",
+        ""};
+  }
+
   UpdaterSettings settings(const std::string& endpoint) const {
-    UpdaterSettings s;
-    s.endpoints = {endpoint};
-    s.pubkey = fixture("test.pub");
-    s.current_version = "0.5.4";
+    UpdaterSettings s = test_settings(endpoint, exe_);
     s.platform = "linux-x86_64";
-    s.executable = exe_;
     s.https.ca_file = server_->ca_file();
     return s;
   }
@@ -111,58 +100,16 @@ class UpdaterServer : public ::testing::Test {
 };
 
 TEST_F(UpdaterServer, CheckOffersOnlyANewerRelease) {
-  struct Case {
-    std::string endpoint;
-    std::optional<std::string> offered;  // nullopt: no update
-  };
-  const Case cases[] = {
-      {manifest_url("0.6.0"), "0.6.0"},
-      {manifest_url("0.5.5-rc.1"), "0.5.5-rc.1"},
-      {manifest_url("0.5.4"), std::nullopt},
-      {manifest_url("0.5.3"), std::nullopt},
-      {manifest_url("0.6.0", "package.bin", "package.bin.minisig", "&platform=windows-x86_64"), std::nullopt},
-      {base() + "/none", std::nullopt},
-      // A redirect that stays on HTTPS is followed.
-      {base() + "/redirect?to=%2Fmanifest.json%3Fversion%3D0.7.0%26package%3Dpackage.bin%26sig%3Dpackage.bin.minisig",
-       "0.7.0"},
-      // A relative one too, even with "://" in its query.
-      {base() + "/redirect?relative=1&to=%2Fmanifest.json%3Fversion%3D0.7.0%26package%3Dpackage.bin%26sig%3D"
-                "package.bin.minisig%26from%3Dhttps%3A%2F%2Fexample.test%2F",
-       "0.7.0"},
-  };
-  for (const auto& c : cases) {
-    Updater updater(settings(c.endpoint));
-    auto offer = updater.check();
-    ASSERT_TRUE(offer.has_value()) << c.endpoint << ": " << offer.error();
-    ASSERT_EQ(offer->has_value(), c.offered.has_value()) << c.endpoint;
-    if (c.offered) {
-      EXPECT_EQ((*offer)->version, *c.offered);
-      EXPECT_EQ((*offer)->current_version, "0.5.4");
-      EXPECT_EQ((*offer)->body, "Notas de la versión");
-      EXPECT_EQ((*offer)->date, "2026-12-01T10:00:00Z");
-    }
-  }
+  auto cases = offer_cases(pages());
+  // Only another platform's package.
+  cases.push_back(
+      {manifest_url("0.6.0", "package.bin", "package.bin.minisig", "&platform=windows-x86_64"), std::nullopt});
+  expect_offers(cases, [this](const std::string& endpoint) { return settings(endpoint); });
 }
 
 TEST_F(UpdaterServer, CheckFailsOnWhatItCannotTrust) {
-  struct Case {
-    std::string endpoint;
-    std::string error_start;
-  };
-  const Case cases[] = {
-      {base() + "/bad.json", "El manifiesto de actualización no es válido: no es JSON"},
-      {manifest_url("0.6.0", "package.bin", "package.bin.minisig", "&scheme=http"),
-       "La dirección del paquete no es HTTPS: http://127.0.0.1:"},
-      {base() + "/redirect?scheme=http&to=%2Fnone", "No se pudo descargar " + base() + "/redirect"},
-      {"http://127.0.0.1:" + std::to_string(server_->http_port()) + "/none", "La dirección no es HTTPS: http://127.0.0.1:"},
-      {base() + "/missing", "No se pudo descargar " + base() + "/missing: "},
-  };
-  for (const auto& c : cases) {
-    Updater updater(settings(c.endpoint));
-    auto offer = updater.check();
-    ASSERT_FALSE(offer.has_value()) << c.endpoint;
-    EXPECT_EQ(offer.error().rfind(c.error_start, 0), 0u) << offer.error();
-  }
+  expect_refused_checks(refused_check_cases(pages()),
+                        [this](const std::string& endpoint) { return settings(endpoint); });
 }
 
 TEST_F(UpdaterServer, CertificateIsAlwaysVerified) {
@@ -203,52 +150,18 @@ TEST_F(UpdaterServer, LegacySignatureAndUnannouncedLengthInstallToo) {
 }
 
 TEST_F(UpdaterServer, AFailedDownloadOrCheckInstallsNothing) {
-  struct Case {
-    std::string endpoint;
-    std::string error_start;
-    uint64_t max_bytes = uint64_t(512) << 20;
-    std::chrono::seconds total_timeout{1800};
-    std::chrono::seconds stall_timeout{60};
-  };
-  const Case cases[] = {
-      {manifest_url("0.6.0", "package.tampered.bin"), "La firma del paquete no es válida."},
-      // The legacy form is checked in memory: a larger package is not even downloaded whole.
-      {manifest_url("0.6.0", "x", "package.bin.legacy.minisig", "&package_path=%2Fbig%2F5242880"),
-       "La respuesta de " + base() + "/big/5242880 supera el tamaño máximo de 4194304 bytes."},
-      // /slow sends about 1,000 bytes a second: below the package's minimum rate (checked here
-      // over 1 s instead of a minute).
-      {manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
-       "No se pudo descargar " + base() + "/slow/package.bin: ", uint64_t(512) << 20, std::chrono::seconds(1800),
-       std::chrono::seconds(1)},
-      {manifest_url("0.6.0", "package.truncated.bin"), "La firma del paquete no es válida."},
-      {manifest_url("0.6.0", "package.bin", "package.bin.other-key.minisig"), "El paquete está firmado con otra clave."},
-      {manifest_url("0.6.0", "package.bin", "tampered-comment.minisig"),
-       "La firma del comentario de confianza no es válida."},
-      {manifest_url("0.6.0", "x", "package.bin.minisig",
-                    "&package_path=%2Fredirect%3Fscheme%3Dhttp%26to%3D%252Ffiles%252Fpackage.bin"),
-       "No se pudo descargar " + base() + "/redirect"},
-      {manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Ffiles%2Fmissing.bin"),
-       "No se pudo descargar " + base() + "/files/missing.bin"},
-      {manifest_url("0.6.0"), "La respuesta de " + base() + "/files/package.bin supera el tamaño máximo de 100 bytes.",
-       100},
-      // /slow takes about 3 s in all: the time bound ends it.
-      {manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
-       "No se pudo descargar " + base() + "/slow/package.bin: ", uint64_t(512) << 20, std::chrono::seconds(1)},
-  };
-  for (const auto& c : cases) {
-    auto s = settings(c.endpoint);
-    s.package_limits.max_bytes = c.max_bytes;
-    s.package_limits.total_timeout = c.total_timeout;
-    s.package_limits.stall_timeout = c.stall_timeout;
-    Updater updater(s);
-    auto offer = updater.check();
-    ASSERT_TRUE(offer && *offer) << c.endpoint;
-    Recorded r;
-    auto installed = updater.download_and_install((*offer)->rid, recorder(r));
-    ASSERT_FALSE(installed.has_value()) << c.endpoint;
-    EXPECT_EQ(installed.error().rfind(c.error_start, 0), 0u) << installed.error();
-    expect_nothing_installed();
-  }
+  auto cases = failed_download_cases(pages());
+  // The legacy form is checked in memory: a larger package is not even downloaded whole.
+  cases.push_back({manifest_url("0.6.0", "x", "package.bin.legacy.minisig", "&package_path=%2Fbig%2F5242880"),
+                   "La respuesta de " + base() + "/big/5242880 supera el tamaño máximo de 4194304 bytes."});
+  // /slow sends about 1,000 bytes a second: below the package's minimum rate (checked here
+  // over 1 s instead of a minute).
+  cases.push_back({manifest_url("0.6.0", "x", "package.bin.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
+                   "No se pudo descargar " + base() + "/slow/package.bin: ", uint64_t(512) << 20,
+                   std::chrono::seconds(1800), std::chrono::seconds(1)});
+  expect_failed_downloads(
+      cases, [this](const std::string& endpoint) { return settings(endpoint); },
+      [this](const std::string&) { expect_nothing_installed(); });
 }
 
 // The manifest's version is not signed; the trusted comment "velmo <version> <platform>" is. Every

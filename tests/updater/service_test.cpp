@@ -28,8 +28,8 @@ struct Answer {
   std::condition_variable done;
   std::optional<std::pair<bool, std::string>> value;
 
-  std::shared_ptr<AnswerChannel> channel() {
-    return std::make_shared<AnswerChannel>([this](bool ok, std::string text) {
+  std::shared_ptr<shell::AnswerChannel> channel() {
+    return std::make_shared<shell::AnswerChannel>([this](bool ok, std::string text) {
       std::lock_guard lock(mutex);
       value = {ok, std::move(text)};
       done.notify_all();

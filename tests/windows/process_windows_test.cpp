@@ -4,10 +4,10 @@
 #include <atomic>
 #include <fstream>
 
-#include "platform/process.hpp"
+#include "platform/os/process.hpp"
 #include "windows_test_support.hpp"
 
-namespace velmo::platform {
+namespace velmo::os {
 namespace {
 
 using namespace std::chrono_literals;
@@ -218,4 +218,4 @@ TEST(WindowsProcess, NotAProgramGivesTheSystemText) {
 }
 
 }  // namespace
-}  // namespace velmo::platform
+}  // namespace velmo::os

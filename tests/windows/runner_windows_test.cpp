@@ -16,12 +16,12 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = windows_test::fs;
+using os::utf8_from_path;
 using windows_test::fake_svn;
 using windows_test::read_bytes;
 using windows_test::ScopedEnv;
 using windows_test::split_nul;
 using windows_test::TempFolder;
-using platform::utf8_from_path;
 
 class WindowsRunner : public ::testing::Test {
  protected:
@@ -55,7 +55,7 @@ TEST_F(WindowsRunner, TheShippedSvnExeComesFirst) {
   fs::path shipped = ship_fake_svn();
   auto candidates = svn_candidates();
   ASSERT_EQ(candidates.size(), 2u);
-  EXPECT_TRUE(fs::equivalent(platform::path_from_utf8(candidates[0]), shipped)) << candidates[0];
+  EXPECT_TRUE(fs::equivalent(os::path_from_utf8(candidates[0]), shipped)) << candidates[0];
   EXPECT_EQ(candidates[1], "svn");
   fake_env({{"FAKE_SVN_OUT", "1.14.2\r\n"}});
   EXPECT_EQ(svn_check().value_or("failed"), "1.14.2");
@@ -65,7 +65,7 @@ TEST_F(WindowsRunner, AShippedSvnUnderANonAsciiFolderIsFound) {
   fs::path shipped = ship_fake_svn(L"Programas de Jos\u00e9 \u65e5\u672c");
   auto candidates = svn_candidates();
   ASSERT_EQ(candidates.size(), 2u);
-  EXPECT_TRUE(fs::equivalent(platform::path_from_utf8(candidates[0]), shipped));
+  EXPECT_TRUE(fs::equivalent(os::path_from_utf8(candidates[0]), shipped));
   fake_env({{"FAKE_SVN_OUT", "1.14.2\n"}});
   EXPECT_EQ(svn_check().value_or("failed"), "1.14.2");
 }
@@ -154,7 +154,7 @@ TEST_F(WindowsRunner, PathsBeyondOneCommandLineGoThroughATargetsFile) {
   EXPECT_EQ(args[1], "--targets");
   EXPECT_EQ(std::vector<std::string>(args.begin() + 3, args.end()), expected_tail);
   EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".targets")), listed);
-  EXPECT_FALSE(fs::exists(platform::path_from_utf8(args[2])));  // removed after the run
+  EXPECT_FALSE(fs::exists(os::path_from_utf8(args[2])));  // removed after the run
 }
 
 TEST_F(WindowsRunner, WithoutPasswordStandardInputIsEmpty) {

@@ -3,10 +3,10 @@
 
 #include <fstream>
 
-#include "platform/process.hpp"
+#include "platform/os/process.hpp"
 #include "windows_test_support.hpp"
 
-namespace velmo::platform {
+namespace velmo::os {
 namespace {
 
 using namespace std::chrono_literals;
@@ -18,7 +18,7 @@ using windows_test::split_nul;
 using windows_test::TempFolder;
 
 bool same_file(const std::string& found, const fs::path& expected) {
-  return fs::equivalent(platform::path_from_utf8(found), expected);
+  return fs::equivalent(os::path_from_utf8(found), expected);
 }
 
 TEST(WindowsSearch, FindsABareNameOnPathWithExeAdded) {
@@ -132,4 +132,4 @@ TEST(WindowsTool, StartFailures) {
 }
 
 }  // namespace
-}  // namespace velmo::platform
+}  // namespace velmo::os

@@ -16,7 +16,7 @@ namespace {
 class ProgressService final : public shell::Service {
  public:
   std::string_view plugin() const override { return "updater"; }
-  bool handle(std::string_view command, nlohmann::json args, std::shared_ptr<AnswerChannel> answer,
+  bool handle(std::string_view command, nlohmann::json args, std::shared_ptr<shell::AnswerChannel> answer,
               shell::Host& host) override {
     if (command != "download_and_install") return false;
     auto channel = host.channel(args.is_object() && args.contains("onEvent") ? args["onEvent"] : nlohmann::json());

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "svn/local_files.hpp"
+#include "lib/local_files.hpp"
 #include "windows_test_support.hpp"
 
 namespace velmo::svn {
@@ -12,9 +12,9 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = windows_test::fs;
+using os::utf8_from_path;
 using windows_test::ScopedEnv;
 using windows_test::TempFolder;
-using platform::utf8_from_path;
 
 TEST(WindowsOpenInTool, HandsThePathOverAsOneArgument) {
   TempFolder temp;

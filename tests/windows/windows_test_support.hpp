@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/utf8_path.hpp"
+#include "platform/os/utf8_path.hpp"
 
 namespace velmo::windows_test {
 

@@ -11,8 +11,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using velmo::os::utf8_from_path;
 using velmo::windows_test::TempFolder;
-using velmo::platform::utf8_from_path;
 
 void write(const fs::path& path, const std::string& content) {
   fs::create_directories(path.parent_path());

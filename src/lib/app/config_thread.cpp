@@ -6,7 +6,7 @@
 #include <optional>
 #include <pthread.h>
 
-#include "platform/os_error.hpp"
+#include "platform/os/os_error.hpp"
 
 namespace velmo::app {
 namespace {
@@ -42,7 +42,7 @@ std::expected<shell::AppContext, ConfigThreadError> run_on_config_thread(std::fu
   pthread_t thread;
   if (rc == 0) rc = pthread_create(&thread, &attr, &thread_main, &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0) return std::unexpected(ConfigThreadError{ConfigThreadFailure::not_started, os_error_text(rc)});
+  if (rc != 0) return std::unexpected(ConfigThreadError{ConfigThreadFailure::not_started, os::os_error_text(rc)});
   pthread_join(thread, nullptr);
   if (!job.result) return std::unexpected(ConfigThreadError{ConfigThreadFailure::faulted, {}});
   return std::move(*job.result);

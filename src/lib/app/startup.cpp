@@ -15,7 +15,7 @@
 #include "lib/app/platform_services.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/task_pool.hpp"
-#include "platform/process.hpp"
+#include "platform/os/process.hpp"
 #include "svn/runner.hpp"
 
 namespace velmo::app {
@@ -58,10 +58,10 @@ void run_with(std::function<shell::AppContext()> build) {
   // The pool lives as long as the process: run never returns, and at exit running commands are
   // left to end with the process, unanswered.
   auto pool = std::make_shared<TaskPool>(TaskPool::default_size(), TaskPool::OnDestroy::abandon);
-  description.dispatcher([pool](Invocation invocation) { return invoke_handler(std::move(invocation), *pool); });
+  description.dispatcher([pool](shell::Invocation invocation) { return invoke_handler(std::move(invocation), *pool); });
   // Commands still running are left unanswered, but the svn they started must not outlive the
   // application (in its own session it would go on, possibly hung on a server, for good).
-  description.on_exit([] { platform::end_running_children(); });
+  description.on_exit([] { os::end_running_children(); });
 
   auto context = run_on_config_thread(std::move(build));
   if (!context) {

@@ -10,52 +10,52 @@ namespace velmo::commands {
 // svn client and credentials
 Answer invoke_svn_check();
 Answer invoke_svn_install();
-Answer invoke_svn_set_credentials(InvokeArgs& args);
+Answer invoke_svn_set_credentials(shell::InvokeArgs& args);
 Answer invoke_svn_auth_list();
-Answer invoke_svn_auth_show(InvokeArgs& args);
-Answer invoke_svn_auth_remove(InvokeArgs& args);
+Answer invoke_svn_auth_show(shell::InvokeArgs& args);
+Answer invoke_svn_auth_remove(shell::InvokeArgs& args);
+Answer invoke_svn_login(shell::InvokeArgs& args);
 
 // working-copy changes and local files
-Answer invoke_svn_commit(InvokeArgs& args);
-Answer invoke_svn_delete(InvokeArgs& args);
-Answer invoke_svn_add(InvokeArgs& args);
-Answer invoke_svn_revert(InvokeArgs& args);
-Answer invoke_svn_resolve(InvokeArgs& args);
-Answer invoke_svn_lock(InvokeArgs& args);
-Answer invoke_svn_unlock(InvokeArgs& args);
-Answer invoke_svn_update(InvokeArgs& args);
-Answer invoke_svn_cleanup(InvokeArgs& args);
-Answer invoke_read_file(InvokeArgs& args);
-Answer invoke_open_in_tool(InvokeArgs& args);
+Answer invoke_svn_commit(shell::InvokeArgs& args);
+Answer invoke_svn_delete(shell::InvokeArgs& args);
+Answer invoke_svn_add(shell::InvokeArgs& args);
+Answer invoke_svn_revert(shell::InvokeArgs& args);
+Answer invoke_svn_resolve(shell::InvokeArgs& args);
+Answer invoke_svn_lock(shell::InvokeArgs& args);
+Answer invoke_svn_unlock(shell::InvokeArgs& args);
+Answer invoke_svn_update(shell::InvokeArgs& args);
+Answer invoke_svn_cleanup(shell::InvokeArgs& args);
+Answer invoke_read_file(shell::InvokeArgs& args);
+Answer invoke_open_in_tool(shell::InvokeArgs& args);
 
 // tree and repository operations
-Answer invoke_svn_checkout(InvokeArgs& args);
-Answer invoke_svn_export(InvokeArgs& args);
-Answer invoke_svn_switch(InvokeArgs& args);
-Answer invoke_svn_merge(InvokeArgs& args);
-Answer invoke_svn_set_depth(InvokeArgs& args);
-Answer invoke_svn_copy(InvokeArgs& args);
-Answer invoke_svn_propset(InvokeArgs& args);
-Answer invoke_svn_propdel(InvokeArgs& args);
-Answer invoke_svn_apply_patch(InvokeArgs& args);
-Answer invoke_svn_create_patch(InvokeArgs& args);
+Answer invoke_svn_checkout(shell::InvokeArgs& args);
+Answer invoke_svn_export(shell::InvokeArgs& args);
+Answer invoke_svn_switch(shell::InvokeArgs& args);
+Answer invoke_svn_merge(shell::InvokeArgs& args);
+Answer invoke_svn_set_depth(shell::InvokeArgs& args);
+Answer invoke_svn_copy(shell::InvokeArgs& args);
+Answer invoke_svn_propset(shell::InvokeArgs& args);
+Answer invoke_svn_propdel(shell::InvokeArgs& args);
+Answer invoke_svn_apply_patch(shell::InvokeArgs& args);
+Answer invoke_svn_create_patch(shell::InvokeArgs& args);
 
 // queries
-Answer invoke_svn_status(InvokeArgs& args);
-Answer invoke_svn_info(InvokeArgs& args);
-Answer invoke_svn_list(InvokeArgs& args);
-Answer invoke_svn_log(InvokeArgs& args);
-Answer invoke_svn_cat(InvokeArgs& args);
-Answer invoke_svn_blame(InvokeArgs& args);
-Answer invoke_svn_proplist(InvokeArgs& args);
-Answer invoke_svn_diff_revs(InvokeArgs& args);
-Answer invoke_svn_diff_change(InvokeArgs& args);
-Answer invoke_svn_login(InvokeArgs& args);
+Answer invoke_svn_status(shell::InvokeArgs& args);
+Answer invoke_svn_info(shell::InvokeArgs& args);
+Answer invoke_svn_list(shell::InvokeArgs& args);
+Answer invoke_svn_log(shell::InvokeArgs& args);
+Answer invoke_svn_cat(shell::InvokeArgs& args);
+Answer invoke_svn_blame(shell::InvokeArgs& args);
+Answer invoke_svn_proplist(shell::InvokeArgs& args);
+Answer invoke_svn_diff_revs(shell::InvokeArgs& args);
+Answer invoke_svn_diff_change(shell::InvokeArgs& args);
 
 // plugin workflow
-Answer invoke_wp_inspect(InvokeArgs& args);
-Answer invoke_wp_sync_plan(InvokeArgs& args);
-Answer invoke_wp_sync_apply(InvokeArgs& args);
-Answer invoke_wp_drop_local_tag(InvokeArgs& args);
+Answer invoke_wp_inspect(shell::InvokeArgs& args);
+Answer invoke_wp_sync_plan(shell::InvokeArgs& args);
+Answer invoke_wp_sync_apply(shell::InvokeArgs& args);
+Answer invoke_wp_drop_local_tag(shell::InvokeArgs& args);
 
 }  // namespace velmo::commands

@@ -6,28 +6,28 @@
 
 namespace velmo::commands {
 
-Answer invoke_svn_status(InvokeArgs& args) {
+Answer invoke_svn_status(shell::InvokeArgs& args) {
   ArgReader in("svn_status", args);
   auto path = in.text("path");
   if (!in.ok()) return std::unexpected(in.error());
   return answer_with(svn::svn_status(std::move(path)), status_items_body);
 }
 
-Answer invoke_svn_info(InvokeArgs& args) {
+Answer invoke_svn_info(shell::InvokeArgs& args) {
   ArgReader in("svn_info", args);
   auto path = in.text("path");
   if (!in.ok()) return std::unexpected(in.error());
   return answer_with(svn::svn_info(std::move(path)), wc_info_body);
 }
 
-Answer invoke_svn_list(InvokeArgs& args) {
+Answer invoke_svn_list(shell::InvokeArgs& args) {
   ArgReader in("svn_list", args);
   auto target = in.text("target");
   if (!in.ok()) return std::unexpected(in.error());
   return answer_with(svn::svn_list(std::move(target)), list_entries_body);
 }
 
-Answer invoke_svn_log(InvokeArgs& args) {
+Answer invoke_svn_log(shell::InvokeArgs& args) {
   ArgReader in("svn_log", args);
   auto path = in.text("path");
   auto limit = in.u32("limit");
@@ -35,7 +35,7 @@ Answer invoke_svn_log(InvokeArgs& args) {
   return answer_with(svn::svn_log(std::move(path), limit), log_entries_body);
 }
 
-Answer invoke_svn_cat(InvokeArgs& args) {
+Answer invoke_svn_cat(shell::InvokeArgs& args) {
   ArgReader in("svn_cat", args);
   auto target = in.text("target");
   auto rev = in.optional_text("rev");
@@ -46,21 +46,21 @@ Answer invoke_svn_cat(InvokeArgs& args) {
   return answer_text(svn::svn_cat(std::move(target), std::move(rev)));
 }
 
-Answer invoke_svn_blame(InvokeArgs& args) {
+Answer invoke_svn_blame(shell::InvokeArgs& args) {
   ArgReader in("svn_blame", args);
   auto target = in.text("target");
   if (!in.ok()) return std::unexpected(in.error());
   return answer_with(svn::svn_blame(std::move(target)), blame_lines_body);
 }
 
-Answer invoke_svn_proplist(InvokeArgs& args) {
+Answer invoke_svn_proplist(shell::InvokeArgs& args) {
   ArgReader in("svn_proplist", args);
   auto path = in.text("path");
   if (!in.ok()) return std::unexpected(in.error());
   return answer_with(svn::svn_proplist(std::move(path)), prop_entries_body);
 }
 
-Answer invoke_svn_diff_revs(InvokeArgs& args) {
+Answer invoke_svn_diff_revs(shell::InvokeArgs& args) {
   ArgReader in("svn_diff_revs", args);
   auto target = in.text("target");
   auto from = in.text("from");
@@ -69,21 +69,12 @@ Answer invoke_svn_diff_revs(InvokeArgs& args) {
   return answer_text(svn::svn_diff_revs(std::move(target), std::move(from), std::move(to)));
 }
 
-Answer invoke_svn_diff_change(InvokeArgs& args) {
+Answer invoke_svn_diff_change(shell::InvokeArgs& args) {
   ArgReader in("svn_diff_change", args);
   auto target = in.text("target");
   auto rev = in.text("rev");
   if (!in.ok()) return std::unexpected(in.error());
   return answer_text(svn::svn_diff_change(std::move(target), std::move(rev)));
-}
-
-Answer invoke_svn_login(InvokeArgs& args) {
-  ArgReader in("svn_login", args);
-  auto url = in.text("url");
-  auto username = in.text("username");
-  auto password = in.text("password");
-  if (!in.ok()) return std::unexpected(in.error());
-  return answer_text(svn::svn_login(std::move(url), std::move(username), std::move(password)));
 }
 
 }  // namespace velmo::commands

@@ -5,7 +5,7 @@
 
 namespace velmo::commands {
 
-Answer invoke_svn_checkout(InvokeArgs& args) {
+Answer invoke_svn_checkout(shell::InvokeArgs& args) {
   ArgReader in("svn_checkout", args);
   auto url = in.text("url");
   auto dir = in.text("dir");
@@ -17,7 +17,7 @@ Answer invoke_svn_checkout(InvokeArgs& args) {
                                        std::move(depth)));
 }
 
-Answer invoke_svn_export(InvokeArgs& args) {
+Answer invoke_svn_export(shell::InvokeArgs& args) {
   ArgReader in("svn_export", args);
   auto src = in.text("src");
   auto dst = in.text("dst");
@@ -25,7 +25,7 @@ Answer invoke_svn_export(InvokeArgs& args) {
   return answer_text(svn::svn_export(std::move(src), std::move(dst)));
 }
 
-Answer invoke_svn_switch(InvokeArgs& args) {
+Answer invoke_svn_switch(shell::InvokeArgs& args) {
   ArgReader in("svn_switch", args);
   auto url = in.text("url");
   auto path = in.text("path");
@@ -33,7 +33,7 @@ Answer invoke_svn_switch(InvokeArgs& args) {
   return answer_text(svn::svn_switch(std::move(url), std::move(path)));
 }
 
-Answer invoke_svn_merge(InvokeArgs& args) {
+Answer invoke_svn_merge(shell::InvokeArgs& args) {
   ArgReader in("svn_merge", args);
   auto source = in.text("source");
   auto path = in.text("path");
@@ -43,7 +43,7 @@ Answer invoke_svn_merge(InvokeArgs& args) {
   return answer_text(svn::svn_merge(std::move(source), std::move(path), std::move(revisions), preview));
 }
 
-Answer invoke_svn_set_depth(InvokeArgs& args) {
+Answer invoke_svn_set_depth(shell::InvokeArgs& args) {
   ArgReader in("svn_set_depth", args);
   auto path = in.text("path");
   auto depth = in.text("depth");
@@ -51,7 +51,7 @@ Answer invoke_svn_set_depth(InvokeArgs& args) {
   return answer_text(svn::svn_set_depth(std::move(path), std::move(depth)));
 }
 
-Answer invoke_svn_copy(InvokeArgs& args) {
+Answer invoke_svn_copy(shell::InvokeArgs& args) {
   ArgReader in("svn_copy", args);
   auto src = in.text("src");
   auto dst = in.text("dst");
@@ -60,7 +60,7 @@ Answer invoke_svn_copy(InvokeArgs& args) {
   return answer_text(svn::svn_copy(std::move(src), std::move(dst), std::move(message)));
 }
 
-Answer invoke_svn_propset(InvokeArgs& args) {
+Answer invoke_svn_propset(shell::InvokeArgs& args) {
   ArgReader in("svn_propset", args);
   auto path = in.text("path");
   auto name = in.text("name");
@@ -69,7 +69,7 @@ Answer invoke_svn_propset(InvokeArgs& args) {
   return answer_text(svn::svn_propset(std::move(path), std::move(name), std::move(value)));
 }
 
-Answer invoke_svn_propdel(InvokeArgs& args) {
+Answer invoke_svn_propdel(shell::InvokeArgs& args) {
   ArgReader in("svn_propdel", args);
   auto path = in.text("path");
   auto name = in.text("name");
@@ -77,7 +77,7 @@ Answer invoke_svn_propdel(InvokeArgs& args) {
   return answer_text(svn::svn_propdel(std::move(path), std::move(name)));
 }
 
-Answer invoke_svn_apply_patch(InvokeArgs& args) {
+Answer invoke_svn_apply_patch(shell::InvokeArgs& args) {
   ArgReader in("svn_apply_patch", args);
   auto patch_file = in.text("patchFile");
   auto wc = in.text("wc");
@@ -85,7 +85,7 @@ Answer invoke_svn_apply_patch(InvokeArgs& args) {
   return answer_text(svn::svn_apply_patch(std::move(patch_file), std::move(wc)));
 }
 
-Answer invoke_svn_create_patch(InvokeArgs& args) {
+Answer invoke_svn_create_patch(shell::InvokeArgs& args) {
   ArgReader in("svn_create_patch", args);
   auto target = in.text("target");
   auto out_file = in.text("outFile");

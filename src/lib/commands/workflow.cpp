@@ -8,7 +8,7 @@
 
 namespace velmo::commands {
 
-Answer invoke_wp_inspect(InvokeArgs& args) {
+Answer invoke_wp_inspect(shell::InvokeArgs& args) {
   ArgReader in("wp_inspect", args);
   auto source_dir = in.text("sourceDir");
   auto assets_dir = in.text("assetsDir");
@@ -18,7 +18,7 @@ Answer invoke_wp_inspect(InvokeArgs& args) {
                      wp::plugin_inspection_to_json);
 }
 
-Answer invoke_wp_sync_plan(InvokeArgs& args) {
+Answer invoke_wp_sync_plan(shell::InvokeArgs& args) {
   ArgReader in("wp_sync_plan", args);
   auto source_dir = in.text("sourceDir");
   auto trunk_dir = in.text("trunkDir");
@@ -26,7 +26,7 @@ Answer invoke_wp_sync_plan(InvokeArgs& args) {
   return answer_with(wp::wp_sync_plan(std::move(source_dir), std::move(trunk_dir)), wp::sync_plan_to_json);
 }
 
-Answer invoke_wp_sync_apply(InvokeArgs& args) {
+Answer invoke_wp_sync_apply(shell::InvokeArgs& args) {
   ArgReader in("wp_sync_apply", args);
   auto source_dir = in.text("sourceDir");
   auto trunk_dir = in.text("trunkDir");
@@ -35,7 +35,7 @@ Answer invoke_wp_sync_apply(InvokeArgs& args) {
   return answer_text_list(wp::wp_sync_apply(std::move(source_dir), std::move(trunk_dir), std::move(plan)));
 }
 
-Answer invoke_wp_drop_local_tag(InvokeArgs& args) {
+Answer invoke_wp_drop_local_tag(shell::InvokeArgs& args) {
   ArgReader in("wp_drop_local_tag", args);
   auto wc_dir = in.text("wcDir");
   auto tag = in.text("tag");

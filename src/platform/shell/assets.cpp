@@ -7,7 +7,7 @@
 
 #include <brotli/decode.h>
 
-#include "platform/text.hpp"
+#include "platform/common/text.hpp"
 
 namespace velmo::shell {
 
@@ -99,7 +99,7 @@ std::string decode_request_path(std::string_view path) {
     }
     bytes.push_back(path[i]);
   }
-  return decode_utf8_lossy(std::move(bytes));
+  return common::decode_utf8_lossy(std::move(bytes));
 }
 
 std::string content_type_for(std::string_view path, std::string_view content) {

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace velmo {
+namespace velmo::shell {
 
 // A body the page sent as raw bytes instead of JSON.
 struct RawBytes {
@@ -50,4 +50,4 @@ struct Invocation {
   std::shared_ptr<AnswerChannel> channel;
 };
 
-}  // namespace velmo
+}  // namespace velmo::shell

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <limits>
 
-#include "platform/json_read.hpp"
-#include "platform/json_writer.hpp"
-#include "platform/text.hpp"
+#include "platform/common/json_read.hpp"
+#include "platform/common/json_writer.hpp"
+#include "platform/common/text.hpp"
 
 namespace velmo::shell {
 
@@ -42,7 +42,7 @@ void ProgressChannel::end() {
 }
 
 std::expected<PageMessage, std::string> parse_page_message(std::string_view text) {
-  json message = parse_json_text(text);
+  json message = common::parse_json_text(text);
   if (message.is_discarded() || !message.is_object() || !message.contains("kind") || !message["kind"].is_string())
     return std::unexpected("malformed message from the page");
   const auto& kind = message["kind"].get_ref<const std::string&>();
@@ -94,9 +94,9 @@ bool CallRouter::caller_allowed(std::string_view window, std::string_view page_u
 }
 
 bool CallRouter::answer_core(std::string_view name, AnswerChannel& answer) {
-  if (name == "plugin:app|version") return answer.resolve(json_string(context_.package.version.text())), true;
-  if (name == "plugin:app|name") return answer.resolve(json_string(context_.package.name)), true;
-  if (name == "plugin:app|identifier") return answer.resolve(json_string(context_.identifier)), true;
+  if (name == "plugin:app|version") return answer.resolve(common::json_string(context_.package.version.text())), true;
+  if (name == "plugin:app|name") return answer.resolve(common::json_string(context_.package.name)), true;
+  if (name == "plugin:app|identifier") return answer.resolve(common::json_string(context_.identifier)), true;
   return false;
 }
 
@@ -104,16 +104,16 @@ void CallRouter::route(InvokeMessage call, std::shared_ptr<AnswerChannel> answer
                        std::string_view page_url, Host& host) {
   const std::string name = call.name;
   if (!caller_allowed(window, page_url)) {
-    answer->reject(json_string(format_template("Command {} not allowed from this page", {name})));
+    answer->reject(common::json_string(common::format_template("Command {} not allowed from this page", {name})));
     return;
   }
   if (std::string_view(name).substr(0, kPluginPrefix.size()) != kPluginPrefix) {
     if (!dispatcher_ || !dispatcher_(Invocation{call.name, std::move(call.args), answer}))
-      answer->reject(json_string(format_template("Command {} not found", {name})));
+      answer->reject(common::json_string(common::format_template("Command {} not found", {name})));
     return;
   }
   if (!context_.permissions.allows(name, window)) {
-    answer->reject(json_string(format_template("Command {} not allowed", {name})));
+    answer->reject(common::json_string(common::format_template("Command {} not allowed", {name})));
     return;
   }
   if (answer_core(name, *answer)) return;
@@ -125,7 +125,7 @@ void CallRouter::route(InvokeMessage call, std::shared_ptr<AnswerChannel> answer
     for (auto& service : services_)
       if (service->plugin() == plugin && service->handle(command, std::move(call.args), answer, host)) return;
   }
-  answer->reject(json_string(format_template("Command {} not found", {name})));
+  answer->reject(common::json_string(common::format_template("Command {} not found", {name})));
 }
 
 }  // namespace velmo::shell

@@ -1,19 +1,19 @@
 #include "platform/shell/services.hpp"
 
-#include "platform/json_writer.hpp"
-#include "platform/text.hpp"
+#include "platform/common/json_writer.hpp"
+#include "platform/common/text.hpp"
 
 namespace velmo::shell {
 namespace {
 
 using nlohmann::json;
 
-void reject_text(AnswerChannel& answer, std::string_view text) { answer.reject(json_string(text)); }
+void reject_text(AnswerChannel& answer, std::string_view text) { answer.reject(common::json_string(text)); }
 
 std::string path_answer(const std::vector<std::string>& chosen, bool multiple) {
   if (chosen.empty()) return "null";
-  if (!multiple) return json_string(chosen.front());
-  JsonWriter w;
+  if (!multiple) return common::json_string(chosen.front());
+  common::JsonWriter w;
   w.string_array(chosen);
   return std::move(w).take();
 }
@@ -36,7 +36,7 @@ class OpenerService final : public Service {
     // space that ends the handler's quoted argument.
     const auto canonical = permitted_url(url, host.context().opener_scope);
     if (!canonical) {
-      reject_text(*answer, format_template("Not allowed to open url {}", {url}));
+      reject_text(*answer, common::format_template("Not allowed to open url {}", {url}));
       return true;
     }
     if (auto opened = host.open_with_system(*canonical); !opened) {
@@ -63,7 +63,8 @@ class DialogService final : public Service {
     json options = args.is_object() && args.contains("options") ? args["options"] : json::object();
     if (options.is_null()) options = json::object();
     if (!options.is_object()) {
-      reject_text(*answer, format_template("invalid args `options` for command `{}`: expected an object", {command}));
+      reject_text(*answer,
+                  common::format_template("invalid args `options` for command `{}`: expected an object", {command}));
       return true;
     }
     auto flag = [&](const char* key) { return options.contains(key) && options[key].is_boolean() && options[key].get<bool>(); };

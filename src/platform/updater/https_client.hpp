@@ -1,7 +1,7 @@
 #pragma once
 // HTTPS requests for the updater: https only, redirects included; certificate and host name
-// always verified; bounded in time and in size. On Linux with libcurl (https_client_posix.cpp;
-// proxy variables are honoured), on Windows with the system's WinHTTP (https_client_windows.cpp;
+// always verified; bounded in time and in size. On Linux with libcurl (https_fetch_posix.cpp;
+// proxy variables are honoured), on Windows with the system's WinHTTP (https_fetch_windows.cpp;
 // the system's proxy settings and trusted roots).
 #include <chrono>
 #include <cstdint>

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/text.hpp"
+#include "platform/common/text.hpp"
 #include "platform/updater/semver.hpp"
 
 namespace velmo::updater {
 namespace {
 
 std::unexpected<std::string> bad_manifest(std::string_view why) {
-  return std::unexpected(format_template("El manifiesto de actualización no es válido: {}", {why}));
+  return std::unexpected(common::format_template("El manifiesto de actualización no es válido: {}", {why}));
 }
 
 // The manifest is read before anything is verified, so its shape is bounded: deeper values
@@ -88,7 +88,7 @@ std::expected<std::optional<Release>, std::string> select_release(const Manifest
   auto entry = manifest.platforms.find(std::string(platform));
   if (entry == manifest.platforms.end()) return std::optional<Release>();
   if (!is_https_url(entry->second.url))
-    return std::unexpected(format_template("La dirección del paquete no es HTTPS: {}", {entry->second.url}));
+    return std::unexpected(common::format_template("La dirección del paquete no es HTTPS: {}", {entry->second.url}));
   auto sig = parse_signature(entry->second.signature);
   if (!sig) return std::unexpected(sig.error());
   return std::optional<Release>(Release{manifest.version, manifest.notes, manifest.pub_date, entry->second.url,
@@ -98,8 +98,9 @@ std::expected<std::optional<Release>, std::string> select_release(const Manifest
 std::expected<void, std::string> check_signed_release(std::string_view trusted_comment, std::string_view offered_version,
                                                       std::string_view platform, std::string_view current_version) {
   auto mismatch = [&] {
-    return std::unexpected(format_template("La firma no corresponde a la versión ofrecida ({}). No se ha instalado nada.",
-                                           {std::string(offered_version)}));
+    return std::unexpected(
+        common::format_template("La firma no corresponde a la versión ofrecida ({}). No se ha instalado nada.",
+                                {std::string(offered_version)}));
   };
   const std::string expected = "velmo " + std::string(offered_version) + " " + std::string(platform);
   if (trusted_comment != expected) return mismatch();

@@ -5,7 +5,7 @@
 
 #include <sodium.h>
 
-#include "platform/text.hpp"
+#include "platform/common/text.hpp"
 
 namespace velmo::updater {
 namespace {
@@ -51,7 +51,7 @@ std::expected<std::vector<uint8_t>, std::string> decode_base64(std::string_view 
 // its untrusted comment. That base64 may come as `base64` writes it: wrapped at 76 columns and
 // ending in a line break.
 std::string unwrap_file_text(std::string_view text) {
-  std::string_view trimmed = trim_white_space(text);
+  std::string_view trimmed = common::trim_white_space(text);
   if (trimmed.starts_with(kUntrusted)) return std::string(trimmed);
   if (auto bytes = decode_base64(trimmed, "\r\n")) {
     std::string decoded(bytes->begin(), bytes->end());

@@ -23,9 +23,6 @@
 
 namespace velmo::updater {
 
-// The running executable's own path, symbolic links resolved.
-std::expected<std::filesystem::path, std::string> running_executable();
-
 // Removes what earlier installs left (on Windows the old executable that earlier versions renamed
 // aside, and staged velmo-update-*.msi files no install holds open any more; nothing on Linux).
 // Called once at start-up.

@@ -8,25 +8,18 @@
 #include <climits>
 #include <vector>
 
-#include "platform/os_error.hpp"
-#include "platform/text.hpp"
+#include "platform/common/text.hpp"
+#include "platform/os/os_error.hpp"
 
 namespace velmo::updater {
 namespace {
 
 std::unexpected<std::string> write_failure(const std::filesystem::path& path, int code) {
-  return std::unexpected(format_template("No se pudo escribir {}: {}", {path.string(), os_error_text(code)}));
+  return std::unexpected(
+      common::format_template("No se pudo escribir {}: {}", {path.string(), os::os_error_text(code)}));
 }
 
 }  // namespace
-
-std::expected<std::filesystem::path, std::string> running_executable() {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0)
-    return std::unexpected(format_template("No se pudo saber dónde está la aplicación: {}", {last_os_error_text()}));
-  return std::filesystem::path(std::string(buffer, size_t(n)));
-}
 
 void remove_update_leftovers(const std::filesystem::path&) {}
 
@@ -40,8 +33,8 @@ std::expected<StagedPackage, std::string> StagedPackage::create(const std::files
   int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     int code = errno;
-    return std::unexpected(format_template("No se puede escribir en la carpeta de la aplicación {}: {}",
-                                           {folder.string(), os_error_text(code)}));
+    return std::unexpected(common::format_template("No se puede escribir en la carpeta de la aplicación {}: {}",
+                                                   {folder.string(), os::os_error_text(code)}));
   }
   return StagedPackage(target, std::filesystem::path(name.data()), fd, std::string());
 }
@@ -87,7 +80,8 @@ std::expected<void, std::string> StagedPackage::verify(const PublicKey& key, con
     ssize_t n = pread(file_, buffer.data(), buffer.size(), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(format_template("No se pudo leer {}: {}", {path_.string(), last_os_error_text()}));
+      return std::unexpected(
+          common::format_template("No se pudo leer {}: {}", {path_.string(), os::last_os_error_text()}));
     }
     if (n == 0) break;
     check.update(std::string_view(buffer.data(), size_t(n)));
@@ -113,7 +107,8 @@ std::expected<InstallOutcome, std::string> StagedPackage::install() {
   file_ = kNoFile;
   if (rename(path_.c_str(), target_.c_str()) != 0) {
     int code = errno;
-    return std::unexpected(format_template("No se pudo reemplazar {}: {}", {target_.string(), os_error_text(code)}));
+    return std::unexpected(
+        common::format_template("No se pudo reemplazar {}: {}", {target_.string(), os::os_error_text(code)}));
   }
   path_.clear();
   // Make the rename itself durable.

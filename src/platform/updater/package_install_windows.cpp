@@ -5,12 +5,12 @@
 #include <random>
 #include <vector>
 
-#include "platform/os_error.hpp"
-#include "platform/text.hpp"
+#include "platform/common/text.hpp"
+#include "platform/os/os_error.hpp"
+#include "platform/os/utf8_path.hpp"
+#include "platform/os/windows_quote.hpp"
+#include "platform/os/windows_wide.hpp"
 #include "platform/updater/package_install.hpp"
-#include "platform/utf8_path.hpp"
-#include "platform/windows_quote.hpp"
-#include "platform/windows_wide.hpp"
 
 namespace velmo::updater {
 namespace {
@@ -24,10 +24,11 @@ constexpr uint32_t kInstallSuccessRebootInitiated = 1641;
 
 // Paths in messages and on the installer's command line as UTF-8 (path::string() would use the
 // ANSI code page).
-using platform::utf8_from_path;
+using os::utf8_from_path;
 
 std::unexpected<std::string> write_failure(const std::filesystem::path& path, DWORD code) {
-  return std::unexpected(format_template("No se pudo escribir {}: {}", {utf8_from_path(path), os_error_text(int(code))}));
+  return std::unexpected(
+      common::format_template("No se pudo escribir {}: {}", {utf8_from_path(path), os::os_error_text(int(code))}));
 }
 
 // What an install of an earlier version left beside the executable: the old executable it had
@@ -45,7 +46,8 @@ std::expected<std::filesystem::path, std::string> temp_folder() {
   wchar_t temp[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, temp);
   if (n == 0 || n > MAX_PATH)
-    return std::unexpected(format_template("No se encontró la carpeta temporal: {}", {last_os_error_text()}));
+    return std::unexpected(
+        common::format_template("No se encontró la carpeta temporal: {}", {os::last_os_error_text()}));
   return std::filesystem::path(std::wstring(temp, n));
 }
 
@@ -54,10 +56,10 @@ std::expected<std::filesystem::path, std::string> temp_folder() {
 // children that the application ends when it exits: whatever ends Velmo meanwhile, the install
 // runs to its end, and it never depends on Velmo to leave a startable velmo.exe.
 std::expected<uint32_t, std::string> run_installer(const std::string& program, const std::vector<std::string>& args) {
-  auto line = platform::windows_command_line(program, args);
+  auto line = os::windows_command_line(program, args);
   if (!line) return std::unexpected(line.error());
-  auto wide_line = platform::utf8_to_wide(*line);
-  auto wide_program = platform::utf8_to_wide(program);
+  auto wide_line = os::utf8_to_wide(*line);
+  auto wide_program = os::utf8_to_wide(program);
   if (!wide_line || !wide_program) return std::unexpected(std::string("el nombre no es UTF-8 válido"));
   std::vector<wchar_t> writable(wide_line->begin(), wide_line->end());
   writable.push_back(L'\0');
@@ -71,11 +73,11 @@ std::expected<uint32_t, std::string> run_installer(const std::string& program, c
     // A job that does not allow breaking away refuses the first form.
     if (started || GetLastError() != ERROR_ACCESS_DENIED) break;
   }
-  if (!started) return std::unexpected(last_os_error_text());
+  if (!started) return std::unexpected(os::last_os_error_text());
   CloseHandle(info.hThread);
   DWORD code = 0;
   bool ended = WaitForSingleObject(info.hProcess, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(info.hProcess, &code);
-  std::string failure = ended ? std::string() : last_os_error_text();
+  std::string failure = ended ? std::string() : os::last_os_error_text();
   CloseHandle(info.hProcess);
   if (!ended) return std::unexpected(failure);
   return uint32_t(code);
@@ -83,26 +85,17 @@ std::expected<uint32_t, std::string> run_installer(const std::string& program, c
 
 }  // namespace
 
-std::expected<std::filesystem::path, std::string> running_executable() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  while (true) {
-    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
-    if (n == 0)
-      return std::unexpected(format_template("No se pudo saber dónde está la aplicación: {}", {last_os_error_text()}));
-    if (n < buffer.size()) return std::filesystem::path(std::wstring(buffer.data(), n));
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 std::expected<std::pair<std::string, std::vector<std::string>>, std::string> installer_command(
     const std::filesystem::path& package, std::string_view install_mode) {
   if (install_mode != "passive")
-    return std::unexpected(format_template("El modo de instalación de Windows no es válido: {}", {install_mode}));
+    return std::unexpected(
+        common::format_template("El modo de instalación de Windows no es válido: {}", {install_mode}));
   wchar_t system[MAX_PATH];
   UINT n = GetSystemDirectoryW(system, MAX_PATH);
   if (n == 0 || n >= MAX_PATH)
-    return std::unexpected(format_template("No se encontró la carpeta del sistema: {}", {last_os_error_text()}));
-  std::string msiexec = platform::wide_to_utf8(std::wstring_view(system, n)) + "\\msiexec.exe";
+    return std::unexpected(
+        common::format_template("No se encontró la carpeta del sistema: {}", {os::last_os_error_text()}));
+  std::string msiexec = os::wide_to_utf8(std::wstring_view(system, n)) + "\\msiexec.exe";
   return std::pair{msiexec, std::vector<std::string>{"/i", utf8_from_path(package), "/passive", "/norestart"}};
 }
 
@@ -124,8 +117,8 @@ std::expected<StagedPackage, std::string> StagedPackage::create(const std::files
     last_error = GetLastError();
     if (last_error != ERROR_FILE_EXISTS && last_error != ERROR_ALREADY_EXISTS) break;
   }
-  return std::unexpected(format_template("No se puede escribir en la carpeta temporal {}: {}",
-                                         {utf8_from_path(folder), os_error_text(int(last_error))}));
+  return std::unexpected(common::format_template("No se puede escribir en la carpeta temporal {}: {}",
+                                                 {utf8_from_path(folder), os::os_error_text(int(last_error))}));
 }
 
 StagedPackage::StagedPackage(StagedPackage&& other) noexcept
@@ -167,14 +160,16 @@ std::expected<void, std::string> StagedPackage::verify(const PublicKey& key, con
                       nullptr);
   if (file_ == INVALID_HANDLE_VALUE) {
     file_ = kNoFile;
-    return std::unexpected(format_template("No se pudo leer {}: {}", {utf8_from_path(path_), last_os_error_text()}));
+    return std::unexpected(
+        common::format_template("No se pudo leer {}: {}", {utf8_from_path(path_), os::last_os_error_text()}));
   }
   SignatureCheck check(key, sig);
   std::vector<char> buffer(1 << 16);
   while (true) {
     DWORD n = 0;
     if (!ReadFile(file_, buffer.data(), DWORD(buffer.size()), &n, nullptr))
-      return std::unexpected(format_template("No se pudo leer {}: {}", {utf8_from_path(path_), last_os_error_text()}));
+      return std::unexpected(
+          common::format_template("No se pudo leer {}: {}", {utf8_from_path(path_), os::last_os_error_text()}));
     if (n == 0) break;
     check.update(std::string_view(buffer.data(), n));
   }
@@ -193,13 +188,14 @@ std::expected<InstallOutcome, std::string> StagedPackage::install() {
   // Velmo or to the installer. The staged file stays open (readers only) while the installer
   // reads it.
   auto code = run_installer(command->first, command->second);
-  if (!code) return std::unexpected(format_template("No se pudo iniciar el instalador: {}", {code.error()}));
+  if (!code) return std::unexpected(common::format_template("No se pudo iniciar el instalador: {}", {code.error()}));
   if (*code == kInstallSuccessRebootRequired || *code == kInstallSuccessRebootInitiated)
     return InstallOutcome::installed_after_windows_restart;
   if (*code != kInstallSuccess)
-    return std::unexpected(format_template("El instalador terminó con el código {}.", {std::to_string(*code)}));
+    return std::unexpected(common::format_template("El instalador terminó con el código {}.", {std::to_string(*code)}));
   if (GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES)
-    return std::unexpected(format_template("El instalador no dejó la aplicación en {}.", {utf8_from_path(target_)}));
+    return std::unexpected(
+        common::format_template("El instalador no dejó la aplicación en {}.", {utf8_from_path(target_)}));
   return InstallOutcome::installed;
 }
 

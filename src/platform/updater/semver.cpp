@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/text.hpp"
+#include "platform/common/text.hpp"
 
 namespace velmo::updater {
 namespace {
@@ -45,7 +45,7 @@ std::vector<std::string_view> split_dots(std::string_view s) {
 }  // namespace
 
 std::expected<SemVer, std::string> parse_semver(std::string_view text) {
-  auto fail = [&] { return std::unexpected(format_template("Versión no válida: {}", {std::string(text)})); };
+  auto fail = [&] { return std::unexpected(common::format_template("Versión no válida: {}", {std::string(text)})); };
   std::string_view s = text;
   if (!s.empty() && s[0] == 'v') s.remove_prefix(1);
   if (size_t plus = s.find('+'); plus != std::string_view::npos) {

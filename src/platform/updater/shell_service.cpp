@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "platform/json_writer.hpp"
+#include "platform/common/json_writer.hpp"
 #include "platform/updater/package_install.hpp"
 
 namespace velmo::updater {
@@ -10,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-void reject_text(AnswerChannel& answer, std::string_view text) { answer.reject(json_string(text)); }
+void reject_text(shell::AnswerChannel& answer, std::string_view text) { answer.reject(common::json_string(text)); }
 
 class UpdaterService final : public shell::Service {
  public:
@@ -32,7 +32,8 @@ class UpdaterService final : public shell::Service {
     return {};
   }
 
-  bool handle(std::string_view command, json args, std::shared_ptr<AnswerChannel> answer, shell::Host& host) override {
+  bool handle(std::string_view command, json args, std::shared_ptr<shell::AnswerChannel> answer,
+              shell::Host& host) override {
     if (command == "check") {
       std::thread([updater = updater_, answer] {
         auto offer = updater->check_json();

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/json_writer.hpp"
-#include "platform/os_error.hpp"
-#include "platform/text.hpp"
+#include "platform/common/json_writer.hpp"
+#include "platform/common/text.hpp"
+#include "platform/os/os_error.hpp"
+#include "platform/os/running_executable.hpp"
 
 namespace velmo::updater {
 
@@ -27,13 +28,13 @@ std::expected<UpdaterSettings, std::string> updater_settings_from_config(const n
       settings.windows_install_mode = mode->get<std::string>();
   }
   settings.current_version = std::move(current_version);
-  auto exe = running_executable();
+  auto exe = os::running_executable();
   if (exe) settings.executable = *exe;
   return settings;
 }
 
 std::string download_event_json(const DownloadEvent& event) {
-  JsonWriter w;
+  common::JsonWriter w;
   w.begin_object().key("event");
   switch (event.kind) {
     case DownloadEvent::Kind::started:
@@ -111,7 +112,8 @@ std::expected<InstallOutcome, std::string> Updater::download_and_install(
     if (auto it = releases_.find(rid); it != releases_.end()) release = it->second;
   }
   if (!release)
-    return std::unexpected(format_template("No hay ninguna actualización con el número {}.", {std::to_string(rid)}));
+    return std::unexpected(
+        common::format_template("No hay ninguna actualización con el número {}.", {std::to_string(rid)}));
   auto key = parse_public_key(settings_.pubkey);
   if (!key) return std::unexpected(key.error());
   if (settings_.executable.empty())

@@ -13,10 +13,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/process.hpp"
+#include "platform/os/process.hpp"
+#include "platform/os/running_executable.hpp"
+#include "platform/os/utf8_path.hpp"
 #include "platform/updater/package_install.hpp"
 #include "platform/updater/updater.hpp"
-#include "platform/utf8_path.hpp"
 
 using namespace velmo::updater;
 
@@ -38,7 +39,7 @@ bool installer_child_runs() {
 }  // namespace
 
 int main() {
-  if (auto self = running_executable()) remove_update_leftovers(*self);
+  if (auto self = velmo::os::running_executable()) remove_update_leftovers(*self);
   const char* endpoint = std::getenv("VELMO_TEST_UPDATER_ENDPOINT");
   const char* pubkey = std::getenv("VELMO_TEST_UPDATER_PUBKEY");
   if (!endpoint || !pubkey) {
@@ -64,7 +65,7 @@ int main() {
       while (!(updater.installing() && installer_child_runs())) Sleep(10);
       std::printf("ending during the install\n");
       std::fflush(nullptr);
-      velmo::platform::end_running_children();
+      velmo::os::end_running_children();
       ExitProcess(3);
     }).detach();
   }
@@ -81,8 +82,8 @@ int main() {
   }
   std::printf("installed\n");
   // The shell's restart: the executable at our own path again, then this process ends.
-  auto self = velmo::platform::utf8_from_path(settings->executable);
-  if (auto started = velmo::platform::spawn_detached(self, {"--restarted"}); !started) {
+  auto self = velmo::os::utf8_from_path(settings->executable);
+  if (auto started = velmo::os::spawn_detached(self, {"--restarted"}); !started) {
     std::fprintf(stderr, "restart: %s\n", started.error().c_str());
     return 1;
   }

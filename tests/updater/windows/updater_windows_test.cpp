@@ -13,22 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include "../failure_cases.hpp"
+#include "../fixture_files.hpp"
 #include "platform/updater/package_install.hpp"
 #include "platform/updater/updater.hpp"
 
 using namespace velmo::updater;
+using namespace velmo::updater_test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string fixture(const std::string& name) { return read_file(fs::path(VELMO_UPDATER_FIXTURES) / name); }
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);
@@ -42,13 +36,6 @@ std::vector<std::string> staged_files() {
     std::string name = e.path().filename().string();
     if (name.starts_with("velmo-update-")) names.push_back(name);
   }
-  return names;
-}
-
-std::vector<std::string> folder_entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -71,13 +58,19 @@ class WindowsUpdater : public ::testing::Test {
            "&sig=" + sig + extra;
   }
 
+  static ServerPages pages() {
+    return {base(),
+            "http://127.0.0.1:" + env("VELMO_TEST_HTTP_PORT"),
+            manifest_url,
+            "package.bin.windows.minisig",
+            "platform=windows-x86_64&",
+            "el servidor redirigió a una dirección que no es HTTPS",
+            "el servidor respondió con el código 404"};
+  }
+
   UpdaterSettings settings(const std::string& endpoint) const {
-    UpdaterSettings s;
-    s.endpoints = {endpoint};
-    s.pubkey = fixture("test.pub");
+    UpdaterSettings s = test_settings(endpoint, exe_);
     s.windows_install_mode = "passive";
-    s.current_version = "0.5.4";
-    s.executable = exe_;
     return s;
   }
 
@@ -94,116 +87,39 @@ class WindowsUpdater : public ::testing::Test {
 
 TEST_F(WindowsUpdater, CheckOffersOnlyANewerReleaseForWindows) {
   EXPECT_EQ(current_platform(), "windows-x86_64");
-  struct Case {
-    std::string endpoint;
-    std::optional<std::string> offered;  // nullopt: no update
-  };
-  const Case cases[] = {
-      {manifest_url("0.6.0"), "0.6.0"},
-      {manifest_url("0.5.5-rc.1"), "0.5.5-rc.1"},
-      {manifest_url("0.5.4"), std::nullopt},
-      {manifest_url("0.5.3"), std::nullopt},
-      // Only another platform's package.
+  auto cases = offer_cases(pages());
+  // Only another platform's package.
+  cases.push_back(
       {base() + "/manifest.json?platform=linux-x86_64&version=0.6.0&package=package.bin&sig=package.bin.minisig",
-       std::nullopt},
-      {base() + "/none", std::nullopt},
-      // A redirect that stays on HTTPS is followed.
-      {base() + "/redirect?to=%2Fmanifest.json%3Fplatform%3Dwindows-x86_64%26version%3D0.7.0%26package%3Dpackage.bin"
-                "%26sig%3Dpackage.bin.minisig",
-       "0.7.0"},
-      // A relative one too, even with "://" in its query.
-      {base() + "/redirect?relative=1&to=%2Fmanifest.json%3Fplatform%3Dwindows-x86_64%26version%3D0.7.0%26package%3D"
-                "package.bin%26sig%3Dpackage.bin.minisig%26from%3Dhttps%3A%2F%2Fexample.test%2F",
-       "0.7.0"},
-  };
-  for (const auto& c : cases) {
-    Updater updater(settings(c.endpoint));
-    auto offer = updater.check();
-    ASSERT_TRUE(offer.has_value()) << c.endpoint << ": " << offer.error();
-    ASSERT_EQ(offer->has_value(), c.offered.has_value()) << c.endpoint;
-    if (c.offered) {
-      EXPECT_EQ((*offer)->version, *c.offered);
-      EXPECT_EQ((*offer)->body, "Notas de la versión");
-      EXPECT_EQ((*offer)->date, "2026-12-01T10:00:00Z");
-    }
-  }
+       std::nullopt});
+  expect_offers(cases, [this](const std::string& endpoint) { return settings(endpoint); });
 }
 
 TEST_F(WindowsUpdater, CheckFailsOnWhatItCannotTrust) {
-  std::string http_base = "http://127.0.0.1:" + env("VELMO_TEST_HTTP_PORT");
-  struct Case {
-    std::string endpoint;
-    std::string error_start;
-  };
-  const Case cases[] = {
-      {base() + "/bad.json", "El manifiesto de actualización no es válido: no es JSON"},
-      {manifest_url("0.6.0", "package.bin", "package.bin.minisig", "&scheme=http"),
-       "La dirección del paquete no es HTTPS: http://127.0.0.1:"},
-      {base() + "/redirect?scheme=http&to=%2Fnone",
-       "No se pudo descargar " + base() + "/redirect?scheme=http&to=%2Fnone: el servidor redirigió a una dirección que "
-                                          "no es HTTPS"},
-      {http_base + "/none", "La dirección no es HTTPS: " + http_base + "/none"},
-      {base() + "/missing", "No se pudo descargar " + base() + "/missing: el servidor respondió con el código 404"},
-      // The certificate is always verified: this server's CA is in no trusted store.
-      {env("VELMO_TEST_UNTRUSTED_SERVER") + "/none", "No se pudo descargar " + env("VELMO_TEST_UNTRUSTED_SERVER") + "/none: "},
-  };
-  for (const auto& c : cases) {
-    Updater updater(settings(c.endpoint));
-    auto offer = updater.check();
-    ASSERT_FALSE(offer.has_value()) << c.endpoint;
-    EXPECT_EQ(offer.error().rfind(c.error_start, 0), 0u) << offer.error();
-  }
+  auto cases = refused_check_cases(pages());
+  // The certificate is always verified: this server's CA is in no trusted store.
+  cases.push_back({env("VELMO_TEST_UNTRUSTED_SERVER") + "/none",
+                   "No se pudo descargar " + env("VELMO_TEST_UNTRUSTED_SERVER") + "/none: "});
+  expect_refused_checks(cases, [this](const std::string& endpoint) { return settings(endpoint); });
 }
 
 TEST_F(WindowsUpdater, AFailedDownloadOrCheckInstallsNothing) {
-  struct Case {
-    std::string endpoint;
-    std::string error_start;
-    uint64_t max_bytes = uint64_t(512) << 20;
-    std::chrono::seconds total_timeout{1800};
-    std::chrono::seconds stall_timeout{60};
-  };
-  const Case cases[] = {
-      {manifest_url("0.6.0", "package.tampered.bin"), "La firma del paquete no es válida."},
-      {manifest_url("0.6.0", "package.truncated.bin"), "La firma del paquete no es válida."},
-      {manifest_url("0.6.0", "package.bin", "package.bin.other-key.minisig"), "El paquete está firmado con otra clave."},
-      {manifest_url("0.6.0", "package.bin", "tampered-comment.minisig"),
-       "La firma del comentario de confianza no es válida."},
-      // Validly signed, but for Linux: never run as this platform's installer.
-      {manifest_url("0.6.0", "package.bin", "package.bin.minisig"),
-       "La firma no corresponde a la versión ofrecida (0.6.0). No se ha instalado nada."},
-      {manifest_url("0.6.0", "x", "package.bin.windows.minisig",
-                    "&package_path=%2Fredirect%3Fscheme%3Dhttp%26to%3D%252Ffiles%252Fpackage.bin"),
-       "No se pudo descargar " + base() + "/redirect"},
-      {manifest_url("0.6.0", "x", "package.bin.windows.minisig", "&package_path=%2Ffiles%2Fmissing.bin"),
-       "No se pudo descargar " + base() + "/files/missing.bin"},
-      // Announced too large, and too large without an announced length.
-      {manifest_url("0.6.0"), "La respuesta de " + base() + "/files/package.bin supera el tamaño máximo de 100 bytes.",
-       100},
-      {manifest_url("0.6.0", "x", "package.bin.windows.minisig", "&package_path=%2Fstream%2Fpackage.bin"),
-       "La respuesta de " + base() + "/stream/package.bin supera el tamaño máximo de 100 bytes.", 100},
-      // /slow takes about 3 s in all: the time bound ends it.
-      {manifest_url("0.6.0", "x", "package.bin.windows.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
-       "No se pudo descargar " + base() + "/slow/package.bin: ", uint64_t(512) << 20, std::chrono::seconds(1)},
-      // /slow sends about 1,000 bytes a second: below the package's minimum rate (checked here
-      // over 2 s instead of a minute).
+  auto cases = failed_download_cases(pages());
+  // Validly signed, but for Linux: never run as this platform's installer.
+  cases.push_back({manifest_url("0.6.0", "package.bin", "package.bin.minisig"),
+                   "La firma no corresponde a la versión ofrecida (0.6.0). No se ha instalado nada."});
+  // Too large without an announced length too.
+  cases.push_back({manifest_url("0.6.0", "x", "package.bin.windows.minisig", "&package_path=%2Fstream%2Fpackage.bin"),
+                   "La respuesta de " + base() + "/stream/package.bin supera el tamaño máximo de 100 bytes.", 100});
+  // /slow sends about 1,000 bytes a second: below the package's minimum rate (checked here
+  // over 2 s instead of a minute).
+  cases.push_back(
       {manifest_url("0.6.0", "x", "package.bin.windows.minisig", "&package_path=%2Fslow%2Fpackage.bin"),
        "No se pudo descargar " + base() + "/slow/package.bin: llegaron menos de 10240 bytes por segundo durante 2 s",
-       uint64_t(512) << 20, std::chrono::seconds(1800), std::chrono::seconds(2)},
-  };
-  for (const auto& c : cases) {
-    auto s = settings(c.endpoint);
-    s.package_limits.max_bytes = c.max_bytes;
-    s.package_limits.total_timeout = c.total_timeout;
-    s.package_limits.stall_timeout = c.stall_timeout;
-    Updater updater(s);
-    auto offer = updater.check();
-    ASSERT_TRUE(offer && *offer) << c.endpoint;
-    auto installed = updater.download_and_install((*offer)->rid, [](const DownloadEvent&) {});
-    ASSERT_FALSE(installed.has_value()) << c.endpoint;
-    EXPECT_EQ(installed.error().rfind(c.error_start, 0), 0u) << installed.error();
-    expect_nothing_installed(c.endpoint);
-  }
+       uint64_t(512) << 20, std::chrono::seconds(1800), std::chrono::seconds(2)});
+  expect_failed_downloads(
+      cases, [this](const std::string& endpoint) { return settings(endpoint); },
+      [this](const std::string& endpoint) { expect_nothing_installed(endpoint); });
 }
 
 // A correctly signed package that msiexec refuses: the old executable is still in place and the

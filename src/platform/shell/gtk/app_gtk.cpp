@@ -14,10 +14,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "platform/json_writer.hpp"
+#include "platform/common/json_writer.hpp"
+#include "platform/os/running_executable.hpp"
+#include "platform/shell/decoded_assets.hpp"
 #include "platform/shell/gtk/main_thread.hpp"
 #include "platform/shell/gtk/page_script.hpp"
-#include "platform/shell/decoded_assets.hpp"
 #include "platform/shell/gtk/process_linux.hpp"
 #include "platform/shell/ipc.hpp"
 #include "platform/shell/navigation.hpp"
@@ -196,9 +197,9 @@ class App::Impl final : public Host, public AppHandle {
   }
 
   std::expected<std::string, std::string> resource_folder() const override {
-    auto exe = gtk::own_executable();
+    auto exe = os::running_executable();
     if (!exe) return std::unexpected(exe.error());
-    return std::filesystem::path(*exe).parent_path().string();
+    return exe->parent_path().string();
   }
 
  private:
@@ -395,7 +396,7 @@ class App::Impl final : public Host, public AppHandle {
     const std::string page_url = uri ? uri : "";
     auto message = parse_page_message(text);
     if (!message) {
-      pending->answer(answer_text(false, json_string(message.error())));
+      pending->answer(answer_text(false, common::json_string(message.error())));
       return TRUE;
     }
     if (auto* call = std::get_if<InvokeMessage>(&*message)) {
@@ -405,7 +406,7 @@ class App::Impl final : public Host, public AppHandle {
       return TRUE;
     }
     if (!self->router_.caller_allowed(w->config->label, page_url)) {
-      pending->answer(answer_text(false, json_string("not allowed from this page")));
+      pending->answer(answer_text(false, common::json_string("not allowed from this page")));
       return TRUE;
     }
     if (std::holds_alternative<EventsMessage>(*message)) {

@@ -6,6 +6,8 @@
 
 #include <glib.h>
 
+#include "platform/os/running_executable.hpp"
+
 namespace velmo::shell::gtk {
 
 std::vector<std::string> own_command_line() {
@@ -22,23 +24,13 @@ std::vector<std::string> own_command_line() {
   return args;
 }
 
-std::expected<std::string, std::string> own_executable() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::unexpected(ec.message());
-  // Once an update has replaced the executable, the link names the old file, now deleted.
-  std::string text = path.string();
-  constexpr std::string_view deleted = " (deleted)";
-  if (text.ends_with(deleted)) text.resize(text.size() - deleted.size());
-  return text;
-}
-
 std::expected<void, std::string> spawn_self_again() {
-  auto exe = own_executable();
+  auto exe = os::running_executable();
   if (!exe) return std::unexpected(exe.error());
+  std::string program = exe->string();
   auto args = own_command_line();
   std::vector<char*> argv;
-  argv.push_back(exe->data());
+  argv.push_back(program.data());
   for (size_t i = 1; i < args.size(); ++i) argv.push_back(args[i].data());
   argv.push_back(nullptr);
   GError* error = nullptr;

@@ -8,8 +8,6 @@ namespace velmo::shell::gtk {
 
 // The process's own command line, argv[0] included.
 std::vector<std::string> own_command_line();
-// The running executable's path.
-std::expected<std::string, std::string> own_executable();
 // Starts the executable again with the same arguments, detached; the caller then exits.
 std::expected<void, std::string> spawn_self_again();
 

@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/json_writer.hpp"
+#include "platform/common/json_writer.hpp"
+#include "platform/os/running_executable.hpp"
+#include "platform/os/windows_wide.hpp"
 #include "platform/shell/decoded_assets.hpp"
 #include "platform/shell/ipc.hpp"
 #include "platform/shell/navigation.hpp"
@@ -24,15 +26,14 @@
 #include "platform/shell/win/runtime_lookup.hpp"
 #include "platform/shell/win/ui_thread.hpp"
 #include "platform/shell/win/webview2_com.hpp"
-#include "platform/windows_wide.hpp"
 
 namespace velmo::shell {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace win;
-using platform::utf8_to_wide;
-using platform::wide_to_utf8;
+using os::utf8_to_wide;
+using os::wide_to_utf8;
 
 const Origin kAppOrigin{"http", "velmo.localhost", std::nullopt};
 constexpr const char* kAppOriginText = "http://velmo.localhost";
@@ -230,7 +231,7 @@ class App::Impl final : public Host, public AppHandle {
   }
 
   std::expected<std::string, std::string> resource_folder() const override {
-    auto exe = own_executable();
+    auto exe = os::running_executable();
     if (!exe) return std::unexpected(exe.error());
     return wide_to_utf8(exe->parent_path().native());
   }
@@ -457,7 +458,7 @@ class App::Impl final : public Host, public AppHandle {
     };
     auto message = parse_page_message(call->second);
     if (!message) {
-      reply(answer_text(false, json_string(message.error())));
+      reply(answer_text(false, common::json_string(message.error())));
       return S_OK;
     }
     if (auto* invoke = std::get_if<InvokeMessage>(&*message)) {
@@ -466,7 +467,7 @@ class App::Impl final : public Host, public AppHandle {
       return S_OK;
     }
     if (!router_.caller_allowed(w.config->label, source)) {
-      reply(answer_text(false, json_string("not allowed from this page")));
+      reply(answer_text(false, common::json_string("not allowed from this page")));
       return S_OK;
     }
     // Progress messages are sent to the page as they come, so nothing waits for them here.
@@ -594,7 +595,7 @@ std::expected<App, std::string> build(AppDescription description, AppContext con
   if (const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); FAILED(hr))
     return std::unexpected("COM could not be started (" + hresult_text(hr) + ")");
   if (!start_ui_thread_queue()) return std::unexpected("the window thread's queue could not be created");
-  auto exe = own_executable();
+  auto exe = os::running_executable();
   if (!exe) return std::unexpected("the executable's own path is unknown: " + exe.error());
   auto runtime = find_runtime(exe->parent_path());
   if (!runtime) return std::unexpected(runtime.error());

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/windows_wide.hpp"
+#include "platform/os/windows_wide.hpp"
 
 namespace velmo::shell::win {
 
@@ -91,7 +91,7 @@ Com<I> make_handler(const GUID& iid, F&& fn) {
 // A string handed out by the runtime, as UTF-8; the runtime's copy is freed.
 inline std::string take_string(LPWSTR text) {
   if (!text) return {};
-  std::string out = platform::wide_to_utf8(text);
+  std::string out = os::wide_to_utf8(text);
   CoTaskMemFree(text);
   return out;
 }

@@ -11,8 +11,8 @@ namespace velmo::shell::win {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::utf8_to_wide;
-using platform::wide_to_utf8;
+using os::utf8_to_wide;
+using os::wide_to_utf8;
 
 Com<IShellItem> shell_item(const fs::path& path) {
   Com<IShellItem> item;

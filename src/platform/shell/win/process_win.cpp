@@ -4,25 +4,13 @@
 
 #include <vector>
 
-#include "platform/os_error.hpp"
+#include "platform/os/os_error.hpp"
+#include "platform/os/running_executable.hpp"
 
 namespace velmo::shell::win {
 
-std::expected<std::filesystem::path, std::string> own_executable() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return std::unexpected(last_os_error_text());
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      return std::filesystem::path(buffer);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 std::expected<void, std::string> start_self_again() {
-  auto exe = own_executable();
+  auto exe = os::running_executable();
   if (!exe) return std::unexpected(exe.error());
   // The same command line as this start (arguments included); the program is named explicitly,
   // so nothing is looked up through the search path.
@@ -33,7 +21,7 @@ std::expected<void, std::string> start_self_again() {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(exe->c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return std::unexpected(last_os_error_text());
+    return std::unexpected(os::last_os_error_text());
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return {};

@@ -6,8 +6,6 @@
 
 namespace velmo::shell::win {
 
-// The running executable's path (GetModuleFileNameW, any length).
-std::expected<std::filesystem::path, std::string> own_executable();
 // Starts the executable again with this process's command line; the caller then exits.
 std::expected<void, std::string> start_self_again();
 

@@ -5,14 +5,14 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/os_error.hpp"
-#include "platform/windows_wide.hpp"
+#include "platform/os/os_error.hpp"
+#include "platform/os/windows_wide.hpp"
 
 namespace velmo::shell::win {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::wide_to_utf8;
+using os::wide_to_utf8;
 
 constexpr const wchar_t* kRuntimeGuid = L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 constexpr const wchar_t* kLoaderName = L"WebView2Loader.dll";
@@ -57,7 +57,7 @@ struct Lookup {
     }
     HMODULE module = LoadLibraryExW(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) {
-      tried.push_back(via + utf8(dll) + " (cannot be loaded: " + last_os_error_text() + ")");
+      tried.push_back(via + utf8(dll) + " (cannot be loaded: " + os::last_os_error_text() + ")");
       return false;
     }
     FARPROC proc = GetProcAddress(module, entry);

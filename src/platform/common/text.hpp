@@ -1,0 +1,37 @@
+#pragma once
+// Text helpers shared by every subsystem: Unicode white space, UTF-8 checks and decoding.
+#include <string>
+#include <string_view>
+
+namespace velmo::common {
+
+// True for the characters of the Unicode White_Space property.
+bool is_white_space(char32_t c);
+
+// Removes Unicode white space from both ends (the text must be UTF-8; invalid bytes are kept).
+std::string_view trim_white_space(std::string_view text);
+
+// True when the text consists only of Unicode white space (also when it is empty).
+bool is_blank(std::string_view text);
+
+// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+// The length of the well-formed UTF-8 sequence that starts at `i` (i < bytes.size()), or 0 when
+// none does; then `invalid` receives the length of the maximal invalid subpart there (at least 1),
+// which one U+FFFD replaces.
+size_t utf8_sequence_length(std::string_view bytes, size_t i, size_t& invalid);
+
+// Decodes bytes as UTF-8, replacing every invalid sequence with U+FFFD the way
+// the WHATWG decoder does (maximal subparts). Valid input comes back unchanged.
+std::string decode_utf8_lossy(std::string_view bytes);
+std::string decode_utf8_lossy(std::string&& bytes);
+
+// Reads the line that starts at `pos`, without its '\n' and one '\r' before it, and moves `pos`
+// past it. Call while pos < text.size(); a last line without '\n' counts as a line.
+std::string_view next_line(std::string_view text, size_t& pos);
+
+// Fills each "{}" of a template in order with the given texts.
+std::string format_template(std::string_view templ, std::initializer_list<std::string_view> values);
+
+}  // namespace velmo::common

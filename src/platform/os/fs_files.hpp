@@ -1,0 +1,40 @@
+#pragma once
+// Whole-file reading and writing. Error texts are the operating system's own (" (os error N)").
+#include <expected>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmo::os {
+
+// The error text for a path that is neither a regular file nor a folder.
+inline constexpr std::string_view not_a_regular_file_text = "no es un archivo normal";
+
+// Every byte of a regular file (links followed). It is opened without blocking and checked on the
+// open handle, so a named pipe (which would wait for a writer) or a device such as /dev/zero (which
+// never ends) fails at once with not_a_regular_file_text; a folder fails with the system's text.
+std::expected<std::string, std::string> read_regular_file(const std::filesystem::path& path);
+
+// read_regular_file of a UTF-8 path.
+std::expected<std::string, std::string> read_whole_file(const std::string& path);
+
+// A file read with a size limit: its bytes, or, for a file larger than the limit, only its size.
+struct BoundedFile {
+  std::string bytes;
+  std::optional<uint64_t> size_above_limit;
+};
+
+// read_whole_file that refuses a file above `limit` bytes: the size of the open file decides
+// before anything is read, and a file that grows past the limit while it is read stops there.
+std::expected<BoundedFile, std::string> read_whole_file_within(const std::string& path, uint64_t limit);
+
+// Writes the bytes to a new file beside `path` and renames it over `path`, so readers see the old
+// content or the new one, never a part; on failure `path` is left as it was.
+std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view bytes);
+
+// True when `path` names an existing folder (links followed) without any entry.
+bool is_empty_folder(const std::string& path);
+
+}  // namespace velmo::os

@@ -1,0 +1,97 @@
+#include "platform/common/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TrimCase {
+  std::string input;
+  std::string expected;
+};
+
+TEST(TrimWhiteSpace, RemovesTheUnicodeWhiteSpaceSetAtBothEnds) {
+  const TrimCase cases[] = {
+      {"", ""},
+      {" \t\r\n x y \v\f", "x y"},
+      {"\u00A0\u2003a\u3000", "a"},
+      {"\u0085\u2028\u2029\u202F\u205F\u1680z\u200A", "z"},
+      {"\u200Bq\u200B", "\u200Bq\u200B"},  // zero-width space is not white space
+      {"\xFF ", "\xFF"},                    // invalid bytes stay
+      {"   ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(velmo::common::trim_white_space(c.input), c.expected) << c.input;
+}
+
+TEST(DecodeUtf8Lossy, ReplacesEachInvalidSequence) {
+  EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("a\xFF"
+                                                         "b")),
+            "a\uFFFDb");
+  EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("\xE2\x82")), "\uFFFD");                  // truncated sequence
+  EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("\xC0\xAF")), "\uFFFD\uFFFD");            // overlong
+  EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("\xED\xA0\x80")), "\uFFFD\uFFFD\uFFFD");  // surrogate
+  EXPECT_EQ(velmo::common::decode_utf8_lossy(std::string("ñandú €")), "ñandú €");
+}
+
+TEST(IsValidUtf8, RejectsMalformedInput) {
+  EXPECT_TRUE(velmo::common::is_valid_utf8("\xEF\xBB\xBFhola\r\n"));
+  EXPECT_FALSE(velmo::common::is_valid_utf8("caf\xE9"));
+  EXPECT_FALSE(velmo::common::is_valid_utf8("\xF4\x90\x80\x80"));
+}
+
+TEST(FormatTemplate, FillsPlaceholdersInOrder) {
+  EXPECT_EQ(velmo::common::format_template("No se pudo leer {}: {}", {"a.txt", "boom"}), "No se pudo leer a.txt: boom");
+}
+
+}  // namespace
+
+#include <nlohmann/json.hpp>
+
+#include "platform/common/json_writer.hpp"
+
+namespace {
+
+TEST(JsonWriter, WritesCompactOrderedMembersAndEscapes) {
+  velmo::common::JsonWriter w;
+  w.begin_object().key("b").string("l\n\t\x1b/ñ\"\\").key("a").null().key("n").number(0).key("l");
+  w.begin_array().string("x").begin_object().end_object().end_array().end_object();
+  EXPECT_EQ(w.text(), R"({"b":"l\n\t\u001b/ñ\"\\","a":null,"n":0,"l":["x",{}]})");
+}
+
+// Bytes that are not UTF-8 never leave the writer: each maximal invalid sequence becomes U+FFFD,
+// so what it writes always reads back as JSON.
+TEST(JsonWriter, ReplacesBytesThatAreNotUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"caf\xE9", "caf\uFFFD"},                               // Latin-1
+      {"\xFF\"\xFE", "\uFFFD\\\"\uFFFD"},                   // beside an escape
+      {"\xE2\x82", "\uFFFD"},                                 // cut short at the end
+      {"\xE2\x82x\xE2\x82\xAC", "\uFFFDx€"},                   // cut short, then whole
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                            // overlong
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},                  // surrogate
+      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},        // above U+10FFFF
+      {"ñandú \xF0\x9F\x98\x80\x7F", "ñandú \xF0\x9F\x98\x80\x7F"},  // valid stays as it is
+  };
+  for (const auto& [bytes, text] : cases) {
+    const std::string written = velmo::common::json_string(bytes);
+    EXPECT_EQ(written, "\"" + text + "\"") << bytes;
+    EXPECT_FALSE(nlohmann::json::parse(written, nullptr, false).is_discarded()) << bytes;
+  }
+}
+
+}  // namespace
+
+#include "platform/common/json_describe.hpp"
+
+namespace {
+
+TEST(DescribeJsonValue, NamesEachKindAsTheReadersReportIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"null", "null"},           {"true", "boolean `true`"},   {"-1", "integer `-1`"},
+      {"4294967296", "integer `4294967296`"}, {"50.5", "floating point `50.5`"},
+      {"50.0", "floating point `50.0`"},     {"\"50\"", "string \"50\""},
+      {"[1]", "sequence"},        {"{}", "map"},
+  };
+  for (auto [json, text] : cases)
+    EXPECT_EQ(velmo::common::describe_json_value(nlohmann::json::parse(json)), text) << json;
+}
+
+}  // namespace
