@@ -56,26 +56,26 @@ std::vector<Command> contract_commands() {
 }
 
 // One call as the shell makes it, waiting for its one answer. Empty when the name is unknown.
-std::optional<std::pair<bool, std::string>> call(TaskPool& pool, const std::string& name, InvokeArgs args) {
+std::optional<std::pair<bool, std::string>> call(TaskPool& pool, const std::string& name, shell::InvokeArgs args) {
   struct State {
     std::mutex mutex;
     std::condition_variable answered;
     std::optional<std::pair<bool, std::string>> answer;
   };
   auto state = std::make_shared<State>();
-  auto channel = std::make_shared<AnswerChannel>([state](bool ok, std::string body) {
+  auto channel = std::make_shared<shell::AnswerChannel>([state](bool ok, std::string body) {
     std::lock_guard lock(state->mutex);
     state->answer.emplace(ok, std::move(body));
     state->answered.notify_all();
   });
-  if (!invoke_handler(Invocation{name, std::move(args), channel}, pool)) return std::nullopt;
+  if (!invoke_handler(shell::Invocation{name, std::move(args), channel}, pool)) return std::nullopt;
   std::unique_lock lock(state->mutex);
   state->answered.wait_for(lock, 120s, [&] { return state->answer.has_value(); });
   return state->answer;
 }
 
 // The rejection text of a call, or "" when it was answered.
-std::string rejection(TaskPool& pool, const std::string& name, InvokeArgs args) {
+std::string rejection(TaskPool& pool, const std::string& name, shell::InvokeArgs args) {
   const auto answer = call(pool, name, std::move(args));
   if (!answer) return "not a command";
   if (answer->first) return "";
@@ -134,7 +134,7 @@ TEST_F(DispatchContract, EachCommandReadsItsKeysInOrderWithTheirTypes) {
   for (const auto& command : commands_) {
     if (command.keys.empty()) {
       // A command that read any key would refuse a bytes body.
-      const std::string refused = rejection(pool_, command.name, RawBytes{{'{', '}'}});
+      const std::string refused = rejection(pool_, command.name, shell::RawBytes{{'{', '}'}});
       EXPECT_EQ(refused.find("invalid args"), std::string::npos) << command.name << ": " << refused;
       continue;
     }
