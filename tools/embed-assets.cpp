@@ -175,8 +175,7 @@ int embed_assets(const fs::path& dist, const fs::path& out_path) {
          "  return shell::EmbeddedAssets{std::span(kEntries), std::span(kScriptHashes, "
       << hashes.size() << "), {}};\n}\n\n}  // namespace velmo::app\n";
   write_if_changed(out_path, out.str());
-  std::cout << "embedded " << files.size() << " files: " << raw_total << " bytes, " << packed_total
-            << " compressed\n";
+  std::cout << "embedded " << files.size() << " files: " << raw_total << " bytes, " << packed_total << " compressed\n";
   return 0;
 }
 
@@ -203,7 +202,8 @@ int main(int argc, char** argv) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "assets") return embed_assets(args[1], args[2]);
-    if (args.size() == 5 && args[0] == "icon") return embed_icon(args[1], std::stoi(args[2]), std::stoi(args[3]), args[4]);
+    if (args.size() == 5 && args[0] == "icon")
+      return embed_icon(args[1], std::stoi(args[2]), std::stoi(args[3]), args[4]);
     std::cerr << "usage: embed-assets assets <dist> <out.cpp> | icon <rgba> <width> <height> <out.cpp>\n";
     return 2;
   } catch (const std::exception& e) {

@@ -100,10 +100,12 @@ void load_history(const fs::path& repo, const fs::path& dump_file) {
   dump << "SVN-fs-dump-format-version: 2\n\n";
   for (int r = 1; r <= log_revisions; ++r) {
     const std::string message = "Cambio " + std::to_string(r) + ": ajusta la lectura del readme";
-    const std::string props = "K 7\nsvn:log\nV " + std::to_string(message.size()) + "\n" + message +
-                              "\nK 10\nsvn:author\nV 3\nana\nK 8\nsvn:date\nV 27\n2024-05-01T10:00:00.000000Z\nPROPS-END\n";
+    const std::string props =
+        "K 7\nsvn:log\nV " + std::to_string(message.size()) + "\n" + message +
+        "\nK 10\nsvn:author\nV 3\nana\nK 8\nsvn:date\nV 27\n2024-05-01T10:00:00.000000Z\nPROPS-END\n";
     dump << "Revision-number: " << r << "\nProp-content-length: " << props.size()
-         << "\nContent-length: " << props.size() << "\n\n" << props << "\n";
+         << "\nContent-length: " << props.size() << "\n\n"
+         << props << "\n";
     const std::string text = "línea " + std::to_string(r) + "\n";
     dump << "Node-path: f" << r << ".txt\nNode-kind: file\nNode-action: add\nProp-content-length: 10\n"
          << "Text-content-length: " << text.size() << "\nContent-length: " << 10 + text.size() << "\n\nPROPS-END\n"
@@ -148,8 +150,8 @@ Figures measure(int rounds, Raw&& raw, Velmo&& velmo) {
 }
 
 void print(const char* what, const Figures& f) {
-  std::printf("%-34s raw svn %8.2f ms   through the commands %8.2f ms   ratio %.3f   added %+.2f ms\n", what,
-              f.raw_ms, f.velmo_ms, f.velmo_ms / f.raw_ms, f.velmo_ms - f.raw_ms);
+  std::printf("%-34s raw svn %8.2f ms   through the commands %8.2f ms   ratio %.3f   added %+.2f ms\n", what, f.raw_ms,
+              f.velmo_ms, f.velmo_ms / f.raw_ms, f.velmo_ms - f.raw_ms);
 }
 
 }  // namespace
@@ -183,19 +185,29 @@ int main(int argc, char** argv) {
 
   velmo::TaskPool pool(4);
   std::printf("%d rounds, medians per call\n", rounds);
-  print("status, 20,000-file working copy",
-        measure(rounds, [&] { return run_raw({"svn", "status", "--xml", "--", wc.string() + "@"}); },
-                [&] { return call(pool, "svn_status", {{"path", wc.string()}}); }));
-  print("log, 2,000 revisions",
-        measure(rounds,
-                [&] {
-                  return run_raw({"svn", "log", "--xml", "-r", "HEAD:1", "-l", std::to_string(log_revisions), "--",
-                                  long_url + "@"});
-                },
-                [&] { return call(pool, "svn_log", {{"path", long_url}, {"limit", log_revisions}}); }));
-  print("svn --version --quiet (svn_check)",
-        measure(rounds * 4, [&] { return run_raw({"svn", "--version", "--quiet"}); },
-                [&] { return call(pool, "svn_check", nullptr); }));
+  print("status, 20,000-file working copy", measure(
+                                                rounds,
+                                                [&] {
+                                                  return run_raw({"svn", "status", "--xml", "--", wc.string() + "@"});
+                                                },
+                                                [&] {
+                                                  return call(pool, "svn_status", {{"path", wc.string()}});
+                                                }));
+  print("log, 2,000 revisions", measure(
+                                    rounds,
+                                    [&] {
+                                      return run_raw({"svn", "log", "--xml", "-r", "HEAD:1", "-l",
+                                                      std::to_string(log_revisions), "--", long_url + "@"});
+                                    },
+                                    [&] {
+                                      return call(pool, "svn_log", {{"path", long_url}, {"limit", log_revisions}});
+                                    }));
+  print("svn --version --quiet (svn_check)", measure(
+                                                 rounds * 4,
+                                                 [&] {
+                                                   return run_raw({"svn", "--version", "--quiet"});
+                                                 },
+                                                 [&] { return call(pool, "svn_check", nullptr); }));
 
   std::error_code ec;
   fs::remove_all(root, ec);

@@ -16,7 +16,8 @@ std::string log_document(int entries) {
   for (int i = entries; i > 0; --i) {
     doc += "<logentry\n   revision=\"" + std::to_string(i) + "\">\n<author>developer" + std::to_string(i % 7) +
            "</author>\n<date>2026-12-16T05:02:08.218304Z</date>\n<msg>Fix the release workflow for revision " +
-           std::to_string(i) + "\n\n  * keep &lt;tags&gt; &amp; assets in sync\n  * update the readme</msg>\n</logentry>\n";
+           std::to_string(i) +
+           "\n\n  * keep &lt;tags&gt; &amp; assets in sync\n  * update the readme</msg>\n</logentry>\n";
   }
   return doc + "</log>\n";
 }

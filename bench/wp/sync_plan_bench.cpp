@@ -47,8 +47,10 @@ class Trees {
           const fs::path file = relative / ("file-" + std::to_string(i) + ".php");
           write(plugin() / file, content);
           if (n % differ_every == 0) {
-            if ((n / differ_every) % 2 == 0) content.back() = '#';
-            else content.push_back('#');
+            if ((n / differ_every) % 2 == 0)
+              content.back() = '#';
+            else
+              content.push_back('#');
           }
           write(trunk() / file, content);
         }

@@ -138,9 +138,7 @@ std::string list_entries_body(const std::vector<svn::ListEntry>& entries) {
 std::string log_entries_body(const std::vector<svn::LogEntry>& entries) {
   return body_of(entries, log_entries_to_json);
 }
-std::string blame_lines_body(const std::vector<svn::BlameLine>& lines) {
-  return body_of(lines, blame_lines_to_json);
-}
+std::string blame_lines_body(const std::vector<svn::BlameLine>& lines) { return body_of(lines, blame_lines_to_json); }
 std::string prop_entries_body(const std::vector<svn::PropEntry>& entries) {
   return body_of(entries, prop_entries_to_json);
 }

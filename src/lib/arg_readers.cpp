@@ -25,8 +25,10 @@ ArgResult<json*> find_arg(std::string_view command, std::string_view key, shell:
   auto* value = std::get_if<json>(&args);
   if (!value) {
     std::string detail = "command ";
-    detail.append(command).append(" expected a value for key ").append(key).append(
-        " but the IPC call used a bytes payload");
+    detail.append(command)
+        .append(" expected a value for key ")
+        .append(key)
+        .append(" but the IPC call used a bytes payload");
     return std::unexpected(invalid_args_text(command, key, detail));
   }
   // Only an object has members; keys compare byte for byte.

@@ -63,7 +63,9 @@ class ArgReader {
   uint32_t u32(std::string_view key) { return read(read_u32_arg, key); }
 
   template <typename Reader>
-  auto custom(Reader reader, std::string_view key) { return read(reader, key); }
+  auto custom(Reader reader, std::string_view key) {
+    return read(reader, key);
+  }
 
   bool ok() const { return !error_; }
   const std::string& error() const { return *error_; }

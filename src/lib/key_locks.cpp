@@ -9,7 +9,8 @@ KeyLocks::Hold KeyLocks::hold(std::vector<std::string> keys) {
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   if (keys.empty()) return Hold(nullptr, {});
   std::unique_lock lock(mutex_);
-  released_.wait(lock, [&] { return std::ranges::none_of(keys, [&](const auto& key) { return held_.contains(key); }); });
+  released_.wait(lock,
+                 [&] { return std::ranges::none_of(keys, [&](const auto& key) { return held_.contains(key); }); });
   held_.insert(keys.begin(), keys.end());
   return Hold(this, std::move(keys));
 }

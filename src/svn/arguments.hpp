@@ -38,8 +38,8 @@ inline bool is_url(std::string_view target) {
   const std::size_t sep = target.find("://");
   if (sep == std::string_view::npos || sep == 0) return false;
   for (const char c : target.substr(0, sep)) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-                    c == '-' || c == '.';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
     if (!ok) return false;
   }
   return true;

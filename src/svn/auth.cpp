@@ -8,8 +8,7 @@ namespace velmo::svn {
 namespace detail {
 namespace {
 
-constexpr std::string_view block_separator =
-    "------------------------------------------------------------------------";
+constexpr std::string_view block_separator = "------------------------------------------------------------------------";
 static_assert(block_separator.size() == 72);
 
 std::vector<std::string_view> blocks_of(std::string_view listing) {
@@ -68,12 +67,17 @@ std::vector<std::pair<std::string, std::string>> collect_realm_passwords(std::st
 
 std::string glob_escape(char32_t c) {
   switch (c) {
-    case '*': return "[*]";
-    case '?': return "[?]";
-    case '[': return "[[]";
+    case '*':
+      return "[*]";
+    case '?':
+      return "[?]";
+    case '[':
+      return "[[]";
     // svn's patterns also treat a backslash as an escape; inside brackets it would escape the ']'.
-    case '\\': return "\\\\";
-    default: break;
+    case '\\':
+      return "\\\\";
+    default:
+      break;
   }
   std::string bytes;
   if (c < 0x80) {

@@ -43,7 +43,7 @@ TextResult svn_revert(std::vector<std::string> paths, std::optional<bool> recurs
 
 TextResult svn_resolve(std::vector<std::string> paths, std::string accept) {
   static constexpr std::array<std::string_view, 6> choices = {"base",        "working",       "mine-full",
-                                                               "theirs-full", "mine-conflict", "theirs-conflict"};
+                                                              "theirs-full", "mine-conflict", "theirs-conflict"};
   if (std::ranges::find(choices, std::string_view(accept)) == choices.end())
     return std::unexpected(common::format_template("Opción de resolución no válida: {}", {accept}));
   return run_on_targets({"resolve", "--accept", std::move(accept)}, std::move(paths));

@@ -19,8 +19,8 @@ bool reports_done(std::string_view line) {
     if (!is_status_letter(line[i]) || line[i] == 'C') return false;
     any_status = any_status || line[i] != ' ';
   }
-  return any_status && line.substr(status_columns, path_column - status_columns).find_first_not_of(' ') ==
-                           std::string_view::npos;
+  return any_status &&
+         line.substr(status_columns, path_column - status_columns).find_first_not_of(' ') == std::string_view::npos;
 }
 
 }  // namespace

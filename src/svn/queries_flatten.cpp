@@ -20,7 +20,8 @@ constexpr auto base64_values = [] {
   std::array<signed char, 256> values{};
   values.fill(-1);
   constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < alphabet.size(); ++i) values[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+  for (std::size_t i = 0; i < alphabet.size(); ++i)
+    values[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
   return values;
 }();
 
@@ -93,7 +94,8 @@ std::vector<LogEntry> flatten_log(xml::LogXml&& doc) {
   std::vector<LogEntry> entries;
   entries.reserve(doc.logentry.size());
   for (auto& entry : doc.logentry) {
-    entries.push_back({std::move(entry.revision), std::move(entry.author), std::move(entry.date), std::move(entry.msg)});
+    entries.push_back(
+        {std::move(entry.revision), std::move(entry.author), std::move(entry.date), std::move(entry.msg)});
   }
   return entries;
 }

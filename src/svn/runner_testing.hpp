@@ -10,8 +10,8 @@
 namespace velmo::svn::testing {
 
 struct RunnerOverrides {
-  std::optional<std::vector<std::string>> candidates;  // replaces svn_candidates()
-  std::optional<std::chrono::milliseconds> deadline;   // replaces the 300 s of the queries
+  std::optional<std::vector<std::string>> candidates;                   // replaces svn_candidates()
+  std::optional<std::chrono::milliseconds> deadline;                    // replaces the 300 s of the queries
   std::vector<std::pair<std::string, std::optional<std::string>>> env;  // applied to every child first
   // With `candidates` replaced, svnmucc is found only here (none when empty).
   std::vector<std::string> svnmucc_candidates = {};

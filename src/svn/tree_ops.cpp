@@ -138,8 +138,8 @@ TextResult svn_set_depth(std::string path, std::string depth) {
   if (!is_supported_depth(depth)) return std::unexpected(unsupported_depth(depth));
   // An empty path would update the process's current folder.
   if (auto refused = detail::refuse_empty_targets({path}); !refused) return std::unexpected(refused.error());
-  return run_svn({"update", "--set-depth", std::move(depth), "--non-interactive", "--",
-                  literal_target(std::move(path))});
+  return run_svn(
+      {"update", "--set-depth", std::move(depth), "--non-interactive", "--", literal_target(std::move(path))});
 }
 
 namespace {
@@ -148,8 +148,8 @@ namespace {
 bool is_full_url(std::string_view target) { return is_url(target) && !target.starts_with("^/"); }
 
 std::optional<std::string> last_changed_revision(const std::string& url) {
-  auto revision = run_svn({"info", "--show-item", "last-changed-revision", "--non-interactive", "--",
-                           literal_target(url)});
+  auto revision =
+      run_svn({"info", "--show-item", "last-changed-revision", "--non-interactive", "--", literal_target(url)});
   if (!revision) return std::nullopt;
   const auto text = common::trim_white_space(*revision);
   if (text.empty()) return std::nullopt;  // no revision named: nothing to compare

@@ -16,7 +16,6 @@
 namespace velmo::svn::xml {
 namespace {
 
-
 template <class M>
 constexpr bool is_required = !is_vector<M>::value && !is_optional<M>::value;
 
@@ -43,9 +42,7 @@ std::string_view local_name(std::string_view name) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-bool is_namespace_declaration(std::string_view name) {
-  return name == "xmlns" || name.starts_with("xmlns:");
-}
+bool is_namespace_declaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
 
 struct Piece {
   bool cdata;
@@ -98,7 +95,9 @@ class Reader {
       if (is_namespace_declaration(attribute.name)) continue;  // its key never names a field
       std::string_view local = local_name(attribute.name);
       int r = with_field<R>(
-          [&](std::string_view key) { return key.size() == local.size() + 1 && key[0] == '@' && key.substr(1) == local; },
+          [&](std::string_view key) {
+            return key.size() == local.size() + 1 && key[0] == '@' && key.substr(1) == local;
+          },
           [&](const auto& field, std::size_t index) {
             if (set[index]) return duplicate(error_, field.key);
             set[index] = true;
@@ -113,13 +112,12 @@ class Reader {
         switch (event.kind) {
           case EventKind::start_tag: {
             std::string_view local = local_name(event.name);
-            int r = with_field<R>(
-                [&](std::string_view key) { return key == local && key[0] != '@'; },
-                [&](const auto& field, std::size_t index) {
-                  if (set[index]) return duplicate(error_, field.key);
-                  set[index] = true;
-                  return read_child(out.*field.member, event, field.trimmed);
-                });
+            int r = with_field<R>([&](std::string_view key) { return key == local && key[0] != '@'; },
+                                  [&](const auto& field, std::size_t index) {
+                                    if (set[index]) return duplicate(error_, field.key);
+                                    set[index] = true;
+                                    return read_child(out.*field.member, event, field.trimmed);
+                                  });
             if (r == 0) return false;
             if (r < 0 && !event.self_closing && !tokens_.skip_element()) return fail_tokens();
             break;

@@ -127,22 +127,24 @@ struct BlameXml {
   std::vector<BlameTarget> target;
 };
 
-#define VELMO_XML_RECORD(R, ...)                                     \
-  template <>                                                        \
-  struct Record<R> {                                                 \
-    static constexpr std::string_view expecting = "struct " #R;      \
-    static constexpr auto fields = std::make_tuple(__VA_ARGS__);     \
+#define VELMO_XML_RECORD(R, ...)                                 \
+  template <>                                                    \
+  struct Record<R> {                                             \
+    static constexpr std::string_view expecting = "struct " #R;  \
+    static constexpr auto fields = std::make_tuple(__VA_ARGS__); \
   };
-#define VELMO_XML_FIELD(R, key, member) Field<R, decltype(R::member)>{key, &R::member}
-#define VELMO_XML_TRIMMED_FIELD(R, key, member) Field<R, decltype(R::member)>{key, &R::member, true}
+#define VELMO_XML_FIELD(R, key, member) \
+  Field<R, decltype(R::member)> { key, &R::member }
+#define VELMO_XML_TRIMMED_FIELD(R, key, member) \
+  Field<R, decltype(R::member)> { key, &R::member, true }
 
 VELMO_XML_RECORD(LogXml, VELMO_XML_FIELD(LogXml, "logentry", logentry))
 VELMO_XML_RECORD(LogEntryXml, VELMO_XML_FIELD(LogEntryXml, "@revision", revision),
                  VELMO_XML_FIELD(LogEntryXml, "author", author), VELMO_XML_TRIMMED_FIELD(LogEntryXml, "date", date),
                  VELMO_XML_FIELD(LogEntryXml, "msg", msg))
 VELMO_XML_RECORD(InfoXml, VELMO_XML_FIELD(InfoXml, "entry", entry))
-VELMO_XML_RECORD(InfoEntry, VELMO_XML_FIELD(InfoEntry, "@revision", revision),
-                 VELMO_XML_FIELD(InfoEntry, "url", url), VELMO_XML_FIELD(InfoEntry, "repository", repository))
+VELMO_XML_RECORD(InfoEntry, VELMO_XML_FIELD(InfoEntry, "@revision", revision), VELMO_XML_FIELD(InfoEntry, "url", url),
+                 VELMO_XML_FIELD(InfoEntry, "repository", repository))
 VELMO_XML_RECORD(InfoRepo, VELMO_XML_FIELD(InfoRepo, "root", root))
 VELMO_XML_RECORD(StatusXml, VELMO_XML_FIELD(StatusXml, "target", target),
                  VELMO_XML_FIELD(StatusXml, "changelist", changelist))
@@ -152,8 +154,9 @@ VELMO_XML_RECORD(StatusEntry, VELMO_XML_FIELD(StatusEntry, "@path", path),
 VELMO_XML_RECORD(WcStatus, VELMO_XML_FIELD(WcStatus, "@item", item), VELMO_XML_FIELD(WcStatus, "@revision", revision))
 VELMO_XML_RECORD(ListsXml, VELMO_XML_FIELD(ListsXml, "list", list))
 VELMO_XML_RECORD(ListNode, VELMO_XML_FIELD(ListNode, "entry", entry))
-VELMO_XML_RECORD(ListEntryXml, VELMO_XML_FIELD(ListEntryXml, "@kind", kind), VELMO_XML_FIELD(ListEntryXml, "name", name),
-                 VELMO_XML_TRIMMED_FIELD(ListEntryXml, "size", size), VELMO_XML_FIELD(ListEntryXml, "commit", commit))
+VELMO_XML_RECORD(ListEntryXml, VELMO_XML_FIELD(ListEntryXml, "@kind", kind),
+                 VELMO_XML_FIELD(ListEntryXml, "name", name), VELMO_XML_TRIMMED_FIELD(ListEntryXml, "size", size),
+                 VELMO_XML_FIELD(ListEntryXml, "commit", commit))
 VELMO_XML_RECORD(CommitXml, VELMO_XML_FIELD(CommitXml, "@revision", revision),
                  VELMO_XML_FIELD(CommitXml, "author", author), VELMO_XML_TRIMMED_FIELD(CommitXml, "date", date))
 VELMO_XML_RECORD(PropsXml, VELMO_XML_FIELD(PropsXml, "target", target))

@@ -84,8 +84,8 @@ void Tokenizer::read(Event& event) {
   for (;;) {
     if (pos_ >= input_.size()) {
       if (!open_.empty()) {
-        return fail(event, std::string(ill_formed) + "start tag not closed: `</" +
-                               std::string(open_.back()) + ">` not found before end of input");
+        return fail(event, std::string(ill_formed) + "start tag not closed: `</" + std::string(open_.back()) +
+                               ">` not found before end of input");
       }
       event = Event{EventKind::end_of_input, {}, {}, false};
       return;
@@ -195,8 +195,8 @@ void Tokenizer::read_start_tag(Event& event) {
     std::size_t before_space = pos_;
     skip_space();
     if (pos_ >= input_.size()) {
-      return fail(event, "syntax error: tag `<" + std::string(name) +
-                             "` not closed: `>` not found before end of input");
+      return fail(event,
+                  "syntax error: tag `<" + std::string(name) + "` not closed: `>` not found before end of input");
     }
     char c = input_[pos_];
     if (c == '>' || c == '/') {
@@ -211,8 +211,7 @@ void Tokenizer::read_start_tag(Event& event) {
       return;
     }
     if (pos_ == before_space) {
-      return fail(event, "syntax error: attributes of `<" + std::string(name) +
-                             ">` must be separated by white space");
+      return fail(event, "syntax error: attributes of `<" + std::string(name) + ">` must be separated by white space");
     }
     std::string_view attribute = read_name();
     if (attribute.empty()) {
@@ -231,8 +230,8 @@ void Tokenizer::read_start_tag(Event& event) {
     char quote = input_[pos_++];
     std::size_t close = input_.find(quote, pos_);
     if (close == std::string_view::npos) {
-      return fail(event, "syntax error: value of attribute `" + std::string(attribute) +
-                             "` not closed before end of input");
+      return fail(event,
+                  "syntax error: value of attribute `" + std::string(attribute) + "` not closed before end of input");
     }
     std::string_view value = input_.substr(pos_, close - pos_);
     if (value.find('<') != std::string_view::npos) {

@@ -38,7 +38,8 @@ bool any_component(std::string_view path, F each) {
   size_t start = 0;
   for (;;) {
     const size_t slash = path.find('/', start);
-    const std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (each(part)) return true;
     if (slash == std::string_view::npos) return false;
     start = slash + 1;
@@ -73,12 +74,20 @@ EntryKind plugin_kind_of(const fs::directory_entry& entry, const fs::path& canon
   }
   const fs::file_status status = entry.status(ec);
   switch (status.type()) {
-    case fs::file_type::directory: return EntryKind::folder;
-    case fs::file_type::regular: return EntryKind::file;
-    case fs::file_type::socket: odd.kind = Kind::socket; break;
-    case fs::file_type::fifo: odd.kind = Kind::fifo; break;
+    case fs::file_type::directory:
+      return EntryKind::folder;
+    case fs::file_type::regular:
+      return EntryKind::file;
+    case fs::file_type::socket:
+      odd.kind = Kind::socket;
+      break;
+    case fs::file_type::fifo:
+      odd.kind = Kind::fifo;
+      break;
     case fs::file_type::block:
-    case fs::file_type::character: odd.kind = Kind::device; break;
+    case fs::file_type::character:
+      odd.kind = Kind::device;
+      break;
     default:
       odd.kind = ec ? Kind::broken_link : Kind::other;
       if (ec) odd.detail = fs_error_text(ec);
@@ -152,16 +161,16 @@ std::expected<PluginFiles, std::string> walk_plugin_files(const std::string& roo
   result.files = std::move(*files);
   auto& odd = result.unshippable;
   std::sort(odd.begin(), odd.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
-  odd.erase(std::unique(odd.begin(), odd.end(), [](const auto& a, const auto& b) { return a.path == b.path; }), odd.end());
+  odd.erase(std::unique(odd.begin(), odd.end(), [](const auto& a, const auto& b) { return a.path == b.path; }),
+            odd.end());
   return result;
 }
 
 bool is_always_excluded(std::string_view relative_path) {
-  static constexpr std::array<std::string_view, 6> names = {".git", ".svn", ".github", ".DS_Store", ".distignore",
-                                                            ".wordpress-org"};
-  return any_component(relative_path, [](std::string_view part) {
-    return std::find(names.begin(), names.end(), part) != names.end();
-  });
+  static constexpr std::array<std::string_view, 6> names = {".git",      ".svn",        ".github",
+                                                            ".DS_Store", ".distignore", ".wordpress-org"};
+  return any_component(
+      relative_path, [](std::string_view part) { return std::find(names.begin(), names.end(), part) != names.end(); });
 }
 
 std::vector<std::string> distignore_rules(std::string_view text) {
@@ -213,13 +222,12 @@ bool distignore_matches(const std::vector<std::string>& rules, std::string_view 
 }
 
 void retain_shippable(std::vector<std::string>& files, const std::vector<std::string>& rules) {
-  std::erase_if(files, [&](const std::string& path) {
-    return is_always_excluded(path) || distignore_matches(rules, path);
-  });
+  std::erase_if(files,
+                [&](const std::string& path) { return is_always_excluded(path) || distignore_matches(rules, path); });
 }
 
 std::expected<PluginFiles, std::string> shippable_files(const std::string& plugin_dir,
-                                                       const std::optional<std::string>& distignore) {
+                                                        const std::optional<std::string>& distignore) {
   const std::vector<std::string> rules = distignore ? distignore_rules(*distignore) : std::vector<std::string>{};
   auto walked = walk_plugin_files(plugin_dir);
   if (!walked) return walked;

@@ -25,7 +25,7 @@ struct UnshippableEntry {
 };
 
 struct PluginFiles {
-  std::vector<std::string> files;           // regular files (links inside the folder followed), sorted
+  std::vector<std::string> files;             // regular files (links inside the folder followed), sorted
   std::vector<UnshippableEntry> unshippable;  // sorted by path
   bool operator==(const PluginFiles&) const = default;
 };
@@ -54,6 +54,6 @@ void retain_shippable(std::vector<std::string>& files, const std::vector<std::st
 // The files of the plugin folder that ship, given the ".distignore" text when there is one, and
 // the unshippable entries that the names and rules do not remove (each one must stop a release).
 std::expected<PluginFiles, std::string> shippable_files(const std::string& plugin_dir,
-                                                                     const std::optional<std::string>& distignore);
+                                                        const std::optional<std::string>& distignore);
 
 }  // namespace velmo::wp

@@ -290,8 +290,7 @@ std::optional<FileId> file_id(const fs::path& path) {
   const BOOL ok = GetFileInformationByHandle(handle, &info);
   CloseHandle(handle);
   if (!ok) return std::nullopt;
-  return FileId{info.dwVolumeSerialNumber,
-                (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return FileId{info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 #else
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;

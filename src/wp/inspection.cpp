@@ -77,7 +77,8 @@ std::expected<std::optional<MainFile>, std::string> find_main_file(const std::st
   for (const fs::directory_iterator end; it != end;) {
     std::error_code kind_error;
     std::string name = os::utf8_from_path(it->path().filename());
-    if (has_php_extension(name) && it->is_regular_file(kind_error)) candidates.emplace_back(std::move(name), it->path());
+    if (has_php_extension(name) && it->is_regular_file(kind_error))
+      candidates.emplace_back(std::move(name), it->path());
     it.increment(ec);
     if (ec) return std::unexpected(fs_error_text(ec));
   }
@@ -106,13 +107,19 @@ InspectionWarning unshippable_warning(const UnshippableEntry& entry) {
   using Kind = UnshippableEntry::Kind;
   switch (entry.kind) {
     case Kind::outside_link:
-      return new_warning("outside_link", true, entry.path + " enlaza con " + entry.detail + ", fuera de la carpeta del plugin.");
+      return new_warning("outside_link", true,
+                         entry.path + " enlaza con " + entry.detail + ", fuera de la carpeta del plugin.");
     case Kind::broken_link:
-      return new_warning("not_a_file", true, entry.path + " es un enlace que no lleva a ningún fichero: " + entry.detail + ".");
-    case Kind::socket: return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta (socket).");
-    case Kind::fifo: return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta (tubería con nombre).");
-    case Kind::device: return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta (dispositivo).");
-    case Kind::other: break;
+      return new_warning("not_a_file", true,
+                         entry.path + " es un enlace que no lleva a ningún fichero: " + entry.detail + ".");
+    case Kind::socket:
+      return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta (socket).");
+    case Kind::fifo:
+      return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta (tubería con nombre).");
+    case Kind::device:
+      return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta (dispositivo).");
+    case Kind::other:
+      break;
   }
   return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta.");
 }
@@ -152,7 +159,8 @@ InspectionWarning new_warning(std::string code, bool blocking, std::string detai
   return InspectionWarning{std::move(code), blocking, std::move(detail)};
 }
 
-std::expected<PluginInspection, std::string> wp_inspect(std::string plugin_dir, std::string assets_dir, std::string tag) {
+std::expected<PluginInspection, std::string> wp_inspect(std::string plugin_dir, std::string assets_dir,
+                                                        std::string tag) {
   if (holds_nul(plugin_dir)) return std::unexpected("Ruta rechazada: " + plugin_dir);
   if (holds_nul(assets_dir)) return std::unexpected("Ruta rechazada: " + assets_dir);
   const fs::path folder = os::path_from_utf8(plugin_dir);
@@ -182,15 +190,17 @@ std::expected<PluginInspection, std::string> wp_inspect(std::string plugin_dir, 
   if (readme.empty()) {
     warnings.push_back(new_warning("no_readme", true, "No hay readme.txt en la raíz."));
   } else if (result.stable_tag.empty()) {
-    warnings.push_back(new_warning("no_stable_tag", false,
-                                   "readme.txt no declara «Stable tag»; " + std::string(directory_name) + " servirá trunk."));
+    warnings.push_back(
+        new_warning("no_stable_tag", false,
+                    "readme.txt no declara «Stable tag»; " + std::string(directory_name) + " servirá trunk."));
   } else if (!result.header_version.empty() && result.stable_tag != result.header_version) {
-    warnings.push_back(new_warning("version_mismatch", true,
-                                   "«Stable tag» dice " + result.stable_tag + " y la cabecera dice " + result.header_version + "."));
+    warnings.push_back(
+        new_warning("version_mismatch", true,
+                    "«Stable tag» dice " + result.stable_tag + " y la cabecera dice " + result.header_version + "."));
   }
   if (!tag.empty() && !result.header_version.empty() && tag != result.header_version) {
-    warnings.push_back(new_warning("tag_mismatch", true,
-                                   "Vas a crear el tag " + tag + " pero la cabecera dice " + result.header_version + "."));
+    warnings.push_back(new_warning(
+        "tag_mismatch", true, "Vas a crear el tag " + tag + " pero la cabecera dice " + result.header_version + "."));
   }
   if (!readme.empty()) {
     if (result.requires_at_least.empty()) {
@@ -208,12 +218,14 @@ std::expected<PluginInspection, std::string> wp_inspect(std::string plugin_dir, 
   }
   for (const auto& asset : result.assets) {
     if (!is_known_asset_name(asset)) {
-      warnings.push_back(new_warning("invalid_asset", false,
-                                     asset + " no es un nombre de asset que " + std::string(directory_name) + " reconozca."));
+      warnings.push_back(
+          new_warning("invalid_asset", false,
+                      asset + " no es un nombre de asset que " + std::string(directory_name) + " reconozca."));
     }
   }
   if (result.assets.empty()) {
-    warnings.push_back(new_warning("no_assets", false, assets_dir + " está vacía; el plugin saldrá sin banner ni icono."));
+    warnings.push_back(
+        new_warning("no_assets", false, assets_dir + " está vacía; el plugin saldrá sin banner ni icono."));
   }
 
   const auto distignore = read_utf8_file(folder / ".distignore");

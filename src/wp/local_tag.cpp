@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool is_acceptable_tag(std::string_view tag) {
-  return !tag.empty() && tag.front() != '.' && tag.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+  return !tag.empty() && tag.front() != '.' &&
+         tag.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
 bool is_link(const fs::path& place) {

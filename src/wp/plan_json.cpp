@@ -62,14 +62,16 @@ std::expected<SyncPlan, std::string> plan_from_array(const nlohmann::json& value
   std::array<std::vector<std::string>*, 3> targets = {&plan.added, &plan.modified, &plan.deleted};
   for (size_t i = 0; i < targets.size(); ++i) {
     if (i >= value.size()) {
-      return std::unexpected("invalid length " + std::to_string(value.size()) + ", expected struct SyncPlan with 3 elements");
+      return std::unexpected("invalid length " + std::to_string(value.size()) +
+                             ", expected struct SyncPlan with 3 elements");
     }
     auto list = read_text_list(value[i]);
     if (!list) return std::unexpected(std::move(list.error()));
     *targets[i] = std::move(*list);
   }
   if (value.size() > targets.size()) {
-    return std::unexpected("invalid length " + std::to_string(value.size()) + ", expected struct SyncPlan with 3 elements");
+    return std::unexpected("invalid length " + std::to_string(value.size()) +
+                           ", expected struct SyncPlan with 3 elements");
   }
   return plan;
 }

@@ -15,7 +15,8 @@ std::optional<std::string> StagedChanges::make_folders(const fs::path& folder) {
   // The missing folders, deepest first, then made from the top down.
   std::vector<fs::path> missing;
   std::error_code ec;
-  for (fs::path place = folder; !place.empty() && !fs::exists(fs::symlink_status(place, ec)); place = place.parent_path()) {
+  for (fs::path place = folder; !place.empty() && !fs::exists(fs::symlink_status(place, ec));
+       place = place.parent_path()) {
     missing.push_back(place);
     if (place == place.parent_path()) break;
   }

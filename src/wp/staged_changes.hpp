@@ -26,7 +26,8 @@ class StagedChanges {
   struct Staged {
     size_t index;
   };
-  std::expected<Staged, std::string> stage_copy(const std::filesystem::path& source, const std::filesystem::path& target);
+  std::expected<Staged, std::string> stage_copy(const std::filesystem::path& source,
+                                                const std::filesystem::path& target);
   // Puts a staged copy at its target, moving a file found there aside.
   std::optional<std::string> place(Staged staged);
   // Moves the file away from `target`; removed for good at commit().

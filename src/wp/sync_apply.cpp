@@ -182,7 +182,8 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
     }
   }
   for (const auto& path : plan.deleted) {
-    if (auto failure = not_removable(*safe_join(trunk, path))) return std::unexpected("No se pudo borrar " + path + ": " + *failure);
+    if (auto failure = not_removable(*safe_join(trunk, path)))
+      return std::unexpected("No se pudo borrar " + path + ": " + *failure);
   }
 
   // All or nothing: every copy is staged beside its target before the first target changes, and
@@ -209,7 +210,8 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
   size_t next = 0;
   for (const auto* group : {&plan.added, &plan.modified}) {
     for (const auto& path : *group) {
-      if (auto failure = changes.place(staged[next++])) return std::unexpected("No se pudo copiar " + path + ": " + *failure);
+      if (auto failure = changes.place(staged[next++]))
+        return std::unexpected("No se pudo copiar " + path + ": " + *failure);
       handled.push_back(path);
     }
   }

@@ -23,7 +23,8 @@ std::expected<SyncPlan, std::string> wp_sync_plan(std::string plugin_dir, std::s
   const fs::path plugin = os::path_from_utf8(plugin_dir);
   const fs::path trunk = os::path_from_utf8(trunk_dir);
   std::error_code ec;
-  if (!fs::is_directory(trunk, ec)) return std::unexpected(trunk_dir + " no existe. ¿Se descargó trunk en el checkout?");
+  if (!fs::is_directory(trunk, ec))
+    return std::unexpected(trunk_dir + " no existe. ¿Se descargó trunk en el checkout?");
 
   auto shipped = shippable_files(plugin_dir, read_utf8_file(plugin / ".distignore"));
   if (!shipped) return std::unexpected(std::move(shipped.error()));

@@ -16,7 +16,7 @@ TEST(TrimWhiteSpace, RemovesTheUnicodeWhiteSpaceSetAtBothEnds) {
       {"\u00A0\u2003a\u3000", "a"},
       {"\u0085\u2028\u2029\u202F\u205F\u1680z\u200A", "z"},
       {"\u200Bq\u200B", "\u200Bq\u200B"},  // zero-width space is not white space
-      {"\xFF ", "\xFF"},                    // invalid bytes stay
+      {"\xFF ", "\xFF"},                   // invalid bytes stay
       {"   ", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(velmo::common::trim_white_space(c.input), c.expected) << c.input;
@@ -61,13 +61,13 @@ TEST(JsonWriter, WritesCompactOrderedMembersAndEscapes) {
 // so what it writes always reads back as JSON.
 TEST(JsonWriter, ReplacesBytesThatAreNotUtf8) {
   const std::pair<std::string, std::string> cases[] = {
-      {"caf\xE9", "caf\uFFFD"},                               // Latin-1
-      {"\xFF\"\xFE", "\uFFFD\\\"\uFFFD"},                   // beside an escape
-      {"\xE2\x82", "\uFFFD"},                                 // cut short at the end
-      {"\xE2\x82x\xE2\x82\xAC", "\uFFFDx€"},                   // cut short, then whole
-      {"\xC0\xAF", "\uFFFD\uFFFD"},                            // overlong
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},                  // surrogate
-      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},        // above U+10FFFF
+      {"caf\xE9", "caf\uFFFD"},                                      // Latin-1
+      {"\xFF\"\xFE", "\uFFFD\\\"\uFFFD"},                            // beside an escape
+      {"\xE2\x82", "\uFFFD"},                                        // cut short at the end
+      {"\xE2\x82x\xE2\x82\xAC", "\uFFFDx€"},                         // cut short, then whole
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                                  // overlong
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},                        // surrogate
+      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},              // above U+10FFFF
       {"ñandú \xF0\x9F\x98\x80\x7F", "ñandú \xF0\x9F\x98\x80\x7F"},  // valid stays as it is
   };
   for (const auto& [bytes, text] : cases) {
@@ -85,10 +85,15 @@ namespace {
 
 TEST(DescribeJsonValue, NamesEachKindAsTheReadersReportIt) {
   const std::pair<const char*, const char*> cases[] = {
-      {"null", "null"},           {"true", "boolean `true`"},   {"-1", "integer `-1`"},
-      {"4294967296", "integer `4294967296`"}, {"50.5", "floating point `50.5`"},
-      {"50.0", "floating point `50.0`"},     {"\"50\"", "string \"50\""},
-      {"[1]", "sequence"},        {"{}", "map"},
+      {"null", "null"},
+      {"true", "boolean `true`"},
+      {"-1", "integer `-1`"},
+      {"4294967296", "integer `4294967296`"},
+      {"50.5", "floating point `50.5`"},
+      {"50.0", "floating point `50.0`"},
+      {"\"50\"", "string \"50\""},
+      {"[1]", "sequence"},
+      {"{}", "map"},
   };
   for (auto [json, text] : cases)
     EXPECT_EQ(velmo::common::describe_json_value(nlohmann::json::parse(json)), text) << json;

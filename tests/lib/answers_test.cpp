@@ -16,7 +16,8 @@ using svn::WcInfo;
 TEST(Answers, TextAndNullForms) {
   EXPECT_EQ(*answer_text(std::string()), R"("")");
   EXPECT_EQ(*answer_text(std::string("a\"b\\c")), R"("a\"b\\c")");
-  EXPECT_EQ(*answer_text(std::string("l\nt\t\x1b" "e\b\f\r\x01\x1f/\x7f ñ€")),
+  EXPECT_EQ(*answer_text(std::string("l\nt\t\x1b"
+                                     "e\b\f\r\x01\x1f/\x7f ñ€")),
             "\"l\\nt\\t\\u001be\\b\\f\\r\\u0001\\u001f/\x7f ñ€\"");
   EXPECT_EQ(answer_text(std::unexpected(std::string("falló"))).error(), "falló");
   EXPECT_EQ(*answer_null({}), "null");
@@ -33,8 +34,8 @@ TEST(Answers, AShownFileIsKindEncodingAndTextInOneBufferOfTheRightSize) {
   EXPECT_EQ(shown_file_body(svn::ShownFile{svn::ShownKind::too_large, std::nullopt, "El archivo ocupa 70 MB"}),
             R"({"kind":"too_large","encoding":null,"text":"El archivo ocupa 70 MB"})");
   // The measured size is exactly what is written, escapes and replaced bytes included.
-  for (const std::string text : {std::string(), std::string("a\"b\\c\n\t\x01\x1f\x7f ñ€😀"), std::string("\xff\xe2\x82 x\xc3"),
-                                 std::string(10000, '\n') + "fin"}) {
+  for (const std::string text : {std::string(), std::string("a\"b\\c\n\t\x01\x1f\x7f ñ€😀"),
+                                 std::string("\xff\xe2\x82 x\xc3"), std::string(10000, '\n') + "fin"}) {
     EXPECT_EQ(common::json_string_size(text), common::json_string(text).size()) << text;
   }
   const std::string long_text(100000, 'x');
@@ -49,12 +50,15 @@ TEST(Answers, RecordsWriteEveryKeyInOrderWithNullForAbsent) {
   EXPECT_EQ(status_items_body({StatusItem{"a b.txt", "modified", std::nullopt}, StatusItem{"c", "normal", "12"}}),
             R"([{"path":"a b.txt","status":"modified","revision":null},)"
             R"({"path":"c","status":"normal","revision":"12"}])");
-  EXPECT_EQ(list_entries_body({ListEntry{"trunk", "dir", "1", std::nullopt, "2024-01-01T00:00:00.000000Z", std::nullopt}}),
-            R"([{"name":"trunk","kind":"dir","revision":"1","author":null,"date":"2024-01-01T00:00:00.000000Z","size":null}])");
-  EXPECT_EQ(log_entries_body({LogEntry{"007", std::nullopt, std::nullopt, std::nullopt}, LogEntry{"1", "ana", "d", ""}}),
-            R"([{"revision":"007","author":null,"date":null,"msg":null},)"
-            R"({"revision":"1","author":"ana","date":"d","msg":""}])");
-  EXPECT_EQ(blame_lines_body({BlameLine{0, std::nullopt, std::nullopt, ""}, BlameLine{18446744073709551615u, "2", "bo", "x\ty"}}),
+  EXPECT_EQ(
+      list_entries_body({ListEntry{"trunk", "dir", "1", std::nullopt, "2024-01-01T00:00:00.000000Z", std::nullopt}}),
+      R"([{"name":"trunk","kind":"dir","revision":"1","author":null,"date":"2024-01-01T00:00:00.000000Z","size":null}])");
+  EXPECT_EQ(
+      log_entries_body({LogEntry{"007", std::nullopt, std::nullopt, std::nullopt}, LogEntry{"1", "ana", "d", ""}}),
+      R"([{"revision":"007","author":null,"date":null,"msg":null},)"
+      R"({"revision":"1","author":"ana","date":"d","msg":""}])");
+  EXPECT_EQ(blame_lines_body(
+                {BlameLine{0, std::nullopt, std::nullopt, ""}, BlameLine{18446744073709551615u, "2", "bo", "x\ty"}}),
             R"([{"line":0,"revision":null,"author":null,"content":""},)"
             R"({"line":18446744073709551615,"revision":"2","author":"bo","content":"x\ty"}])");
   EXPECT_EQ(prop_entries_body({PropEntry{"svn:ignore", "*.o\n*.a\n"}}),

@@ -16,11 +16,16 @@ shell::InvokeArgs args_of(const char* text) { return common::parse_json_text(tex
 template <typename T>
 std::string shown(const ArgResult<T>& result) {
   if (!result) return "ERR " + result.error();
-  if constexpr (std::is_same_v<T, std::string>) return "text " + *result;
-  else if constexpr (std::is_same_v<T, std::optional<std::string>>) return *result ? "text " + **result : "absent";
-  else if constexpr (std::is_same_v<T, bool>) return *result ? "true" : "false";
-  else if constexpr (std::is_same_v<T, std::optional<bool>>) return *result ? (**result ? "true" : "false") : "absent";
-  else if constexpr (std::is_same_v<T, uint32_t>) return "u32 " + std::to_string(*result);
+  if constexpr (std::is_same_v<T, std::string>)
+    return "text " + *result;
+  else if constexpr (std::is_same_v<T, std::optional<std::string>>)
+    return *result ? "text " + **result : "absent";
+  else if constexpr (std::is_same_v<T, bool>)
+    return *result ? "true" : "false";
+  else if constexpr (std::is_same_v<T, std::optional<bool>>)
+    return *result ? (**result ? "true" : "false") : "absent";
+  else if constexpr (std::is_same_v<T, uint32_t>)
+    return "u32 " + std::to_string(*result);
   else {
     std::string out = "list";
     for (const auto& t : *result) out += " [" + t + "]";
@@ -58,38 +63,29 @@ TEST_P(ReaderTable, ReadsOrRejects) {
 INSTANTIATE_TEST_SUITE_P(
     Readers, ReaderTable,
     testing::Values(
-        ReaderCase{"text", R"({"key":" a b "})", "text  a b "},
-        ReaderCase{"text", R"({"key":""})", "text "},
-        ReaderCase{"text", R"({})", missing},
-        ReaderCase{"text", R"({"Key":"x"})", missing},
+        ReaderCase{"text", R"({"key":" a b "})", "text  a b "}, ReaderCase{"text", R"({"key":""})", "text "},
+        ReaderCase{"text", R"({})", missing}, ReaderCase{"text", R"({"Key":"x"})", missing},
         ReaderCase{"text", R"({"key":null})", prefix + "invalid type: null, expected a string"},
         ReaderCase{"text", R"({"key":7})", prefix + "invalid type: integer `7`, expected a string"},
         ReaderCase{"text", R"({"key":{}})", prefix + "invalid type: map, expected a string"},
-        ReaderCase{"text", R"(["key"])", missing},
-        ReaderCase{"text", R"("key")", missing},
-        ReaderCase{"list", R"({"key":[]})", "list"},
-        ReaderCase{"list", R"({"key":["b","a"]})", "list [b] [a]"},
+        ReaderCase{"text", R"(["key"])", missing}, ReaderCase{"text", R"("key")", missing},
+        ReaderCase{"list", R"({"key":[]})", "list"}, ReaderCase{"list", R"({"key":["b","a"]})", "list [b] [a]"},
         ReaderCase{"list", R"({"key":["a",null]})", prefix + "invalid type: null, expected a string"},
         ReaderCase{"list", R"({"key":"a"})", prefix + "invalid type: string \"a\", expected a sequence"},
         ReaderCase{"list", R"({"key":null})", prefix + "invalid type: null, expected a sequence"},
         ReaderCase{"list", R"({"key":[["a"]]})", prefix + "invalid type: sequence, expected a string"},
-        ReaderCase{"opt_text", R"({})", "absent"},
-        ReaderCase{"opt_text", R"({"key":null})", "absent"},
-        ReaderCase{"opt_text", R"({"key":""})", "text "},
-        ReaderCase{"opt_text", R"([1,2])", "absent"},
+        ReaderCase{"opt_text", R"({})", "absent"}, ReaderCase{"opt_text", R"({"key":null})", "absent"},
+        ReaderCase{"opt_text", R"({"key":""})", "text "}, ReaderCase{"opt_text", R"([1,2])", "absent"},
         ReaderCase{"opt_text", R"({"key":false})", prefix + "invalid type: boolean `false`, expected a string"},
-        ReaderCase{"flag", R"({"key":true})", "true"},
-        ReaderCase{"flag", R"({"key":false})", "false"},
+        ReaderCase{"flag", R"({"key":true})", "true"}, ReaderCase{"flag", R"({"key":false})", "false"},
         ReaderCase{"flag", R"({})", missing},
         ReaderCase{"flag", R"({"key":null})", prefix + "invalid type: null, expected a boolean"},
         ReaderCase{"flag", R"({"key":"true"})", prefix + "invalid type: string \"true\", expected a boolean"},
         ReaderCase{"flag", R"({"key":1})", prefix + "invalid type: integer `1`, expected a boolean"},
-        ReaderCase{"opt_flag", R"({})", "absent"},
-        ReaderCase{"opt_flag", R"({"key":null})", "absent"},
+        ReaderCase{"opt_flag", R"({})", "absent"}, ReaderCase{"opt_flag", R"({"key":null})", "absent"},
         ReaderCase{"opt_flag", R"({"key":true})", "true"},
         ReaderCase{"opt_flag", R"({"key":0})", prefix + "invalid type: integer `0`, expected a boolean"},
-        ReaderCase{"u32", R"({"key":0})", "u32 0"},
-        ReaderCase{"u32", R"({"key":4294967295})", "u32 4294967295"},
+        ReaderCase{"u32", R"({"key":0})", "u32 0"}, ReaderCase{"u32", R"({"key":4294967295})", "u32 4294967295"},
         ReaderCase{"u32", R"({"key":4294967296})", prefix + "invalid value: integer `4294967296`, expected u32"},
         ReaderCase{"u32", R"({"key":-1})", prefix + "invalid value: integer `-1`, expected u32"},
         // Integers beyond 64 bits stay integers, written as sent.

@@ -94,7 +94,8 @@ Sample sample_of(const std::string& type, const std::string& absent_path) {
   if (type == "texts") return {json::array({absent_path}), 7, "expected a sequence"};
   if (type == "flag") return {false, 7, "expected a boolean"};
   if (type == "u32") return {1, "7", "expected u32"};
-  if (type == "plan") return {json::array({json::array(), json::array(), json::array()}), 7, "expected struct SyncPlan"};
+  if (type == "plan")
+    return {json::array({json::array(), json::array(), json::array()}), 7, "expected struct SyncPlan"};
   throw std::runtime_error("unknown type in the command table: " + type);
 }
 
@@ -155,8 +156,8 @@ TEST_F(DispatchContract, RequiredKeysAreMissedAndOptionalOnesAreNot) {
       SCOPED_TRACE(command.name + " " + key.name);
       const std::string refused = rejection(pool_, command.name, arguments(command, i, true));
       if (!key.optional) {
-        EXPECT_EQ(refused, refusal_of(command.name, key.name) + "command " + command.name + " missing required key " +
-                               key.name);
+        EXPECT_EQ(refused,
+                  refusal_of(command.name, key.name) + "command " + command.name + " missing required key " + key.name);
       } else if (i + 1 < command.keys.size()) {
         // Reading goes on to the next key, which is wrong.
         EXPECT_TRUE(refused.starts_with(refusal_of(command.name, command.keys[i + 1].name))) << refused;

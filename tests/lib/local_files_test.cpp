@@ -32,7 +32,8 @@ TEST(ReadFile, RefusesOtherEncodingsAndMissingFiles) {
   write_file(latin1, "caf\xE9\n");
   EXPECT_EQ(read_file(latin1), std::unexpected("No se pudo leer " + latin1 + ": stream did not contain valid UTF-8"));
   const auto missing = (temp / "missing.txt").string();
-  EXPECT_EQ(read_file(missing), std::unexpected("No se pudo leer " + missing + ": No such file or directory (os error 2)"));
+  EXPECT_EQ(read_file(missing),
+            std::unexpected("No se pudo leer " + missing + ": No such file or directory (os error 2)"));
   EXPECT_EQ(read_file(temp.path().string()),
             std::unexpected("No se pudo leer " + temp.path().string() + ": Is a directory (os error 21)"));
 }
@@ -65,8 +66,9 @@ TEST(OpenInTool, FailuresNameTheCommandAsGiven) {
             std::unexpected(std::string("No se pudo lanzar 'tools\\': program path has no file name")));
   EXPECT_EQ(open_in_tool("velmo-no-editor --wait", "x"),
             std::unexpected(std::string("No se pudo lanzar 'velmo-no-editor --wait': program not found")));
-  EXPECT_EQ(open_in_tool("/nonexistent/editor", "x"),
-            std::unexpected(std::string("No se pudo lanzar '/nonexistent/editor': No such file or directory (os error 2)")));
+  EXPECT_EQ(
+      open_in_tool("/nonexistent/editor", "x"),
+      std::unexpected(std::string("No se pudo lanzar '/nonexistent/editor': No such file or directory (os error 2)")));
 }
 
 TEST(OpenInTool, StartsTheToolWithThePathAsItsOneArgumentAndDoesNotWait) {

@@ -101,12 +101,12 @@ TEST_F(CommandChannel, CommandsGoToTheDispatcher) {
 }
 
 TEST_F(CommandChannel, OnlyTheMainWindowsPageOnTheAppOriginMayCall) {
-  for (auto [window, url] : std::vector<std::pair<std::string, std::string>>{
-           {"other", "velmo://localhost/index.html"},
-           {"main", "https://example.com/"},
-           {"main", "velmo://localhost:8080/index.html"},
-           {"main", "velmo://localhost.example.com/"},
-           {"main", "about:blank"}}) {
+  for (auto [window, url] :
+       std::vector<std::pair<std::string, std::string>>{{"other", "velmo://localhost/index.html"},
+                                                        {"main", "https://example.com/"},
+                                                        {"main", "velmo://localhost:8080/index.html"},
+                                                        {"main", "velmo://localhost.example.com/"},
+                                                        {"main", "about:blank"}}) {
     for (const char* name : {"svn_check", "plugin:app|version"}) {
       auto answer = call(name, json::object(), window, url);
       EXPECT_EQ(answer.ok, false) << name << " " << url;
@@ -156,9 +156,9 @@ TEST_F(CommandChannel, OpenerHandsTheSystemOnlyTheCanonicalUrl) {
   EXPECT_EQ(call("plugin:opener|open_url", {{"url", "https://example.com/q\" --quoted-arg \"x"}}).ok, true);
   EXPECT_EQ(call("plugin:opener|open_url", {{"url", "HTTPS://WordPress.org"}}).ok, true);
   EXPECT_EQ(call("plugin:opener|open_url", {{"url", "mailto:ana@example.com?subject=Hola mundo"}}).ok, true);
-  EXPECT_EQ(host_.opened, (std::vector<std::string>{"https://example.com/q%22%20--quoted-arg%20%22x",
-                                                    "https://wordpress.org/",
-                                                    "mailto:ana@example.com?subject=Hola%20mundo"}));
+  EXPECT_EQ(host_.opened,
+            (std::vector<std::string>{"https://example.com/q%22%20--quoted-arg%20%22x", "https://wordpress.org/",
+                                      "mailto:ana@example.com?subject=Hola%20mundo"}));
   auto bad_host = call("plugin:opener|open_url", {{"url", "https://exa\"mple.com/"}});
   EXPECT_EQ(bad_host.ok, false);
   EXPECT_EQ(bad_host.json, json("Not allowed to open url https://exa\"mple.com/").dump());
@@ -204,10 +204,11 @@ TEST(PageMessages, ParseTheThreeKinds) {
   EXPECT_EQ(std::get<UnregisterMessage>(*parse_page_message(R"({"kind":"unregister","id":7})")).callback, 7u);
   EXPECT_EQ(std::get<UnregisterMessage>(*parse_page_message(R"({"kind":"unregister","id":4294967295})")).callback,
             4294967295u);
-  for (const char* bad : {"", "[]", "{\"kind\":\"invoke\"}", "{\"kind\":\"other\"}", "{\"kind\":\"unregister\",\"id\":-1}",
-                          // Out of the 32-bit range: 4294967297 would otherwise unregister callback 1.
-                          "{\"kind\":\"unregister\",\"id\":4294967296}", "{\"kind\":\"unregister\",\"id\":4294967297}",
-                          "{\"kind\":\"unregister\",\"id\":18446744073709551617}", "{\"kind\":\"unregister\",\"id\":1.0}"})
+  for (const char* bad :
+       {"", "[]", "{\"kind\":\"invoke\"}", "{\"kind\":\"other\"}", "{\"kind\":\"unregister\",\"id\":-1}",
+        // Out of the 32-bit range: 4294967297 would otherwise unregister callback 1.
+        "{\"kind\":\"unregister\",\"id\":4294967296}", "{\"kind\":\"unregister\",\"id\":4294967297}",
+        "{\"kind\":\"unregister\",\"id\":18446744073709551617}", "{\"kind\":\"unregister\",\"id\":1.0}"})
     EXPECT_FALSE(parse_page_message(bad)) << bad;
 }
 

@@ -55,13 +55,14 @@ TEST_P(OpenerScope, OpensOnlyTheFourPatterns) {
   EXPECT_EQ(opener_url_scope().permits(GetParam().url), GetParam().opened) << GetParam().url;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Urls, OpenerScope,
-    ::testing::Values(Url{"https://wordpress.org/plugins/velmo/", true}, Url{"http://example.com", true},
-                      Url{"mailto:someone@example.com", true}, Url{"tel:+34600000000", true},
-                      Url{"https://", true}, Url{"file:///etc/passwd", false}, Url{"javascript:alert(1)", false},
-                      Url{" https://x", false}, Url{"file:///a?https://b", false}, Url{"velmo://localhost/", false},
-                      Url{"ftp://example.com", false}, Url{"", false}));
+INSTANTIATE_TEST_SUITE_P(Urls, OpenerScope,
+                         ::testing::Values(Url{"https://wordpress.org/plugins/velmo/", true},
+                                           Url{"http://example.com", true}, Url{"mailto:someone@example.com", true},
+                                           Url{"tel:+34600000000", true}, Url{"https://", true},
+                                           Url{"file:///etc/passwd", false}, Url{"javascript:alert(1)", false},
+                                           Url{" https://x", false}, Url{"file:///a?https://b", false},
+                                           Url{"velmo://localhost/", false}, Url{"ftp://example.com", false},
+                                           Url{"", false}));
 
 TEST(Glob, StarMatchesAnyRunAndMatchingIsAnchored) {
   using shell::glob_matches;
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     Urls, WindowsAppOrigin,
     ::testing::Values(OriginCase{"http://velmo.localhost/index.html", true},
                       OriginCase{"http://evil.example\\@velmo.localhost/", false},  // host evil.example
-                      OriginCase{"http://evil.example%5C@velmo.localhost/", true},   // an encoded '\\' is userinfo
+                      OriginCase{"http://evil.example%5C@velmo.localhost/", true},  // an encoded '\\' is userinfo
                       OriginCase{"http://velmo.localhost\\index.html", true},
                       OriginCase{"http:\\\\velmo.localhost\\", true}, OriginCase{"http://velmo.localhost.\\x", false},
                       OriginCase{"http://velmo.local\thost/", false}, OriginCase{"http://velmo.localhost/\n", false},
@@ -133,12 +134,12 @@ TEST(Navigation, StaysOnTheAppsOriginAndSendsExternalLinksToTheSystem) {
   const Row rows[] = {
       {{"velmo://localhost/index.html"}, true, {}},
       {{"velmo://localhost/settings", false, false, true}, true, {}},
-      {{"https://wordpress.org/", false, false, true}, false, {}},                      // a plain click never leaves
+      {{"https://wordpress.org/", false, false, true}, false, {}},                       // a plain click never leaves
       {{"https://wordpress.org/", true, false, true}, false, "https://wordpress.org/"},  // target=_blank
       {{"https://wordpress.org/", false, true, true}, false, "https://wordpress.org/"},  // Ctrl or Shift click
       {{"mailto:a@example.com", true, false, true}, false, "mailto:a@example.com"},
-      {{"file:///home/u/dropped.txt"}, false, {}},                                      // a dropped file
-      {{"file:///etc/passwd", true, false, true}, false, {}},                           // out of the opener's scope
+      {{"file:///home/u/dropped.txt"}, false, {}},             // a dropped file
+      {{"file:///etc/passwd", true, false, true}, false, {}},  // out of the opener's scope
       {{"javascript:alert(1)", false, true, true}, false, {}},
       {{"velmo://localhost/index.html", true, false, true}, false, {}},
       {{"https://wordpress.org/", true, false, false}, false, {}},  // window.open from a script

@@ -32,7 +32,9 @@ std::string lowered(std::string text) {
   return text;
 }
 
-std::string escaped(const std::string& text) { return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"); }
+std::string escaped(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
 
 TEST(WebView2Note, EveryIdentifierIsTheNotesText) {
   std::ifstream in(kNote);

@@ -33,19 +33,21 @@ FakeSvn::FakeSvn(const std::filesystem::path& folder, FakeSvnBehaviour behaviour
   const std::string d = shell_quote(folder_.string());
   write_file(folder_ / "bin" / "svn",
              "#!/bin/sh\n"
-             "d=" + d + "\n"
-             // Named by start time and pid, so overlapping runs never share a record.
-             "c=\"$d/calls/$(date +%s%N)-$$\"\n"
-             "mkdir \"$c.tmp\"\n"
-             "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$c.tmp/args\"\n"
-             "env -0 > \"$c.tmp/env\"\n"
-             "cat > \"$c.tmp/stdin\"\n"
-             "mv \"$c.tmp\" \"$c\"\n"
-             "cat \"$d/out\"\n"
-             "cat \"$d/err\" >&2\n"
-             "if [ -f \"$d/leave_child\" ]; then sleep 60 & echo $! > \"$d/child_pid\"; fi\n"
-             "if [ -f \"$d/sleep\" ]; then sleep \"$(cat \"$d/sleep\")\"; fi\n"
-             "exit \"$(cat \"$d/code\")\"\n");
+             "d=" +
+                 d +
+                 "\n"
+                 // Named by start time and pid, so overlapping runs never share a record.
+                 "c=\"$d/calls/$(date +%s%N)-$$\"\n"
+                 "mkdir \"$c.tmp\"\n"
+                 "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$c.tmp/args\"\n"
+                 "env -0 > \"$c.tmp/env\"\n"
+                 "cat > \"$c.tmp/stdin\"\n"
+                 "mv \"$c.tmp\" \"$c\"\n"
+                 "cat \"$d/out\"\n"
+                 "cat \"$d/err\" >&2\n"
+                 "if [ -f \"$d/leave_child\" ]; then sleep 60 & echo $! > \"$d/child_pid\"; fi\n"
+                 "if [ -f \"$d/sleep\" ]; then sleep \"$(cat \"$d/sleep\")\"; fi\n"
+                 "exit \"$(cat \"$d/code\")\"\n");
   std::filesystem::permissions(folder_ / "bin" / "svn", std::filesystem::perms::owner_all);
   set(behaviour);
 }

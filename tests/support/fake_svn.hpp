@@ -12,24 +12,39 @@
 namespace velmo::test {
 
 struct FakeSvnBehaviour {
-  std::string out;            // bytes written to standard output
-  std::string err;            // bytes written to standard error
+  std::string out;  // bytes written to standard output
+  std::string err;  // bytes written to standard error
   int exit_code = 0;
-  int sleep_seconds = 0;      // sleeps after writing, before exiting
-  bool leave_child = false;   // starts a 60 s "sleep" that keeps both output pipes open
+  int sleep_seconds = 0;     // sleeps after writing, before exiting
+  bool leave_child = false;  // starts a 60 s "sleep" that keeps both output pipes open
 
-  FakeSvnBehaviour& prints(std::string bytes) { out = std::move(bytes); return *this; }
-  FakeSvnBehaviour& complains(std::string bytes) { err = std::move(bytes); return *this; }
-  FakeSvnBehaviour& exits_with(int code) { exit_code = code; return *this; }
-  FakeSvnBehaviour& sleeps(int seconds) { sleep_seconds = seconds; return *this; }
-  FakeSvnBehaviour& leaves_child() { leave_child = true; return *this; }
+  FakeSvnBehaviour& prints(std::string bytes) {
+    out = std::move(bytes);
+    return *this;
+  }
+  FakeSvnBehaviour& complains(std::string bytes) {
+    err = std::move(bytes);
+    return *this;
+  }
+  FakeSvnBehaviour& exits_with(int code) {
+    exit_code = code;
+    return *this;
+  }
+  FakeSvnBehaviour& sleeps(int seconds) {
+    sleep_seconds = seconds;
+    return *this;
+  }
+  FakeSvnBehaviour& leaves_child() {
+    leave_child = true;
+    return *this;
+  }
 };
 inline FakeSvnBehaviour fake_run() { return {}; }
 
 struct FakeSvnCall {
-  std::vector<std::string> args;            // the arguments after the program name
-  std::map<std::string, std::string> env;   // the whole environment it saw
-  std::string stdin_data;                   // everything it read from standard input
+  std::vector<std::string> args;           // the arguments after the program name
+  std::map<std::string, std::string> env;  // the whole environment it saw
+  std::string stdin_data;                  // everything it read from standard input
 };
 
 class FakeSvn {

@@ -10,10 +10,9 @@ ScopedHome::ScopedHome(bool store_plaintext_passwords) {
   if (const char* home = std::getenv("HOME")) previous_home_ = home;
   const auto config = svn_config_dir();
   write_file(config / "config", "[auth]\npassword-stores =\n");
-  write_file(config / "servers", std::string("[global]\nstore-passwords = ") +
-                                     (store_plaintext_passwords ? "yes" : "no") +
-                                     "\nstore-plaintext-passwords = " + (store_plaintext_passwords ? "yes" : "no") +
-                                     "\n");
+  write_file(config / "servers",
+             std::string("[global]\nstore-passwords = ") + (store_plaintext_passwords ? "yes" : "no") +
+                 "\nstore-plaintext-passwords = " + (store_plaintext_passwords ? "yes" : "no") + "\n");
   ::setenv("HOME", home().c_str(), 1);
 }
 

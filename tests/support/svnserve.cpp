@@ -76,9 +76,9 @@ Svnserve::Svnserve(const std::filesystem::path& repositories_root, std::vector<S
   // A port can be taken between choosing and binding it: try a few.
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = free_port();
-    pid_ = spawn({"svnserve", "-d", "--foreground", "--listen-host", "127.0.0.1", "--listen-port",
-                  std::to_string(port_), "-r", repositories_root.string(), "--config-file",
-                  (config_ / "svnserve.conf").string()});
+    pid_ =
+        spawn({"svnserve", "-d", "--foreground", "--listen-host", "127.0.0.1", "--listen-port", std::to_string(port_),
+               "-r", repositories_root.string(), "--config-file", (config_ / "svnserve.conf").string()});
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < give_up) {
       int status = 0;

@@ -24,47 +24,75 @@ class ArgumentLists : public FakeRunnerTest {};
 
 TEST_F(ArgumentLists, OptionsComeFirstThenTheOperandsAfterTheMarker) {
   const ListCase cases[] = {
-      {"commit", [] { return svn_commit({"A", "-b"}, "M\nline"); },
+      {"commit",
+       [] {
+         return svn_commit({"A", "-b"}, "M\nline");
+       },
        {"commit", "--message=M\nline", "--force-log", "--non-interactive", "--", "A@", "-b@"}},
-      {"delete", [] { return svn_delete({"A", "B"}); }, {"delete", "--force", "--non-interactive", "--", "A@", "B@"}},
+      {"delete",
+       [] {
+         return svn_delete({"A", "B"});
+       },
+       {"delete", "--force", "--non-interactive", "--", "A@", "B@"}},
       {"add", [] { return svn_add({"logo@2x.png"}); }, {"add", "--", "logo@2x.png@"}},
       {"revert", [] { return svn_revert({"A"}, std::nullopt); }, {"revert", "--", "A@"}},
       {"revert false", [] { return svn_revert({"A"}, false); }, {"revert", "--", "A@"}},
-      {"revert true", [] { return svn_revert({"A", "B"}, true); }, {"revert", "--depth=infinity", "--", "A@", "B@"}},
-      {"resolve", [] { return svn_resolve({"A", "B"}, "mine-conflict"); },
+      {"revert true",
+       [] {
+         return svn_revert({"A", "B"}, true);
+       },
+       {"revert", "--depth=infinity", "--", "A@", "B@"}},
+      {"resolve",
+       [] {
+         return svn_resolve({"A", "B"}, "mine-conflict");
+       },
        {"resolve", "--accept", "mine-conflict", "--", "A@", "B@"}},
       {"lock", [] { return svn_lock({"A"}, std::nullopt); }, {"lock", "--non-interactive", "--", "A@"}},
       {"lock empty", [] { return svn_lock({"A"}, ""); }, {"lock", "--non-interactive", "--", "A@"}},
-      {"lock comment", [] { return svn_lock({"A"}, " "); },
+      {"lock comment",
+       [] { return svn_lock({"A"}, " "); },
        {"lock", "--non-interactive", "--message= ", "--force-log", "--", "A@"}},
       {"unlock", [] { return svn_unlock({"A"}); }, {"unlock", "--non-interactive", "--", "A@"}},
       {"update", [] { return svn_update("wc"); }, {"update", "--non-interactive", "--", "wc@"}},
       {"cleanup", [] { return svn_cleanup("wc"); }, {"cleanup", "--", "wc@"}},
-      {"checkout", [] { return svn_checkout("U", "D", std::nullopt, "ignored", std::nullopt); },
+      {"checkout",
+       [] { return svn_checkout("U", "D", std::nullopt, "ignored", std::nullopt); },
        {"checkout", "--non-interactive", "--", "U@", "D/."}},
-      {"checkout empty depth", [] { return svn_checkout("U", "D", "", "p", ""); },
+      {"checkout empty depth",
+       [] { return svn_checkout("U", "D", "", "p", ""); },
        {"checkout", "--non-interactive", "--", "U@", "D/."}},
-      {"checkout files", [] { return svn_checkout("U", "D", std::nullopt, std::nullopt, "files"); },
+      {"checkout files",
+       [] { return svn_checkout("U", "D", std::nullopt, std::nullopt, "files"); },
        {"checkout", "--non-interactive", "--depth", "files", "--", "U@", "D/."}},
-      {"checkout user", [] { return svn_checkout("U", "D", "ana", std::nullopt, std::nullopt); },
+      {"checkout user",
+       [] { return svn_checkout("U", "D", "ana", std::nullopt, std::nullopt); },
        {"checkout", "--non-interactive", "--username", "ana", "--", "U@", "D/."}},
-      {"checkout user+empty password", [] { return svn_checkout("U", "D", "ana", "", std::nullopt); },
+      {"checkout user+empty password",
+       [] { return svn_checkout("U", "D", "ana", "", std::nullopt); },
        {"checkout", "--non-interactive", "--username", "ana", "--password-from-stdin", "--", "U@", "D/."}},
-      {"export", [] { return svn_export("S", "/nonexistent/velmo/D"); },
+      {"export",
+       [] { return svn_export("S", "/nonexistent/velmo/D"); },
        {"export", "--non-interactive", "--", "S@", "/nonexistent/velmo/D@"}},
-      {"switch", [] { return svn_switch("U", "P@x"); },
+      {"switch",
+       [] { return svn_switch("U", "P@x"); },
        {"switch", "--non-interactive", "--accept", "postpone", "--", "U@", "P@x/."}},
-      {"merge", [] { return svn_merge("S", "P", std::nullopt, false); },
+      {"merge",
+       [] { return svn_merge("S", "P", std::nullopt, false); },
        {"merge", "--non-interactive", "--accept", "postpone", "--", "S@", "P"}},
-      {"merge preview", [] { return svn_merge("S", "P", "", true); },
+      {"merge preview",
+       [] { return svn_merge("S", "P", "", true); },
        {"merge", "--non-interactive", "--dry-run", "--", "S@", "P"}},
-      {"merge -c", [] { return svn_merge("S", "P", "1234", false); },
+      {"merge -c",
+       [] { return svn_merge("S", "P", "1234", false); },
        {"merge", "--non-interactive", "--accept", "postpone", "-c", "1234", "--", "S@", "P"}},
-      {"merge -r", [] { return svn_merge("S", "P", "5:-3", true); },
+      {"merge -r",
+       [] { return svn_merge("S", "P", "5:-3", true); },
        {"merge", "--non-interactive", "--dry-run", "-r", "5:-3", "--", "S@", "P"}},
-      {"set depth", [] { return svn_set_depth("P", "immediates"); },
+      {"set depth",
+       [] { return svn_set_depth("P", "immediates"); },
        {"update", "--set-depth", "immediates", "--non-interactive", "--", "P@"}},
-      {"copy", [] { return svn_copy("S", "D", "msg"); },
+      {"copy",
+       [] { return svn_copy("S", "D", "msg"); },
        {"copy", "--message=msg", "--force-log", "--non-interactive", "--", "S@", "D@"}},
       {"propset", [] { return svn_propset("P", "p", "-1\ntwo"); }, {"propset", "--", "p", "-1\ntwo", "P@"}},
       {"propdel", [] { return svn_propdel("P", "p"); }, {"propdel", "--", "p", "P@"}},
@@ -92,7 +120,10 @@ TEST_F(ArgumentLists, BadValuesAreRefusedBeforeSvnRuns) {
       {[] { return svn_set_depth("P", ""); }, "Profundidad no soportada: "},
       {[] { return svn_merge("S", "P", "-5", false); }, "Rango de revisiones no válido: -5"},
       {[] { return svn_commit({}, "M"); }, "No se ha indicado ninguna ruta. No se ha ejecutado nada."},
-      {[] { return svn_commit({"A", ""}, "M"); }, "Una de las rutas está vacía. No se ha ejecutado nada."},
+      {[] {
+         return svn_commit({"A", ""}, "M");
+       },
+       "Una de las rutas está vacía. No se ha ejecutado nada."},
       {[] { return svn_update(""); }, "Una de las rutas está vacía. No se ha ejecutado nada."},
       {[] { return svn_cleanup(""); }, "Una de las rutas está vacía. No se ha ejecutado nada."},
       {[] { return svn_add({}); }, "No se ha indicado ninguna ruta. No se ha ejecutado nada."},
@@ -115,9 +146,9 @@ TEST_F(ArgumentLists, AMessageThatIsTheOperandMarkerKeepsCredentialsBeforeTheRea
   ASSERT_TRUE(svn_set_credentials("ana", "pw", "svn://h"));
   ASSERT_TRUE(svn_copy("svn://h/r/trunk", "svn://h/r/tags/1", "--"));
   // The copy itself; the check for a nested copy follows it.
-  EXPECT_EQ(fake.calls().front().args, (Args{"copy", "--message=--", "--force-log", "--non-interactive", "--username",
-                                         "ana", "--password-from-stdin", "--", "svn://h/r/trunk@",
-                                         "svn://h/r/tags/1@"}));
+  EXPECT_EQ(fake.calls().front().args,
+            (Args{"copy", "--message=--", "--force-log", "--non-interactive", "--username", "ana",
+                  "--password-from-stdin", "--", "svn://h/r/trunk@", "svn://h/r/tags/1@"}));
 }
 
 TEST_F(ArgumentLists, TypedCheckoutCredentialsAreTheOnlyOnes) {

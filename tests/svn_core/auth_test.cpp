@@ -19,7 +19,8 @@ const std::string dashes(72, '-');
 
 TEST(AuthListing, BlocksAreCutAtEveryRunOf72Dashes) {
   EXPECT_EQ(parse_auth_list("Authentication realm: R\nUsername: u\n"), (std::vector<AuthEntry>{{"", "R", "", "u"}}));
-  const std::string listing = dashes + "\nCredential kind: svn.simple\nAuthentication realm: <svn://h:1> A\n"
+  const std::string listing = dashes +
+                              "\nCredential kind: svn.simple\nAuthentication realm: <svn://h:1> A\n"
                               "Password cache: simple\nPassword: [not shown]\nUsername: ana\n\n" +
                               std::string(80, '-') + "\nAuthentication realm: B\r\nUsername: bo\r\n" +
                               std::string(71, '-') + "\nUsername: later\n\nCredentials cache in '/h' contains 2\n";
@@ -91,8 +92,7 @@ TEST_F(StoredCredentials, ACredentialSvnKeptIsListedShownAndRemoved) {
   EXPECT_EQ(*listed, (std::vector<AuthEntry>{{"svn.simple", realm, "simple", "ana"}}));
 
   EXPECT_EQ(svn::svn_auth_show(realm), "spaced pw");
-  EXPECT_EQ(svn::svn_auth_show(realm + " "),
-            std::unexpected("No hay credencial guardada para " + realm + " ."));
+  EXPECT_EQ(svn::svn_auth_show(realm + " "), std::unexpected("No hay credencial guardada para " + realm + " ."));
 
   ASSERT_TRUE(svn::svn_auth_remove(realm));
   listed = svn::svn_auth_list();
@@ -105,12 +105,12 @@ TEST_F(StoredCredentials, RemovalRefusesAPatternThatMatchesMoreThanTheChosenReal
   home.store_credential("<https://h:443> Plugins and more", "bo", "b");
   home.store_credential("<https://h:443> plugins", "cy", "c");
   EXPECT_EQ(svn::svn_auth_remove("<https://h:443> Plugins"),
-            std::unexpected(std::string(
-                "El patrón encajaría con 2 credenciales, no solo con la elegida. No se ha borrado nada.")));
+            std::unexpected(
+                std::string("El patrón encajaría con 2 credenciales, no solo con la elegida. No se ha borrado nada.")));
   // One match, but of another realm: the pattern is a substring of it.
   EXPECT_EQ(svn::svn_auth_remove("Plugins and"),
-            std::unexpected(std::string(
-                "El patrón encajaría con 1 credenciales, no solo con la elegida. No se ha borrado nada.")));
+            std::unexpected(
+                std::string("El patrón encajaría con 1 credenciales, no solo con la elegida. No se ha borrado nada.")));
   EXPECT_FALSE(svn::svn_auth_remove(""));
   EXPECT_EQ(svn::svn_auth_remove("<https://h:443> Temas"),
             std::unexpected(std::string("No hay credencial guardada para <https://h:443> Temas.")));

@@ -23,9 +23,7 @@ class RealChanges : public ::testing::Test {
     repo = make_repository_with_checkout(temp.path());
   }
   std::string wc(const std::string& name) const { return (repo.wc / name).string(); }
-  std::string status_of(const std::string& name) const {
-    return svn({"status", "--", wc(name) + "@"}).substr(0, 1);
-  }
+  std::string status_of(const std::string& name) const { return svn({"status", "--", wc(name) + "@"}).substr(0, 1); }
 
   ScopedHome home;
   TempFolder temp;
@@ -142,8 +140,10 @@ class ScopedEnv {
     ::setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (previous_) ::setenv(name_, previous_->c_str(), 1);
-    else ::unsetenv(name_);
+    if (previous_)
+      ::setenv(name_, previous_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
  private:
@@ -172,8 +172,8 @@ TEST_F(RealChanges, TensOfThousandsOfPathsAreRevertedThroughATargetsFile) {
 
 TEST_F(RealChanges, ALongListKeepsNamesATargetsFileWouldChangeOnTheCommandLine) {
   // svn strips white space around each line of a targets file and splits it at line breaks.
-  const std::vector<std::string> odd = {" lead.txt", "  two-spaces.txt", "trail.txt ", "logo@2x.png", "-weird",
-                                        "ñandú.txt"};
+  const std::vector<std::string> odd = {" lead.txt",   "  two-spaces.txt", "trail.txt ",
+                                        "logo@2x.png", "-weird",           "ñandú.txt"};
   // Relative to the working copy, so a name's first character is the path's first character.
   std::vector<std::string> paths = odd;
   for (int i = 0; i < 1000; ++i) paths.push_back("filler-" + std::to_string(i) + ".txt");

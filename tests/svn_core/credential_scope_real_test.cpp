@@ -108,7 +108,8 @@ TEST_F(PairScope, ALongSelectionCarriesThePairOnlyToItsOwnServer) {
   auto long_selection = [](const fs::path& folder) {
     std::vector<std::string> paths;
     for (int i = 0; i < 120; ++i) {
-      const fs::path file = folder / ("a-file-with-a-name-long-enough-to-need-a-targets-file-" + std::to_string(i) + ".txt");
+      const fs::path file =
+          folder / ("a-file-with-a-name-long-enough-to-need-a-targets-file-" + std::to_string(i) + ".txt");
       write_file(file, "x\n");
       paths.push_back(file.string());
     }

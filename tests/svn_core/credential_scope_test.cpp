@@ -98,7 +98,7 @@ TEST_F(RepositoryLookup, TheRepositoryIsFoundOncePerWorkingCopyRootAndASwitchFin
 TEST_F(RepositoryLookup, AWorkingCopyOfAFileRepositoryOrOfNoKnownRepositoryGetsNoPair) {
   ASSERT_TRUE(svn::svn_set_credentials("ana", "pw", "svn://h"));
   const FakeSvnBehaviour answers[] = {fake_run().prints("file:///srv/h/r\n"),
-                                     fake_run().complains("svn: E155007").exits_with(1)};
+                                      fake_run().complains("svn: E155007").exits_with(1)};
   for (const auto& answer : answers) {
     svn::detail::testing::forget_repository_roots();
     fake.set(answer);

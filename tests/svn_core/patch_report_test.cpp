@@ -24,8 +24,8 @@ const Case cases[] = {
      false},
     {"already applied", "G         a.txt\n>         hunk @@ -1,1 +1,1 @@ already applied\n G        .\n", false},
     {"line ends of Windows", "U         a.txt\r\nA         b.txt\r\n", false},
-    {"a rejected hunk", "C         a.txt\n>         rejected hunk @@ -1,1 +1,1 @@\nSummary of conflicts:\n  Text conflicts: 1\n",
-     true},
+    {"a rejected hunk",
+     "C         a.txt\n>         rejected hunk @@ -1,1 +1,1 @@\nSummary of conflicts:\n  Text conflicts: 1\n", true},
     {"a rejected property hunk", " C        .\n>         rejected hunk ## -1,1 +1,1 ## (my:p)\n", true},
     {"a conflict alone", "U         a.txt\nC         b.txt\n", true},
     {"a skipped target", "Skipped missing target: '/w/a.txt'\nSummary of conflicts:\n  Skipped paths: 1\n", true},
@@ -44,7 +44,9 @@ TEST_P(PatchReport, TellsWhatWasLeftUndone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, PatchReport, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return "case_" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return "case_" + std::to_string(info.index);
+                         });
 
 }  // namespace
 }  // namespace velmo::svn::detail

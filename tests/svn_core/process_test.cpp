@@ -32,7 +32,8 @@ class ScopedPath {
 };
 
 TEST(Process, ArgumentsArriveUnchangedAndTheExitStatusIsKept) {
-  ChildSpec child{"sh", {"-c", "printf '%s|' \"$@\"; printf e >&2; exit 7", "sh", "a b", "", "\"q\"", "x\ny"}, {}, {}, {}};
+  ChildSpec child{
+      "sh", {"-c", "printf '%s|' \"$@\"; printf e >&2; exit 7", "sh", "a b", "", "\"q\"", "x\ny"}, {}, {}, {}};
   auto run = output_with_timeout(child, std::nullopt);
   ASSERT_TRUE(run) << run.error().text;
   EXPECT_EQ(run->out, "a b||\"q\"|x\ny|");
@@ -61,8 +62,11 @@ TEST(Process, StandardInputIsTheNullDeviceUnlessDataIsGiven) {
 
 TEST(Process, EnvironmentChangesApplyInOrder) {
   ::setenv("VELMO_DROP_ME", "1", 1);
-  ChildSpec child{"sh", {"-c", "echo \"${VELMO_A}-${VELMO_DROP_ME:-gone}\""},
-                  {{"VELMO_A", "one"}, {"VELMO_A", "two"}, {"VELMO_DROP_ME", std::nullopt}}, {}, {}};
+  ChildSpec child{"sh",
+                  {"-c", "echo \"${VELMO_A}-${VELMO_DROP_ME:-gone}\""},
+                  {{"VELMO_A", "one"}, {"VELMO_A", "two"}, {"VELMO_DROP_ME", std::nullopt}},
+                  {},
+                  {}};
   auto run = output_with_timeout(child, std::nullopt);
   ::unsetenv("VELMO_DROP_ME");
   ASSERT_TRUE(run);
@@ -126,8 +130,8 @@ TEST_P(ExitWatch, OutputStatusDeadlineAndGroupKillAreKept) {
     EXPECT_EQ(run->err, "err");
     EXPECT_EQ(run->exit_code, 3u);
     // A helper that keeps the pipes open is waited for, as before: its output belongs to the run.
-    auto helper = output_with_timeout(ChildSpec{"sh", {"-c", "(sleep 0.3; printf late) & printf early"}, {}, {}, {}},
-                                      deadline);
+    auto helper =
+        output_with_timeout(ChildSpec{"sh", {"-c", "(sleep 0.3; printf late) & printf early"}, {}, {}, {}}, deadline);
     ASSERT_TRUE(helper) << helper.error().text;
     EXPECT_EQ(helper->out, "earlylate");
     // Closed pipes, still running: the exit is still waited for.
@@ -147,9 +151,9 @@ TEST_P(ExitWatch, OutputStatusDeadlineAndGroupKillAreKept) {
   }
   TempFolder temp;
   const auto pid_file = temp / "helper.pid";
-  auto timed_out = output_with_timeout(
-      ChildSpec{"sh", {"-c", "sleep 30 & echo $! > '" + pid_file.string() + "'; wait"}, {}, {}, {}},
-      std::chrono::milliseconds(500));
+  auto timed_out =
+      output_with_timeout(ChildSpec{"sh", {"-c", "sleep 30 & echo $! > '" + pid_file.string() + "'; wait"}, {}, {}, {}},
+                          std::chrono::milliseconds(500));
   ASSERT_FALSE(timed_out);
   EXPECT_EQ(timed_out.error().kind, os::RunFailureKind::timed_out);
   const pid_t helper = std::stoi(read_file_bytes(pid_file));
@@ -202,8 +206,8 @@ TEST(Process, ShutdownEndsRunningChildrenAndTheirHelpers) {
     const auto pids_file = temp / "pids";
     std::optional<std::expected<os::CapturedOutput, os::RunFailure>> answer;
     std::thread waiting([&] {
-      answer = output_with_timeout(ChildSpec{"sh", {"-c", c.script, "sh", pids_file.string()}, {}, {}, {}},
-                                   std::nullopt);
+      answer =
+          output_with_timeout(ChildSpec{"sh", {"-c", c.script, "sh", pids_file.string()}, {}, {}, {}}, std::nullopt);
     });
     for (int i = 0; i < 500 && !std::filesystem::exists(pids_file); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -143,9 +143,9 @@ TEST_F(Runner, OnlyTheReadOnlyQueriesGetADeadline) {
   use_candidates({fake.program()}, std::chrono::milliseconds(100));
   fake.set(fake_run().sleeps(1));
   const std::pair<std::string, bool> cases[] = {
-      {"log", true},       {"cat", true},     {"list", true},      {"info", true},   {"diff", true},
-      {"blame", true},     {"status", true},  {"propget", true},   {"proplist", false},
-      {"Log", false},      {"log ", false},   {"commit", false},   {"checkout", false},
+      {"log", true},   {"cat", true},     {"list", true},      {"info", true},      {"diff", true},
+      {"blame", true}, {"status", true},  {"propget", true},   {"proplist", false}, {"Log", false},
+      {"log ", false}, {"commit", false}, {"checkout", false},
   };
   for (const auto& [first, times_out] : cases) {
     auto result = run_svn({first, "--", "x"});
@@ -180,12 +180,17 @@ TEST_F(Runner, ExitCodesAndStandardErrorDecideTheOutcome) {
   };
   const Case cases[] = {
       {fake_run().prints("out\n").complains("svn: warning: W123\n").exits_with(0), "out\n"},
-      {fake_run().prints("ignored").complains("svn: E170000: bad\n").exits_with(1), std::unexpected("svn: E170000: bad\n")},
+      {fake_run().prints("ignored").complains("svn: E170000: bad\n").exits_with(1),
+       std::unexpected("svn: E170000: bad\n")},
       {fake_run().complains("  \n").exits_with(1), std::unexpected("svn falló (código 1)")},
       {fake_run().complains("").exits_with(255), std::unexpected("svn falló (código 255)")},
       // An exit code of its own, whatever its value, is not a signal.
       {fake_run().exits_with(137), std::unexpected("svn falló (código 137)")},
-      {fake_run().prints("a\xFF" "b\xC3").exits_with(0), "a\uFFFDb\uFFFD"},
+      {fake_run()
+           .prints("a\xFF"
+                   "b\xC3")
+           .exits_with(0),
+       "a\uFFFDb\uFFFD"},
       {fake_run().complains("\xFE\n").exits_with(2), std::unexpected("\uFFFD\n")},
   };
   for (const auto& c : cases) {
@@ -232,8 +237,9 @@ TEST_F(Runner, CandidatesAreTriedInOrderUntilOneExists) {
   EXPECT_EQ(run_svn({"info"}), "second");
 
   use_candidates({(temp / "missing" / "svn").string()});
-  EXPECT_EQ(run_svn({"info"}),
-            std::unexpected(std::string("No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo).")));
+  EXPECT_EQ(
+      run_svn({"info"}),
+      std::unexpected(std::string("No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo).")));
   EXPECT_EQ(run_svn_c_locale({"auth"}), std::unexpected(std::string("No se encontró el ejecutable 'svn'.")));
 }
 

@@ -19,8 +19,8 @@ namespace {
 using namespace svn;
 
 constexpr uint64_t mib = 1024 * 1024;
-const std::string latin1_base = "a\xF1o ni\xF1o\n";                    // "año niño" in ISO-8859-1
-const std::string latin1_local = "a\xF1o ni\xF1o coraz\xF3n\n";        // "año niño corazón"
+const std::string latin1_base = "a\xF1o ni\xF1o\n";              // "año niño" in ISO-8859-1
+const std::string latin1_local = "a\xF1o ni\xF1o coraz\xF3n\n";  // "año niño corazón"
 const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
 
 void make_sparse_file(const std::filesystem::path& file, uint64_t size) {
@@ -28,7 +28,9 @@ void make_sparse_file(const std::filesystem::path& file, uint64_t size) {
   std::filesystem::resize_file(file, size);
 }
 
-ShownFile text(std::string t, std::string encoding) { return ShownFile{ShownKind::text, std::move(encoding), std::move(t)}; }
+ShownFile text(std::string t, std::string encoding) {
+  return ShownFile{ShownKind::text, std::move(encoding), std::move(t)};
+}
 ShownFile binary() { return ShownFile{ShownKind::binary, std::nullopt, {}}; }
 ShownFile too_large(std::string notice) { return ShownFile{ShownKind::too_large, std::nullopt, std::move(notice)}; }
 
@@ -49,7 +51,9 @@ TEST(ShownFiles, ReadFileTellsTextEncodingAndBinaryApartFromOneRead) {
       {"\x80 \x9F", text("€ Ÿ", "windows-1252")},
       {png, binary()},
       {std::string("texto\0con NUL", 13), binary()},
-      {"byte \x81 sin car\xE1" "cter", binary()},  // 0x81 has no character in Windows-1252
+      {"byte \x81 sin car\xE1"
+       "cter",
+       binary()},  // 0x81 has no character in Windows-1252
   };
   int i = 0;
   for (const auto& [bytes, expected] : cases) {
@@ -61,7 +65,8 @@ TEST(ShownFiles, ReadFileTellsTextEncodingAndBinaryApartFromOneRead) {
   write_file(temp / "latin1", latin1_local);
   EXPECT_FALSE(read_file((temp / "latin1").string()));
   const auto missing = (temp / "missing").string();
-  EXPECT_EQ(read_file_shown(missing), std::unexpected("No se pudo leer " + missing + ": No such file or directory (os error 2)"));
+  EXPECT_EQ(read_file_shown(missing),
+            std::unexpected("No se pudo leer " + missing + ": No such file or directory (os error 2)"));
 }
 
 TEST(ShownFiles, AFileAboveTheLimitIsRefusedUnreadWithItsSize) {

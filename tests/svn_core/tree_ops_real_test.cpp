@@ -184,12 +184,13 @@ TEST_F(RealTree, TreeOperationsActOnExactlyTheFolderGiven) {
   };
   write_file(repo.wc / "trunk" / "logo@2x.png", "png v2\n");
   svn({"commit", "-m", "v2", "--", repo.wc.string() + "@"});
-  auto url_of = [](const std::filesystem::path& wc) { return svn({"info", "--show-item", "url", "--", wc.string() + "@"}); };
+  auto url_of = [](const std::filesystem::path& wc) {
+    return svn({"info", "--show-item", "url", "--", wc.string() + "@"});
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto sibling = temp / c.sibling;
-    if (!std::filesystem::exists(sibling))
-      svn({"checkout", "--", repo.url + "/branch@", sibling.string() + "/."});
+    if (!std::filesystem::exists(sibling)) svn({"checkout", "--", repo.url + "/branch@", sibling.string() + "/."});
     const auto dir = temp / "work" / c.name;
 
     auto checked_out = svn_checkout(repo.url + "/branch", dir.string(), std::nullopt, std::nullopt, std::nullopt);

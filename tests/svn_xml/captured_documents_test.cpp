@@ -23,9 +23,9 @@ TEST(CapturedDocuments, StatusListsChangelistEntriesAfterTheTarget) {
   auto doc = xml::parse_svn_xml<xml::StatusXml>(data("status_changelist.xml"));
   ASSERT_TRUE(doc) << doc.error();
   std::vector<StatusItem> expected = {
-      {"a.txt", "modified", "2"},        {"added.txt", "added", "-1"},
-      {"k.txt@2", "missing", "2"},       {"unv.txt", "unversioned", std::nullopt},
-      {"c.txt", "added", "-1"},          {"sub dir/f.txt", "modified", "2"},
+      {"a.txt", "modified", "2"},  {"added.txt", "added", "-1"},
+      {"k.txt@2", "missing", "2"}, {"unv.txt", "unversioned", std::nullopt},
+      {"c.txt", "added", "-1"},    {"sub dir/f.txt", "modified", "2"},
   };
   EXPECT_EQ(flatten_status(std::move(*doc)), expected);
 }
@@ -107,8 +107,8 @@ TEST(Flattening, BrokenBase64IsAnError) {
 }
 
 TEST(Flattening, EmptyPropertyAndInfoWithoutRepository) {
-  auto props = flatten_props(*xml::parse_svn_xml<xml::PropsXml>(
-      "<properties><target><property name=\"p\"/></target></properties>"));
+  auto props = flatten_props(
+      *xml::parse_svn_xml<xml::PropsXml>("<properties><target><property name=\"p\"/></target></properties>"));
   ASSERT_TRUE(props);
   EXPECT_EQ(*props, (std::vector<PropEntry>{{"p", ""}}));
   EXPECT_EQ(flatten_info(*xml::parse_svn_xml<xml::InfoXml>("<info><entry/></info>")), (WcInfo{}));

@@ -50,7 +50,9 @@ class RealQueries : public ::testing::Test {
     write_file(made.wc / "c.txt", "c\n");
     svn({"add", "--", wc_ + "/added.txt", wc_ + "/c.txt"});
     svn({"changelist", "release one", "--", wc_ + "/c.txt"});
-    write_file(temp_->path() / "bin.value", std::string("\x01\xff\x00" "abc", 6));
+    write_file(temp_->path() / "bin.value", std::string("\x01\xff\x00"
+                                                        "abc",
+                                                        6));
     svn({"propset", "bin", "-F", (temp_->path() / "bin.value").string(), "--", wc_ + "/a.txt"});
   }
   static void TearDownTestSuite() {
@@ -247,9 +249,8 @@ TEST(RealExactTexts, NamesMessagesAndValuesKeepTheirWhiteSpace) {
   std::vector<std::string> names;
   for (const auto& e : *entries) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{" lead.txt", "lead.txt", "trail.txt "}));
-  const std::pair<const char*, const char*> files[] = {{" lead.txt", "with a leading space\n"},
-                                                       {"lead.txt", "plain\n"},
-                                                       {"trail.txt ", "with a trailing space\n"}};
+  const std::pair<const char*, const char*> files[] = {
+      {" lead.txt", "with a leading space\n"}, {"lead.txt", "plain\n"}, {"trail.txt ", "with a trailing space\n"}};
   for (const auto& [name, content] : files) {
     EXPECT_EQ(svn_cat(made.url + "/" + name, std::nullopt), content) << name;
     const auto listed = std::ranges::find(*entries, std::string(name), &ListEntry::name);

@@ -15,7 +15,6 @@ namespace velmo::svn::xml::testing {
 template <class R>
 std::string dump(const R& record);
 
-
 template <class T>
 std::string dump_value(const T& value) {
   if constexpr (std::is_same_v<T, std::string>) {

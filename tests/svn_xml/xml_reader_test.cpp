@@ -20,12 +20,18 @@ std::string outcome(std::string_view text) {
 
 std::string read_as(Doc doc, std::string_view text) {
   switch (doc) {
-    case Doc::status: return outcome<StatusXml>(text);
-    case Doc::info: return outcome<InfoXml>(text);
-    case Doc::lists: return outcome<ListsXml>(text);
-    case Doc::log: return outcome<LogXml>(text);
-    case Doc::blame: return outcome<BlameXml>(text);
-    case Doc::props: return outcome<PropsXml>(text);
+    case Doc::status:
+      return outcome<StatusXml>(text);
+    case Doc::info:
+      return outcome<InfoXml>(text);
+    case Doc::lists:
+      return outcome<ListsXml>(text);
+    case Doc::log:
+      return outcome<LogXml>(text);
+    case Doc::blame:
+      return outcome<BlameXml>(text);
+    case Doc::props:
+      return outcome<PropsXml>(text);
   }
   return {};
 }
@@ -54,7 +60,9 @@ std::string blame_line(std::string raw) {
   return "<blame><target path=\"f\"><entry line-number=\"" + raw + "\"/></target></blame>";
 }
 std::string line_is(std::string number) { return "{target=[{entry=[{@line-number=" + number + " commit=-}]}]}"; }
-std::string status_of(std::string target_inner) { return "<status><target path=\".\">" + target_inner + "</target></status>"; }
+std::string status_of(std::string target_inner) {
+  return "<status><target path=\".\">" + target_inner + "</target></status>";
+}
 const std::string entry_a = R"(<entry path="a"><wc-status item="added"/></entry>)";
 const std::string entry_a_read = R"({@path="a" wc-status={@item="added" @revision=-}})";
 
@@ -65,10 +73,11 @@ const Case cases[] = {
      "{target=[] changelist=[]}"},
     {"root name not compared", "<whatever>" + std::string("<target>") + entry_a + "</target></whatever>", Doc::status,
      "{target=[{entry=[" + entry_a_read + "]}] changelist=[]}"},
-    {"declared encoding disregarded",
-     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + log_author("\xC3\xA9"), Doc::log, author_is("\xC3\xA9")},
-    {"prolog passed over", "\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- x --><!DOCTYPE log [<!ENTITY e \"]>\">]><?pi x?> <log/>",
-     Doc::log, "{logentry=[]}"},
+    {"declared encoding disregarded", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + log_author("\xC3\xA9"),
+     Doc::log, author_is("\xC3\xA9")},
+    {"prolog passed over",
+     "\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- x --><!DOCTYPE log [<!ENTITY e \"]>\">]><?pi x?> <log/>", Doc::log,
+     "{logentry=[]}"},
     {"empty input", "", Doc::log, "error: unexpected end of input: the document has no root element"},
     {"declaration only", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", Doc::info,
      "error: unexpected end of input: the document has no root element"},
@@ -99,9 +108,8 @@ const Case cases[] = {
      "{logentry=[{@revision=\"1\" author=- date=- msg=-}]}"},
 
     // Texts are data, kept exactly: names, messages, authors, property values, URLs.
-    {"msg kept exactly",
-     "<log><logentry revision=\"1\"><msg>\n  first line\n\n  indented\n  </msg></logentry></log>", Doc::log,
-     "{logentry=[{@revision=\"1\" author=- date=- msg=\"\n  first line\n\n  indented\n  \"}]}"},
+    {"msg kept exactly", "<log><logentry revision=\"1\"><msg>\n  first line\n\n  indented\n  </msg></logentry></log>",
+     Doc::log, "{logentry=[{@revision=\"1\" author=- date=- msg=\"\n  first line\n\n  indented\n  \"}]}"},
     {"msg of white space only", "<log><logentry revision=\"1\"><msg> \n</msg></logentry></log>", Doc::log,
      "{logentry=[{@revision=\"1\" author=- date=- msg=\" \n\"}]}"},
     {"property value keeps its final line break",
@@ -118,11 +126,10 @@ const Case cases[] = {
      Doc::lists,
      "{list=[{entry=[{@kind=\"file\" name=\" lead.txt\" size=\"2\" commit=-},{@kind=\"file\" name=\"trail.txt \" "
      "size=\"3\" commit={@revision=\"1\" author=\" a\" date=\"2026-12-16T19:41:36.414553Z\"}}]}]}"},
-    {"url and root kept exactly",
-     "<info><entry><url> u </url><repository><root>\nr</root></repository></entry></info>", Doc::info,
-     "{entry={@revision=- url=\" u \" repository={root=\"\nr\"}}}"},
-    {"text, comment and CDATA of an exact text join as written", log_author(" a <!-- c --> <![CDATA[ b ]]> "),
-     Doc::log, author_is(" a   b  ")},
+    {"url and root kept exactly", "<info><entry><url> u </url><repository><root>\nr</root></repository></entry></info>",
+     Doc::info, "{entry={@revision=- url=\" u \" repository={root=\"\nr\"}}}"},
+    {"text, comment and CDATA of an exact text join as written", log_author(" a <!-- c --> <![CDATA[ b ]]> "), Doc::log,
+     author_is(" a   b  ")},
 
     // Dates and sizes are trimmed; CDATA and references stay at either end.
     {"date trimmed", log_date("\n  d  \n"), Doc::log, date_is("d")},
@@ -151,8 +158,7 @@ const Case cases[] = {
     {"non-digit", log_author("&#1a;"), Doc::log, "error: invalid character reference `&#1a;`"},
     {"reference to zero", log_author("&#0;"), Doc::log, "error: invalid character reference `&#0;`"},
     {"reference to a surrogate", log_author("&#xD800;"), Doc::log, "error: invalid character reference `&#xD800;`"},
-    {"reference above U+10FFFF", log_author("&#x110000;"), Doc::log,
-     "error: invalid character reference `&#x110000;`"},
+    {"reference above U+10FFFF", log_author("&#x110000;"), Doc::log, "error: invalid character reference `&#x110000;`"},
     {"references in attributes", "<log><logentry revision=\"&#x31;&lt;\"/></log>", Doc::log,
      "{logentry=[{@revision=\"1<\" author=- date=- msg=-}]}"},
     {"bad reference in attribute", "<log><logentry revision=\"&bogus;\"/></log>", Doc::log,
@@ -185,17 +191,16 @@ const Case cases[] = {
      Doc::blame, "{target=[{entry=[{@line-number=1 commit={@revision=\"4\" author=\"u\" date=\"d\"}}]}]}"},
 
     // Keys: prefixes, case, namespaces, unknown keys.
-    {"prefixed attribute and child",
-     "<log><logentry s:revision=\"3\"><s:author>me</s:author></logentry></log>", Doc::log,
-     "{logentry=[{@revision=\"3\" author=\"me\" date=- msg=-}]}"},
+    {"prefixed attribute and child", "<log><logentry s:revision=\"3\"><s:author>me</s:author></logentry></log>",
+     Doc::log, "{logentry=[{@revision=\"3\" author=\"me\" date=- msg=-}]}"},
     {"namespace declaration is no attribute key", "<log><logentry xmlns:revision=\"1\"/></log>", Doc::log,
      "error: missing field `@revision`"},
     {"two prefixes, one key", "<log><logentry a:revision=\"1\" b:revision=\"2\"/></log>", Doc::log,
      "error: duplicate field `@revision`"},
     {"keys are case-sensitive", status_of(R"(<entry Path="a"><wc-status item="x"/></entry>)"), Doc::status,
      "error: missing field `@path`"},
-    {"child revision does not fill the attribute", "<log><logentry><revision>3</revision></logentry></log>",
-     Doc::log, "error: missing field `@revision`"},
+    {"child revision does not fill the attribute", "<log><logentry><revision>3</revision></logentry></log>", Doc::log,
+     "error: missing field `@revision`"},
     {"unknown keys skipped with their content",
      "<log><logentry revision=\"1\" other=\"&bogus;\"><paths><path k=\"&bogus;\"><a><b><c/></b></a>&bogus;</path>"
      "</paths><date>d</date></logentry><x/></log>",
@@ -208,8 +213,10 @@ const Case cases[] = {
     // Status records.
     {"target without entries", "<status><target path=\".\"></target></status>", Doc::status,
      "{target=[{entry=[]}] changelist=[]}"},
-    {"two targets in order", "<status><target>" + entry_a + "</target><target><entry path=\"b\"><wc-status item=\"m\" "
-                                                            "revision=\"2\"/></entry></target></status>",
+    {"two targets in order",
+     "<status><target>" + entry_a +
+         "</target><target><entry path=\"b\"><wc-status item=\"m\" "
+         "revision=\"2\"/></entry></target></status>",
      Doc::status,
      "{target=[{entry=[" + entry_a_read +
          "]},{entry=[{@path=\"b\" wc-status={@item=\"m\" @revision=\"2\"}}]}] changelist=[]}"},
@@ -228,10 +235,11 @@ const Case cases[] = {
     {"text before the first entry is dropped", status_of("junk" + entry_a), Doc::status,
      "{target=[{entry=[" + entry_a_read + "]}] changelist=[]}"},
     {"entries inside changelists follow the targets",
-     "<status><target path=\".\">" + entry_a + "</target><changelist name=\"c1\"><entry path=\"b\"><wc-status "
-                                               "item=\"modified\"/></entry></changelist><changelist name=\"c2\">"
-                                               "<entry path=\"c\"><wc-status item=\"added\"/></entry></changelist>"
-                                               "</status>",
+     "<status><target path=\".\">" + entry_a +
+         "</target><changelist name=\"c1\"><entry path=\"b\"><wc-status "
+         "item=\"modified\"/></entry></changelist><changelist name=\"c2\">"
+         "<entry path=\"c\"><wc-status item=\"added\"/></entry></changelist>"
+         "</status>",
      Doc::status,
      "{target=[{entry=[" + entry_a_read +
          "]}] changelist=[{entry=[{@path=\"b\" wc-status={@item=\"modified\" @revision=-}}]},"
@@ -240,10 +248,10 @@ const Case cases[] = {
     // Info records.
     {"info without entry", "<info></info>", Doc::info, "error: missing field `entry`"},
     {"info with two entries", "<info><entry/><entry/></info>", Doc::info, "error: duplicate field `entry`"},
-    {"info entry without repository", "<info><entry revision=\"3\" kind=\"dir\"><url>u</url></entry></info>",
-     Doc::info, "{entry={@revision=\"3\" url=\"u\" repository=-}}"},
-    {"info repository without root", "<info><entry><repository><uuid>x</uuid></repository></entry></info>",
-     Doc::info, "{entry={@revision=- url=- repository={root=-}}}"},
+    {"info entry without repository", "<info><entry revision=\"3\" kind=\"dir\"><url>u</url></entry></info>", Doc::info,
+     "{entry={@revision=\"3\" url=\"u\" repository=-}}"},
+    {"info repository without root", "<info><entry><repository><uuid>x</uuid></repository></entry></info>", Doc::info,
+     "{entry={@revision=- url=- repository={root=-}}}"},
 
     // List records.
     {"list entry without commit", "<lists><list path=\"u\"><entry kind=\"dir\"><name>d</name></entry></list></lists>",
@@ -251,24 +259,25 @@ const Case cases[] = {
     {"list commit without revision",
      "<lists><list><entry kind=\"file\"><name>f</name><commit><author>a</author></commit></entry></list></lists>",
      Doc::lists, "error: missing field `@revision`"},
-    {"list entry without name", "<lists><list><entry kind=\"file\"><size>1</size></entry></list></lists>",
-     Doc::lists, "error: missing field `name`"},
+    {"list entry without name", "<lists><list><entry kind=\"file\"><size>1</size></entry></list></lists>", Doc::lists,
+     "error: missing field `name`"},
     {"list entry without name and kind", "<lists><list><entry/></list></lists>", Doc::lists,
      "error: missing field `@kind`"},
 
     // Property records.
     {"property without text", "<properties><target><property name=\"p\"/></target></properties>", Doc::props,
      "{target=[{property=[{@name=\"p\" @encoding=- $text=-}]}]}"},
-    {"property with white space only", "<properties><target><property name=\"p\">\n  \n</property></target></properties>",
-     Doc::props, "{target=[{property=[{@name=\"p\" @encoding=- $text=\"\n  \n\"}]}]}"},
+    {"property with white space only",
+     "<properties><target><property name=\"p\">\n  \n</property></target></properties>", Doc::props,
+     "{target=[{property=[{@name=\"p\" @encoding=- $text=\"\n  \n\"}]}]}"},
     {"property with an empty CDATA section",
      "<properties><target><property name=\"p\"><![CDATA[]]></property></target></properties>", Doc::props,
      "{target=[{property=[{@name=\"p\" @encoding=- $text=\"\"}]}]}"},
     {"property text in two runs", "<properties><target><property name=\"p\">a<x/>b</property></target></properties>",
      Doc::props, "error: duplicate field `$text`"},
     {"base64 property as written",
-     "<properties><target><property encoding=\"base64\" name=\"b\">Af8A\n</property></target></properties>",
-     Doc::props, "{target=[{property=[{@name=\"b\" @encoding=\"base64\" $text=\"Af8A\n\"}]}]}"},
+     "<properties><target><property encoding=\"base64\" name=\"b\">Af8A\n</property></target></properties>", Doc::props,
+     "{target=[{property=[{@name=\"b\" @encoding=\"base64\" $text=\"Af8A\n\"}]}]}"},
 };
 
 class XmlReaderTable : public ::testing::TestWithParam<Case> {};
@@ -279,7 +288,9 @@ TEST_P(XmlReaderTable, ReadsAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XmlReaderTable, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return "case_" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return "case_" + std::to_string(info.index);
+                         });
 
 }  // namespace
 }  // namespace velmo::svn::xml

@@ -69,7 +69,8 @@ std::optional<std::string> InvokeSession::read_line(std::chrono::milliseconds ti
       buffered_.erase(0, end + 1);
       return line;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd fd{from_child_, POLLIN, 0};
     int ready = poll(&fd, 1, static_cast<int>(left.count()));
@@ -108,7 +109,8 @@ InvokeAnswer InvokeSession::wait_for(int id, std::chrono::milliseconds timeout) 
   }
 }
 
-InvokeAnswer InvokeSession::call(const std::string& cmd, const nlohmann::json& args, std::chrono::milliseconds timeout) {
+InvokeAnswer InvokeSession::call(const std::string& cmd, const nlohmann::json& args,
+                                 std::chrono::milliseconds timeout) {
   return wait_for(send(cmd, args), timeout);
 }
 

@@ -23,7 +23,7 @@ struct InvokeAnswer {
 
 class InvokeSession {
  public:
-  InvokeSession();  // starts velmo-invoke (path given by the build)
+  InvokeSession();   // starts velmo-invoke (path given by the build)
   ~InvokeSession();  // closes its input and waits for it
   InvokeSession(const InvokeSession&) = delete;
   InvokeSession& operator=(const InvokeSession&) = delete;

@@ -69,7 +69,6 @@ std::optional<std::string> id_text(const json& request) {
   return id->dump();
 }
 
-
 }  // namespace
 
 int main() {

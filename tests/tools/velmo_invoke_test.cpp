@@ -75,8 +75,8 @@ TEST(VelmoInvoke, RoundTripOfEveryCommand) {
             nullptr);
 
   // Fetch the tree; typed credentials are kept by svn's own store.
-  r.ok("svn_checkout", {{"url", url}, {"dir", wc.string()}, {"username", "ana"}, {"password", "s3creta \"x\""},
-                        {"depth", nullptr}});
+  r.ok("svn_checkout",
+       {{"url", url}, {"dir", wc.string()}, {"username", "ana"}, {"password", "s3creta \"x\""}, {"depth", nullptr}});
   ASSERT_TRUE(fs::is_directory(wc / "trunk"));
 
   auto auth = r.ok("svn_auth_list").value;
@@ -163,8 +163,9 @@ TEST(VelmoInvoke, RoundTripOfEveryCommand) {
   write_file(plugin / "mi-plugin.php", "<?php\n/*\nPlugin Name: Mi Plugin\nVersion: 1.0\n*/\n");
   write_file(plugin / "readme.txt", "=== Mi Plugin ===\nStable tag: 1.0\nRequires at least: 6.0\nTested up to: 6.5\n");
   write_file(plugin / "a.txt", "otro\n");
-  auto inspection = r.ok("wp_inspect", {{"sourceDir", plugin.string()}, {"assetsDir", (wc / "assets").string()},
-                                        {"tag", "1.0"}}).value;
+  auto inspection =
+      r.ok("wp_inspect", {{"sourceDir", plugin.string()}, {"assetsDir", (wc / "assets").string()}, {"tag", "1.0"}})
+          .value;
   EXPECT_EQ(inspection["main_file"], "mi-plugin.php") << inspection.dump();
   EXPECT_EQ(inspection["header_version"], "1.0");
   auto plan = r.ok("wp_sync_plan", {{"sourceDir", plugin.string()}, {"trunkDir", trunk}}).value;
@@ -197,10 +198,22 @@ TEST(VelmoInvoke, SixtyFourCallsAtOnceEachGetOneAnswer) {
     json args;
     std::string cmd;
     switch (id % 4) {
-      case 0: cmd = "svn_status"; args = {{"path", wc}}; break;
-      case 1: cmd = "svn_log"; args = {{"path", wc}, {"limit", 5}}; break;
-      case 2: cmd = "svn_info"; args = {{"path", wc}}; break;
-      default: cmd = "svn_log"; args = {{"path", wc}, {"limit", -1}}; break;
+      case 0:
+        cmd = "svn_status";
+        args = {{"path", wc}};
+        break;
+      case 1:
+        cmd = "svn_log";
+        args = {{"path", wc}, {"limit", 5}};
+        break;
+      case 2:
+        cmd = "svn_info";
+        args = {{"path", wc}};
+        break;
+      default:
+        cmd = "svn_log";
+        args = {{"path", wc}, {"limit", -1}};
+        break;
     }
     expected_kind[id] = id % 4 == 3 ? "err" : "ok";
     batch += json{{"id", id}, {"cmd", cmd}, {"args", args}}.dump() + "\n";
@@ -215,7 +228,8 @@ TEST(VelmoInvoke, SixtyFourCallsAtOnceEachGetOneAnswer) {
     answers[id]++;
     EXPECT_EQ(got->second.ok ? "ok" : "err", expected_kind[id]) << got->second.line;
     if (id % 4 == 3) {
-      EXPECT_EQ(got->second.value, "invalid args `limit` for command `svn_log`: invalid value: integer `-1`, expected u32");
+      EXPECT_EQ(got->second.value,
+                "invalid args `limit` for command `svn_log`: invalid value: integer `-1`, expected u32");
     }
   }
   EXPECT_EQ(answers.size(), 64u);
@@ -266,8 +280,9 @@ TEST(VelmoInvoke, ASlowCallDoesNotHoldBackFastOnes) {
   SilentServer silent;
 
   InvokeSession session;
-  const int slow = session.send("svn_login", {{"url", "svn://127.0.0.1:" + std::to_string(silent.port()) + "/r"},
-                                              {"username", "ana"}, {"password", "x"}});
+  const int slow = session.send(
+      "svn_login",
+      {{"url", "svn://127.0.0.1:" + std::to_string(silent.port()) + "/r"}, {"username", "ana"}, {"password", "x"}});
   const int fast = session.send("svn_info", {{"path", made.wc.string()}});
   const int refused = session.send("svn_status", json::object());
   auto first = session.next(30s);
@@ -291,7 +306,9 @@ TEST(VelmoInvoke, AnswersEveryLineThenExitsWhenInputEnds) {
       "{\"id\":3,\"cmd\":\"svn_commit\",\"args\":[]}\n"
       "{\"id\":4,\"cmd\":\"svn_set_credentials\",\"args\":{\"username\":\"\",\"password\":\"\"}}\n"
       // An id nested 100,000 levels deep is a malformed line, not a crash that loses the others.
-      "{\"id\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"cmd\":\"svn_check\"}\n"
+      "{\"id\":" +
+      std::string(100000, '[') + std::string(100000, ']') +
+      ",\"cmd\":\"svn_check\"}\n"
       "{\"id\":{\"a\":1},\"cmd\":\"svn_check\"}\n"
       // An integer beyond 64 bits is refused as the integer it is.
       "{\"id\":18446744073709551616,\"cmd\":\"svn_log\",\"args\":{\"path\":\"/x\",\"limit\":18446744073709551616}}";
@@ -301,17 +318,19 @@ TEST(VelmoInvoke, AnswersEveryLineThenExitsWhenInputEnds) {
   for (size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
     lines.insert(run.out.substr(start, end - start));
   }
-  EXPECT_EQ(lines, (std::multiset<std::string>{
-                       R"({"id":1,"err":"Plataforma no soportada para auto-instalación."})",
-                       R"({"id":2,"err":"Command svn_Install not found"})",
-                       R"({"id":null,"err":"velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"})",
-                       R"({"id":3,"err":"invalid args `paths` for command `svn_commit`: command svn_commit missing required key paths"})",
-                       R"({"id":4,"ok":null})",
-                       R"({"id":null,"err":"velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"})",
-                       R"({"id":null,"err":"velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"})",
-                       R"({"id":18446744073709551616,"err":"invalid args `limit` for command `svn_log`: )"
-                       R"(invalid value: integer `18446744073709551616`, expected u32"})",
-                   }));
+  EXPECT_EQ(
+      lines,
+      (std::multiset<std::string>{
+          R"({"id":1,"err":"Plataforma no soportada para auto-instalación."})",
+          R"({"id":2,"err":"Command svn_Install not found"})",
+          R"({"id":null,"err":"velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"})",
+          R"({"id":3,"err":"invalid args `paths` for command `svn_commit`: command svn_commit missing required key paths"})",
+          R"({"id":4,"ok":null})",
+          R"({"id":null,"err":"velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"})",
+          R"({"id":null,"err":"velmo-invoke: expected {\"id\":N,\"cmd\":NAME,\"args\":VALUE}"})",
+          R"({"id":18446744073709551616,"err":"invalid args `limit` for command `svn_log`: )"
+          R"(invalid value: integer `18446744073709551616`, expected u32"})",
+      }));
 }
 
 }  // namespace

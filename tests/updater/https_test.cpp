@@ -129,7 +129,7 @@ TEST_F(UpdaterServer, InstallReplacesTheExecutableAfterVerifying) {
   auto installed = updater.download_and_install((*offer)->rid, recorder(r));
   ASSERT_TRUE(installed.has_value()) << installed.error();
   EXPECT_EQ(r.events, (std::vector<std::string>{R"({"event":"Started","data":{"contentLength":3000}})", "Progress",
-                                                 R"({"event":"Finished"})"}));
+                                                R"({"event":"Finished"})"}));
   EXPECT_EQ(r.progress_total, 3000u);
   EXPECT_EQ(read_file(exe_), fixture("package.bin"));
   EXPECT_EQ(fs::status(exe_).permissions() & fs::perms::all, fs::perms(0755));
@@ -192,8 +192,8 @@ TEST_F(UpdaterServer, AnUpdateInstallsOnlyWhatWasSignedForThatVersionAndPlatform
       EXPECT_EQ(read_file(exe_), fixture("package.bin"));
     } else {
       ASSERT_FALSE(installed.has_value()) << c.what;
-      EXPECT_EQ(installed.error(), "La firma no corresponde a la versión ofrecida (" + c.offered +
-                                       "). No se ha instalado nada.")
+      EXPECT_EQ(installed.error(),
+                "La firma no corresponde a la versión ofrecida (" + c.offered + "). No se ha instalado nada.")
           << c.what;
       expect_nothing_installed();
     }

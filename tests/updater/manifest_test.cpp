@@ -76,15 +76,15 @@ TEST(Manifest, RefusesMalformedDocuments) {
   };
   // About 90 KB nested 45,000 levels deep (well under the size limit) used to overflow the stack
   // when the release was selected; such a document is refused while it is read.
-  const std::string deep = R"({"version":"9.0.0","platforms":{},"x":)" + std::string(45000, '[') +
-                           std::string(45000, ']') + "}";
+  const std::string deep =
+      R"({"version":"9.0.0","platforms":{},"x":)" + std::string(45000, '[') + std::string(45000, ']') + "}";
   const std::string deep_objects = R"({"version":"9.0.0","platforms":{},"x":)" + [] {
     std::string nested;
     for (int i = 0; i < 45000; ++i) nested += R"({"a":)";
     return nested + "1" + std::string(45000, '}');
   }() + "}";
-  const std::string just_deep_enough = R"({"version":"9.0.0","platforms":{},"x":)" + std::string(30, '[') +
-                                       std::string(30, ']') + "}";
+  const std::string just_deep_enough =
+      R"({"version":"9.0.0","platforms":{},"x":)" + std::string(30, '[') + std::string(30, ']') + "}";
   EXPECT_TRUE(parse_manifest(just_deep_enough).has_value());
   for (const auto* body : {&deep, &deep_objects}) {
     auto m = parse_manifest(*body);
@@ -110,16 +110,11 @@ TEST(Manifest, OffersOnlyAStrictlyNewerReleaseForThisPlatform) {
     bool offered;
   };
   const Case cases[] = {
-      {manifest("0.6.0"), true},
-      {manifest("0.5.5"), true},
-      {manifest("0.5.5-beta.1"), true},
-      {manifest("v0.5.10"), true},
-      {manifest("0.5.4"), false},
-      {manifest("0.5.4+rebuild"), false},
-      {manifest("0.5.4-rc.1"), false},
-      {manifest("0.5.3"), false},
-      {manifest("0.4.99"), false},
-      {manifest("0.6.0", "https://example.test/x", "windows-x86_64"), false},
+      {manifest("0.6.0"), true},        {manifest("0.5.5"), true},
+      {manifest("0.5.5-beta.1"), true}, {manifest("v0.5.10"), true},
+      {manifest("0.5.4"), false},       {manifest("0.5.4+rebuild"), false},
+      {manifest("0.5.4-rc.1"), false},  {manifest("0.5.3"), false},
+      {manifest("0.4.99"), false},      {manifest("0.6.0", "https://example.test/x", "windows-x86_64"), false},
   };
   for (const auto& c : cases) {
     auto m = parse_manifest(c.body);
@@ -141,7 +136,8 @@ TEST(Manifest, RefusesAnOfferItCannotUseSafely) {
     std::string error;
   };
   const Case cases[] = {
-      {manifest("0.6.0", "http://example.test/velmo"), "La dirección del paquete no es HTTPS: http://example.test/velmo"},
+      {manifest("0.6.0", "http://example.test/velmo"),
+       "La dirección del paquete no es HTTPS: http://example.test/velmo"},
       {manifest("0.6.0", "ftp://example.test/velmo"), "La dirección del paquete no es HTTPS: ftp://example.test/velmo"},
       {manifest("0.6.0", "file:///tmp/velmo"), "La dirección del paquete no es HTTPS: file:///tmp/velmo"},
       {manifest("seis"), "El manifiesto de actualización no es válido: Versión no válida: seis"},

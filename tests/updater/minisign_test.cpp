@@ -113,8 +113,9 @@ TEST(Minisign, ReadsBase64AsTheBase64ToolWritesIt) {
 
 TEST(Minisign, RefusesABrokenPublicKey) {
   std::string file = fixture("test.pub");
-  for (const std::string& text : {std::string(""), std::string("RWQ"), file.substr(0, 60), base64("hello"),
-                                  std::string("untrusted comment: x\nRWQUHNwNgKssAoruKWYUqmgjRhM9UIUa4l5FzmQrTqiu1pAd!")}) {
+  for (const std::string& text :
+       {std::string(""), std::string("RWQ"), file.substr(0, 60), base64("hello"),
+        std::string("untrusted comment: x\nRWQUHNwNgKssAoruKWYUqmgjRhM9UIUa4l5FzmQrTqiu1pAd!")}) {
     auto key = parse_public_key(text);
     ASSERT_FALSE(key.has_value()) << text;
     EXPECT_EQ(key.error(), "La clave pública de actualizaciones no es válida.");
@@ -202,8 +203,8 @@ TEST(Minisign, LegacyFormIsRefusedForLargeFiles) {
     const std::string package(size, 'x');
     const std::string sig = sign(package);
     const std::string comment = "velmo 0.6.0 linux-x86_64";
-    auto parsed = parse_signature("untrusted comment: legacy\n" + base64("Ed" + key_id + sig) + "\ntrusted comment: " +
-                                  comment + "\n" + base64(sign(sig + comment)) + "\n");
+    auto parsed = parse_signature("untrusted comment: legacy\n" + base64("Ed" + key_id + sig) +
+                                  "\ntrusted comment: " + comment + "\n" + base64(sign(sig + comment)) + "\n");
     ASSERT_TRUE(parsed.has_value());
     EXPECT_FALSE(parsed->prehashed);
     SignatureCheck check(*key, *parsed);
@@ -213,8 +214,9 @@ TEST(Minisign, LegacyFormIsRefusedForLargeFiles) {
       EXPECT_TRUE(result.has_value()) << result.error();
     } else {
       ASSERT_FALSE(result.has_value());
-      EXPECT_EQ(result.error(),
-                "La firma del paquete usa la forma antigua de minisign, que solo se admite para paquetes de hasta 4 MiB.");
+      EXPECT_EQ(
+          result.error(),
+          "La firma del paquete usa la forma antigua de minisign, que solo se admite para paquetes de hasta 4 MiB.");
     }
   }
 }
@@ -239,18 +241,15 @@ TEST(Minisign, TrustedCommentIsCheckedAsWritten) {
     bool verifies;
   };
   const Case cases[] = {
-      {"velmo 0.6.0", "velmo 0.6.0", "\n", true},
-      {"velmo 0.6.0 ", "velmo 0.6.0 ", "\n", true},
-      {"velmo 0.6.0\t", "velmo 0.6.0\t", "\n", true},
-      {"", "", "\n", true},
-      {"velmo 0.6.0", "velmo 0.6.0", "\r\n", true},
-      {"velmo 0.6.0", "velmo 0.6.0 ", "\n", false},
+      {"velmo 0.6.0", "velmo 0.6.0", "\n", true},     {"velmo 0.6.0 ", "velmo 0.6.0 ", "\n", true},
+      {"velmo 0.6.0\t", "velmo 0.6.0\t", "\n", true}, {"", "", "\n", true},
+      {"velmo 0.6.0", "velmo 0.6.0", "\r\n", true},   {"velmo 0.6.0", "velmo 0.6.0 ", "\n", false},
       {"velmo 0.6.0 ", "velmo 0.6.0", "\n", false},
   };
   for (const auto& c : cases) {
     const std::string& e = c.line_end;
-    std::string file = "untrusted comment: test" + e + base64("ED" + key_id + sig) + e + "trusted comment: " +
-                       c.written_comment + e + base64(sign(sig + c.signed_comment)) + e;
+    std::string file = "untrusted comment: test" + e + base64("ED" + key_id + sig) + e +
+                       "trusted comment: " + c.written_comment + e + base64(sign(sig + c.signed_comment)) + e;
     auto parsed = parse_signature(file);
     ASSERT_TRUE(parsed.has_value()) << file;
     auto result = verify_bytes(*key, *parsed, package);

@@ -25,15 +25,15 @@ TEST(SemVer, ComparesByPrecedence) {
       {"0.5.4", "0.5.5", -1},
       {"0.5.4", "0.5.4", 0},
       {"0.5.4", "0.5.3", 1},
-      {"0.10.0", "0.9.9", 1},          // numeric, not text order
+      {"0.10.0", "0.9.9", 1},  // numeric, not text order
       {"1.0.0", "0.99.99", 1},
       {"0.5.10", "0.5.9", 1},
-      {"1.0.0-rc.1", "1.0.0", -1},     // a pre-release ranks below its release
+      {"1.0.0-rc.1", "1.0.0", -1},  // a pre-release ranks below its release
       {"1.0.0-alpha", "1.0.0-alpha.1", -1},
       {"1.0.0-alpha.1", "1.0.0-alpha.beta", -1},  // numbers rank below words
       {"1.0.0-beta.2", "1.0.0-beta.11", -1},      // numeric identifiers by value
       {"1.0.0-beta.11", "1.0.0-rc.1", -1},
-      {"1.0.0+build.7", "1.0.0", 0},   // build metadata is ignored
+      {"1.0.0+build.7", "1.0.0", 0},  // build metadata is ignored
       {"v1.2.3", "1.2.3", 0},
       {"18446744073709551615.0.0", "18446744073709551614.0.0", 1},
   };

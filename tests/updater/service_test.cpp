@@ -76,10 +76,11 @@ class UpdaterService : public ::testing::Test {
     exe_ = dir_ / "velmo";
     std::ofstream(exe_) << "old build";
     context_.version = *shell::parse_semver("0.5.4");
-    context_.plugins = {{"updater",
-                         {{"endpoints", {server_.base() + "/manifest.json?version=0.6.0&package=package.bin&sig=package.bin.minisig"}},
-                          {"pubkey", fixture("test.pub")},
-                          {"windows", {{"installMode", "passive"}}}}}};
+    context_.plugins = {
+        {"updater",
+         {{"endpoints", {server_.base() + "/manifest.json?version=0.6.0&package=package.bin&sig=package.bin.minisig"}},
+          {"pubkey", fixture("test.pub")},
+          {"windows", {{"installMode", "passive"}}}}}};
     service_ = updater::make_updater_service([this](updater::UpdaterSettings& s) {
       s.https.ca_file = server_.ca_file();
       s.executable = exe_;

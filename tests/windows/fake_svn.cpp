@@ -80,7 +80,8 @@ void start_grandchild(const std::wstring& pid_file) {
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   std::wstring command = L"\"" + std::wstring(self) + L"\"";
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) ExitProcess(92);
+  if (!CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+    ExitProcess(92);
   if (!hangs) SetEnvironmentVariableW(L"FAKE_SVN_HANG", nullptr);
   write_file(pid_file, std::to_string(info.dwProcessId));
   CloseHandle(info.hThread);

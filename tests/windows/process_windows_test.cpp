@@ -13,20 +13,36 @@ namespace {
 using namespace std::chrono_literals;
 using windows_test::fake_svn;
 using windows_test::read_bytes;
-using windows_test::fs::path;
 using windows_test::ScopedEnv;
 using windows_test::split_nul;
 using windows_test::TempFolder;
+using windows_test::fs::path;
 
-ChildSpec fake_child(std::vector<std::string> args, std::vector<std::pair<std::string, std::optional<std::string>>> env) {
+ChildSpec fake_child(std::vector<std::string> args,
+                     std::vector<std::pair<std::string, std::optional<std::string>>> env) {
   return ChildSpec{utf8_from_path(fake_svn()), std::move(args), std::move(env), std::nullopt, std::nullopt};
 }
 
 TEST(WindowsProcess, ChildReadsBackExactlyTheArguments) {
-  const std::vector<std::string> args{
-      "",          "a b",          "\t",         "say \"hi\"", "\"",          "\\",          "a\\\\",
-      "a\\\\\"b",  "trail\\",      "C:\\my dir\\", "x\ny",     "&|^%PATH%<>", "  ",         "--",
-      "café 日本 ñandú", "Ünïcode\\\\\"x", "\\\\server\\share\\", "-weird",   "logo@2x.png"};
+  const std::vector<std::string> args{"",
+                                      "a b",
+                                      "\t",
+                                      "say \"hi\"",
+                                      "\"",
+                                      "\\",
+                                      "a\\\\",
+                                      "a\\\\\"b",
+                                      "trail\\",
+                                      "C:\\my dir\\",
+                                      "x\ny",
+                                      "&|^%PATH%<>",
+                                      "  ",
+                                      "--",
+                                      "café 日本 ñandú",
+                                      "Ünïcode\\\\\"x",
+                                      "\\\\server\\share\\",
+                                      "-weird",
+                                      "logo@2x.png"};
   auto run = output_with_timeout(fake_child(args, {{"FAKE_SVN_ECHO_ARGS", "1"}}), 10s);
   ASSERT_TRUE(run.has_value()) << run.error().text;
   EXPECT_EQ(run->exit_code, 0u);
@@ -57,7 +73,8 @@ TEST(WindowsProcess, StdinDataReachesTheChildAndNotItsCommandLine) {
 
 TEST(WindowsProcess, OutputBytesArriveUntranslated) {
   // Invalid UTF-8, a NUL and CR LF pass unchanged.
-  auto run = output_with_timeout(fake_child({}, {{"FAKE_SVN_OUT_HEX", "ff00fe0d0a0a41"}, {"FAKE_SVN_ERR", "w\n"}}), 10s);
+  auto run =
+      output_with_timeout(fake_child({}, {{"FAKE_SVN_OUT_HEX", "ff00fe0d0a0a41"}, {"FAKE_SVN_ERR", "w\n"}}), 10s);
   ASSERT_TRUE(run.has_value()) << run.error().text;
   EXPECT_EQ(run->out, std::string("\xff\x00\xfe\r\n\nA", 7));
   EXPECT_EQ(run->err, "w\n");
@@ -114,7 +131,8 @@ TEST(WindowsProcess, TimeOutEndsTheChildAndItsChildren) {
   path pid_file = temp.path() / L"grandchild.pid";
   auto begin = std::chrono::steady_clock::now();
   auto run = output_with_timeout(
-      fake_child({}, {{"FAKE_SVN_GRANDCHILD", utf8_from_path(pid_file)}, {"FAKE_SVN_OUT", "partial"}, {"FAKE_SVN_HANG", "1"}}),
+      fake_child(
+          {}, {{"FAKE_SVN_GRANDCHILD", utf8_from_path(pid_file)}, {"FAKE_SVN_OUT", "partial"}, {"FAKE_SVN_HANG", "1"}}),
       1500ms);
   auto took = std::chrono::steady_clock::now() - begin;
   ASSERT_FALSE(run.has_value());
@@ -137,7 +155,8 @@ TEST(WindowsProcess, DiscardedOutputEndsTheWaitAtTheChildsExit) {
   // starts may: with output captured the wait would last until the time-out.
   TempFolder temp;
   path pid_file = temp.path() / L"grandchild.pid";
-  ChildSpec child = fake_child({}, {{"FAKE_SVN_GRANDCHILD", utf8_from_path(pid_file)}, {"FAKE_SVN_OUT", "x"}, {"FAKE_SVN_EXIT", "3"}});
+  ChildSpec child = fake_child(
+      {}, {{"FAKE_SVN_GRANDCHILD", utf8_from_path(pid_file)}, {"FAKE_SVN_OUT", "x"}, {"FAKE_SVN_EXIT", "3"}});
   child.discard_output = true;
   auto begin = std::chrono::steady_clock::now();
   auto run = output_with_timeout(child, 30s);
@@ -194,8 +213,8 @@ TEST(WindowsProcess, ProgramErrors) {
   EXPECT_EQ(bare.error().kind, RunFailureKind::not_found);
   EXPECT_EQ(bare.error().text, "program not found");
 
-  auto missing = output_with_timeout(ChildSpec{"C:\\velmo-no-such-folder\\svn.exe", {}, {}, std::nullopt, std::nullopt},
-                                     10s);
+  auto missing =
+      output_with_timeout(ChildSpec{"C:\\velmo-no-such-folder\\svn.exe", {}, {}, std::nullopt, std::nullopt}, 10s);
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().kind, RunFailureKind::not_found);
   EXPECT_TRUE(missing.error().text.ends_with("(os error 3)") || missing.error().text.ends_with("(os error 2)"))

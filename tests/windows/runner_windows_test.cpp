@@ -94,7 +94,8 @@ TEST_F(WindowsRunner, AShippedSvnThatCannotStartEndsTheRun) {
 }
 
 TEST_F(WindowsRunner, NoSvnAnywhere) {
-  EXPECT_EQ(run_svn({"--version"}).error(), "No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo).");
+  EXPECT_EQ(run_svn({"--version"}).error(),
+            "No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo).");
   EXPECT_EQ(run_svn_c_locale({"auth"}).error(), "No se encontró el ejecutable 'svn'.");
 }
 
@@ -173,14 +174,16 @@ TEST_F(WindowsRunner, AQueryPastItsDeadlineIsEnded) {
   auto out = run_svn({"log", "--xml", "--", "C:\\wc@"});
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 6s);
   ASSERT_FALSE(out.has_value());
-  EXPECT_EQ(out.error(),
-            "svn no respondió en 1 segundos y se ha cerrado. ¿Es un objetivo enorme, como la raíz de un repositorio con "
-            "miles de carpetas?");
+  EXPECT_EQ(
+      out.error(),
+      "svn no respondió en 1 segundos y se ha cerrado. ¿Es un objetivo enorme, como la raíz de un repositorio con "
+      "miles de carpetas?");
 }
 
 TEST_F(WindowsRunner, AnArgumentWithNulIsNotRun) {
   ship_fake_svn();
-  EXPECT_EQ(run_svn({"cat", "--", std::string("a\0b", 3)}).error(), "No se pudo ejecutar 'svn' (an argument holds a NUL byte).");
+  EXPECT_EQ(run_svn({"cat", "--", std::string("a\0b", 3)}).error(),
+            "No se pudo ejecutar 'svn' (an argument holds a NUL byte).");
 }
 
 }  // namespace

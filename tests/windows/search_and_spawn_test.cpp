@@ -109,9 +109,10 @@ TEST(WindowsTool, RefusesBatchFiles) {
     std::ofstream(temp.path() / name) << "@echo ran > \"" << utf8_from_path(marker) << "\"\r\n";
   }
   ScopedEnv path(L"PATH", temp.path().wstring());
-  for (const std::string& tool : {utf8_from_path(temp.path() / L"tool.bat"), utf8_from_path(temp.path() / L"TOOL.CMD"),
-                                  utf8_from_path(temp.path() / L"tool.bat."), utf8_from_path(temp.path() / L"tool.bat  "),
-                                  std::string("Tool.Bat"), std::string("tool.cmd")}) {
+  for (const std::string& tool :
+       {utf8_from_path(temp.path() / L"tool.bat"), utf8_from_path(temp.path() / L"TOOL.CMD"),
+        utf8_from_path(temp.path() / L"tool.bat."), utf8_from_path(temp.path() / L"tool.bat  "),
+        std::string("Tool.Bat"), std::string("tool.cmd")}) {
     auto started = spawn_detached(tool, {"a&calc.exe"});
     ASSERT_FALSE(started.has_value()) << tool;
     EXPECT_NE(started.error().find("cmd.exe"), std::string::npos) << started.error();

@@ -25,7 +25,8 @@ class ProgressService final : public shell::Service {
       return true;
     }
     std::thread([channel = std::move(*channel), answer] mutable {
-      for (int chunk = 1; chunk <= 3; ++chunk) channel.send({{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
+      for (int chunk = 1; chunk <= 3; ++chunk)
+        channel.send({{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
       channel.end();
       answer->resolve("null");
     }).detach();

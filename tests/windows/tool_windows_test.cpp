@@ -48,7 +48,8 @@ TEST(WindowsOpenInTool, StartFailuresUseTheTemplate) {
   auto missing = open_in_tool("C:\\velmo-no-such-folder\\tool.exe", "C:\\x.txt");
   ASSERT_FALSE(missing.has_value());
   EXPECT_TRUE(missing.error().starts_with("No se pudo lanzar 'C:\\velmo-no-such-folder\\tool.exe': "));
-  EXPECT_TRUE(missing.error().ends_with("(os error 3)") || missing.error().ends_with("(os error 2)")) << missing.error();
+  EXPECT_TRUE(missing.error().ends_with("(os error 3)") || missing.error().ends_with("(os error 2)"))
+      << missing.error();
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ class TempFolder {
  public:
   TempFolder() {
     std::random_device random;
-    path_ = fs::temp_directory_path() / (L"velmo-test-" + std::to_wstring(random()) + std::to_wstring(GetCurrentProcessId()));
+    path_ = fs::temp_directory_path() /
+            (L"velmo-test-" + std::to_wstring(random()) + std::to_wstring(GetCurrentProcessId()));
     fs::create_directories(path_);
   }
   ~TempFolder() {

@@ -30,7 +30,8 @@ std::string read(const fs::path& path) {
 std::map<std::string, std::string> picture(const fs::path& root) {
   std::map<std::string, std::string> out;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    out[utf8_from_path(fs::relative(entry.path(), root))] = entry.is_directory() ? "folder" : "file: " + read(entry.path());
+    out[utf8_from_path(fs::relative(entry.path(), root))] =
+        entry.is_directory() ? "folder" : "file: " + read(entry.path());
   }
   return out;
 }
@@ -47,15 +48,19 @@ TEST(WpSyncApplyWindows, ReplacesByRenameAndUndoesEveryStepOnFailure) {
   write(plugin / L"new" / L"café.txt", "a");
   const auto before = picture(trunk);
 
-  const auto failed = velmo::wp::wp_sync_apply(utf8_from_path(plugin), utf8_from_path(trunk), {{"new/café.txt", "missing.txt"}, {"hello.php"}, {"gone.txt"}});
+  const auto failed = velmo::wp::wp_sync_apply(utf8_from_path(plugin), utf8_from_path(trunk),
+                                               {{"new/café.txt", "missing.txt"}, {"hello.php"}, {"gone.txt"}});
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().rfind("No se pudo copiar missing.txt: ", 0), 0u) << failed.error();
   EXPECT_EQ(picture(trunk), before);
 
-  const auto done = velmo::wp::wp_sync_apply(utf8_from_path(plugin), utf8_from_path(trunk), {{"new/café.txt"}, {"hello.php"}, {"gone.txt"}});
+  const auto done = velmo::wp::wp_sync_apply(utf8_from_path(plugin), utf8_from_path(trunk),
+                                             {{"new/café.txt"}, {"hello.php"}, {"gone.txt"}});
   ASSERT_TRUE(done.has_value()) << done.error();
-  EXPECT_EQ(picture(trunk), (std::map<std::string, std::string>{
-                                {"hello.php", "file: new"}, {"new", "folder"}, {utf8_from_path(fs::path(L"new") / L"café.txt"), "file: a"}}));
+  EXPECT_EQ(
+      picture(trunk),
+      (std::map<std::string, std::string>{
+          {"hello.php", "file: new"}, {"new", "folder"}, {utf8_from_path(fs::path(L"new") / L"café.txt"), "file: a"}}));
 }
 
 }  // namespace

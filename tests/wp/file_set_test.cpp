@@ -28,7 +28,7 @@ TEST(WalkFiles, ListsEveryFileBelowTheRootSortedBytewise) {
                                    {"ñ.txt", ""},
                                    {"z.txt", ""}});
   EXPECT_EQ(walk_files(dir.str()), (Files{"B.php", "a.php", "assets/banner-1544x500.png", "images/logo@2x.png",
-                                         "vendor/autoload.php", "vendor/composer/installed.json", "z.txt", "ñ.txt"}));
+                                          "vendor/autoload.php", "vendor/composer/installed.json", "z.txt", "ñ.txt"}));
 }
 
 // Names are listed as UTF-8 texts: bytes that are not UTF-8 read as U+FFFD, in files and folders.
@@ -40,7 +40,8 @@ TEST(WalkFiles, NamesThatAreNotUtf8AreListedWithTheReplacementCharacter) {
 
 TEST(WalkFiles, NeverListsOrEntersSvn) {
   TempDir dir;
-  wp_test::write_tree(dir.path(), {{".svn/wc.db", ""}, {"sub/.svn/entries", ""}, {"other/.svn", "a file"}, {"keep.txt", ""}});
+  wp_test::write_tree(dir.path(),
+                      {{".svn/wc.db", ""}, {"sub/.svn/entries", ""}, {"other/.svn", "a file"}, {"keep.txt", ""}});
   EXPECT_EQ(walk_files(dir.str()), (Files{"keep.txt"}));
 }
 
@@ -115,7 +116,8 @@ TEST(WalkPluginFiles, FollowsLinksOnlyInsideAndSortsOutWhatCannotShip) {
 
   const auto walked = walk_plugin_files(plugin.string());
   ASSERT_TRUE(walked.has_value()) << walked.error();
-  EXPECT_EQ(walked->files, (Files{"inner/inc.php", "inner/main-again.php", "lib/inc.php", "lib/main-again.php", "main.php"}));
+  EXPECT_EQ(walked->files,
+            (Files{"inner/inc.php", "inner/main-again.php", "lib/inc.php", "lib/main-again.php", "main.php"}));
   std::vector<UnshippableEntry> odd = {
       {"app.sock", Kind::socket, ""},
       {"dangling", Kind::broken_link, "No such file or directory (os error 2)"},
@@ -149,10 +151,10 @@ TEST(ShippableFiles, KeepsOnlyTheUnshippableEntriesThatWouldShip) {
 
 TEST(AlwaysExcluded, ComparesWholeComponentsCaseSensitively) {
   const std::pair<const char*, bool> cases[] = {
-      {".git", true},         {".git/config", true},     {"a/.github/workflows/x.yml", true},
-      {".DS_Store", true},    {"a/.distignore", true},   {".wordpress-org/banner.png", true},
+      {".git", true},           {".git/config", true},   {"a/.github/workflows/x.yml", true},
+      {".DS_Store", true},      {"a/.distignore", true}, {".wordpress-org/banner.png", true},
       {"x/.svn/entries", true}, {".gitignore", false},   {".Svn", false},
-      {"x.git", false},       {"a/.githubx/y", false},   {"main.php", false},
+      {"x.git", false},         {"a/.githubx/y", false}, {"main.php", false},
   };
   for (const auto& [path, excluded] : cases) EXPECT_EQ(is_always_excluded(path), excluded) << path;
 }
@@ -178,11 +180,26 @@ TEST(GlobMatch, StarCoversAnyRunAndTheRestIsLiteral) {
     bool match;
   };
   const Case cases[] = {
-      {"*.php", "main.php", true},  {"a*b*c", "axxbyyc", true}, {"a*", "a", true},     {"", "", true},
-      {"*", "", true},              {"*", "a/b", true},         {"**", "x", true},     {"*.php", "main.PHP", false},
-      {"x?", "xy", false},          {"x?", "x?", true},         {"[a]", "a", false},   {"[a]", "[a]", true},
-      {"a*b", "ab", true},          {"a*b", "abc", false},      {"*c", "abcbc", true}, {"*bc*d", "abcbcxd", true},
-      {"a*a*a", "aa", false},       {"ñ*", "ñandú", true},      {"*ú", "ñandú", true}, {"", "a", false},
+      {"*.php", "main.php", true},
+      {"a*b*c", "axxbyyc", true},
+      {"a*", "a", true},
+      {"", "", true},
+      {"*", "", true},
+      {"*", "a/b", true},
+      {"**", "x", true},
+      {"*.php", "main.PHP", false},
+      {"x?", "xy", false},
+      {"x?", "x?", true},
+      {"[a]", "a", false},
+      {"[a]", "[a]", true},
+      {"a*b", "ab", true},
+      {"a*b", "abc", false},
+      {"*c", "abcbc", true},
+      {"*bc*d", "abcbcxd", true},
+      {"a*a*a", "aa", false},
+      {"ñ*", "ñandú", true},
+      {"*ú", "ñandú", true},
+      {"", "a", false},
   };
   for (const auto& c : cases) EXPECT_EQ(glob_match(c.pattern, c.text), c.match) << c.pattern << " ~ " << c.text;
 }

@@ -70,8 +70,7 @@ TEST(KnownAssetName, BannersIconsAndScreenshots) {
 }
 
 const std::string main_php = "<?php\n/**\n * Plugin Name: Hello Velmo\n * Version: 1.2.0\n */\n";
-const std::string good_readme =
-    "=== Hello Velmo ===\nRequires at least: 6.0\nTested up to: 6.5\nStable tag: 1.2.0\n";
+const std::string good_readme = "=== Hello Velmo ===\nRequires at least: 6.0\nTested up to: 6.5\nStable tag: 1.2.0\n";
 
 struct Fixture {
   const char* name;
@@ -84,8 +83,12 @@ struct Fixture {
 TEST(WpInspect, FixturesGiveTheirFindingsInOrder) {
   const Fixture fixtures[] = {
       {"clean release",
-       {{"hello.php", main_php}, {"readme.txt", good_readme}, {".distignore", "tests\n"}, {"tests/t.php", ""},
-        {"vendor/autoload.php", ""}, {".github/workflows/x.yml", ""}},
+       {{"hello.php", main_php},
+        {"readme.txt", good_readme},
+        {".distignore", "tests\n"},
+        {"tests/t.php", ""},
+        {"vendor/autoload.php", ""},
+        {".github/workflows/x.yml", ""}},
        {{"banner-1544x500.png", ""}, {"icon.svg", ""}, {"screenshot-3-rtl.gif", ""}},
        "1.2.0",
        R"({"main_file":"hello.php","plugin_name":"Hello Velmo","header_version":"1.2.0","stable_tag":"1.2.0",)"
@@ -116,7 +119,8 @@ TEST(WpInspect, FixturesGiveTheirFindingsInOrder) {
        R"({"code":"invalid_asset","blocking":false,"detail":"banner-1544x500.webp no es un nombre de asset que WordPress.org reconozca."},)"
        R"({"code":"invalid_asset","blocking":false,"detail":"images/logo@2x.png no es un nombre de asset que WordPress.org reconozca."}]})"},
       {"stable tag and header disagree; distignore removes everything",
-       {{"hello.php", main_php}, {"readme.txt", "Stable tag: trunk\nRequires at least: 6.0\nTested up to: 6.5\n"},
+       {{"hello.php", main_php},
+        {"readme.txt", "Stable tag: trunk\nRequires at least: 6.0\nTested up to: 6.5\n"},
         {".distignore", "*\n"}},
        {{".svn/entries", ""}},
        "1.2.0",
@@ -127,7 +131,8 @@ TEST(WpInspect, FixturesGiveTheirFindingsInOrder) {
        R"({"code":"no_files","blocking":true,"detail":"No queda ningún fichero que publicar."}]})"},
       {"versions are compared as texts; an empty tag is never a mismatch",
        {{"hello.php", "<?php\n/*\n * Plugin Name: Hello\n * Version: 1.0.0\n */\n"},
-        {"readme.txt", "Stable tag: 1.0\nRequires at least: 6.0\nTested up to: 6.5\n"}, {".distignore", ""}},
+        {"readme.txt", "Stable tag: 1.0\nRequires at least: 6.0\nTested up to: 6.5\n"},
+        {".distignore", ""}},
        {{"icon.svg", ""}},
        "",
        R"({"main_file":"hello.php","plugin_name":"Hello","header_version":"1.0.0","stable_tag":"1.0",)"
@@ -135,7 +140,9 @@ TEST(WpInspect, FixturesGiveTheirFindingsInOrder) {
        R"("shipped_files":["hello.php","readme.txt"],"warnings":[)"
        R"({"code":"version_mismatch","blocking":true,"detail":"«Stable tag» dice 1.0 y la cabecera dice 1.0.0."}]})"},
       {"no version in the header silences both mismatches",
-       {{"hello.php", "<?php\n/*\n * Plugin Name: Hello\n */\n"}, {"readme.txt", good_readme}, {".distignore", "\xFF\n"}},
+       {{"hello.php", "<?php\n/*\n * Plugin Name: Hello\n */\n"},
+        {"readme.txt", good_readme},
+        {".distignore", "\xFF\n"}},
        {{"icon-128x128.png", ""}},
        "1.0",
        R"({"main_file":"hello.php","plugin_name":"Hello","header_version":"","stable_tag":"1.2.0",)"
@@ -146,7 +153,8 @@ TEST(WpInspect, FixturesGiveTheirFindingsInOrder) {
       {"byte-order marks before the header, the readme and the rules",
        {{"hello.php", "\xEF\xBB\xBFPlugin Name: Hello Velmo\nVersion: 1.2.0\n"},
         {"readme.txt", "\xEF\xBB\xBFStable tag: 1.2.0\nRequires at least: 6.0\nTested up to: 6.5\n"},
-        {".distignore", "\xEF\xBB\xBFtests\n"}, {"tests/t.php", ""}},
+        {".distignore", "\xEF\xBB\xBFtests\n"},
+        {"tests/t.php", ""}},
        {{"icon.svg", ""}},
        "1.2.0",
        R"({"main_file":"hello.php","plugin_name":"Hello Velmo","header_version":"1.2.0","stable_tag":"1.2.0",)"
@@ -187,12 +195,14 @@ TEST(WpInspect, MainFileIsTheFirstHeadedPhpFileByName) {
 // cuts in two does not make the file unreadable.
 TEST(WpInspect, TheHeaderIsReadFromTheFirst8KiB) {
   const std::string pad(8 * 1024, ' ');
-  EXPECT_EQ(inspect_main_file({{"a.php", "<?php\n" + pad + "\n * Plugin Name: Late"}, {"b.php", "Plugin Name: B"}}), "b.php");
+  EXPECT_EQ(inspect_main_file({{"a.php", "<?php\n" + pad + "\n * Plugin Name: Late"}, {"b.php", "Plugin Name: B"}}),
+            "b.php");
   const std::string cut = "Plugin Name: A\n" + std::string(8 * 1024 - 16, ' ') + "\u00E9";
   ASSERT_EQ(cut.size(), 8 * 1024 + 1);
   EXPECT_EQ(inspect_main_file({{"a.php", cut}, {"b.php", "Plugin Name: B"}}), "a.php");
-  EXPECT_EQ(inspect_main_file({{"a.php", "Plugin Name: A\n" + std::string(100, ' ') + "\xFF"}, {"b.php", "Plugin Name: B"}}),
-            "b.php");
+  EXPECT_EQ(
+      inspect_main_file({{"a.php", "Plugin Name: A\n" + std::string(100, ' ') + "\xFF"}, {"b.php", "Plugin Name: B"}}),
+      "b.php");
   EXPECT_EQ(inspect_main_file({{"a.php", "Plugin Name: A\n" + pad + "\xFF"}, {"b.php", "Plugin Name: B"}}), "a.php");
 }
 
@@ -270,8 +280,8 @@ TEST(WpInspect, APipeOrADeviceIsPassedOverUnread) {
 TEST(WpInspect, LinksOutOfTheFolderAndEntriesThatAreNoFileBlockTheRelease) {
   TempDir dir;
   const auto plugin = dir / "plugin";
-  wp_test::write_tree(plugin, {{"hello.php", main_php}, {"readme.txt", good_readme}, {".distignore", "*.log\n"},
-                               {"inc/a.php", ""}});
+  wp_test::write_tree(
+      plugin, {{"hello.php", main_php}, {"readme.txt", good_readme}, {".distignore", "*.log\n"}, {"inc/a.php", ""}});
   wp_test::write_tree(dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}, {"dir/notes.txt", ""}});
   wp_test::make_link(dir / "home/.ssh/id_rsa", plugin / "key.txt");
   wp_test::make_link(dir / "home/dir", plugin / "linked-dir");
@@ -283,7 +293,8 @@ TEST(WpInspect, LinksOutOfTheFolderAndEntriesThatAreNoFileBlockTheRelease) {
   wp_test::write_tree(dir / "assets", {{"icon.svg", ""}});
   const auto result = wp_inspect(plugin.string(), (dir / "assets").string(), "");
   ASSERT_TRUE(result.has_value()) << result.error();
-  EXPECT_EQ(result->shipped_files, (std::vector<std::string>{"hello.php", "inc/a.php", "includes/a.php", "readme.txt"}));
+  EXPECT_EQ(result->shipped_files,
+            (std::vector<std::string>{"hello.php", "inc/a.php", "includes/a.php", "readme.txt"}));
   const std::string home = std::filesystem::canonical(dir / "home").string();
   EXPECT_EQ(result->warnings,
             (std::vector<InspectionWarning>{
@@ -301,7 +312,8 @@ TEST(WpInspect, FailuresEndTheCall) {
   wp_test::write_file(dir.path(), "file.txt");
   const std::string missing = (dir / "missing").string();
   EXPECT_EQ(wp_inspect(missing, "", "").error(), missing + " no es una carpeta.");
-  EXPECT_EQ(wp_inspect((dir / "file.txt").string(), "", "").error(), (dir / "file.txt").string() + " no es una carpeta.");
+  EXPECT_EQ(wp_inspect((dir / "file.txt").string(), "", "").error(),
+            (dir / "file.txt").string() + " no es una carpeta.");
   const std::string with_nul = dir.str() + std::string("\0x", 2);
   EXPECT_EQ(wp_inspect(with_nul, "", "").error(), "Ruta rechazada: " + with_nul);
 }

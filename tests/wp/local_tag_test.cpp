@@ -13,8 +13,10 @@ namespace fs = std::filesystem;
 
 TEST(WpDropLocalTag, RemovesTheWholeTagFolderAndKeepsTags) {
   TempDir dir;
-  wp_test::write_tree(dir / "wc/tags", {{"1.0/hello.php", ""}, {"1.0/vendor/composer/installed.json", "{}"},
-                                         {"1.0/empty/", ""}, {"2.0-beta/readme.txt", ""}});
+  wp_test::write_tree(dir / "wc/tags", {{"1.0/hello.php", ""},
+                                        {"1.0/vendor/composer/installed.json", "{}"},
+                                        {"1.0/empty/", ""},
+                                        {"2.0-beta/readme.txt", ""}});
   const auto removed = wp_drop_local_tag((dir / "wc").string(), "1.0");
   ASSERT_TRUE(removed.has_value()) << removed.error();
   EXPECT_EQ(*removed, (dir / "wc/tags/1.0").string());
@@ -28,7 +30,8 @@ TEST(WpDropLocalTag, RefusesTagsThatLeadOutOfTags) {
   TempDir dir;
   wp_test::write_tree(dir / "wc/tags", {{"1.0/a", ""}, {".hidden/a", ""}});
   const auto before = wp_test::snapshot(dir.path());
-  for (const std::string& tag : std::vector<std::string>{"", ".", "..", ".hidden", "a/b", "a\\b", "C:", "../tags", std::string("\0", 1),
+  for (const std::string& tag :
+       std::vector<std::string>{"", ".", "..", ".hidden", "a/b", "a\\b", "C:", "../tags", std::string("\0", 1),
                                 std::string("\0x", 2), std::string("1.0\0/..", 7)}) {
     EXPECT_EQ(wp_drop_local_tag((dir / "wc").string(), tag).error(), "Etiqueta rechazada: " + tag) << tag;
   }
@@ -40,8 +43,10 @@ TEST(WpDropLocalTag, RefusesTagsThatLeadOutOfTags) {
 TEST(WpDropLocalTag, ATagThatIsNoFolderIsNamedWithoutAFinalPeriod) {
   TempDir dir;
   wp_test::write_tree(dir / "wc", {{"tags/file-tag", ""}, {"trunk/", ""}});
-  EXPECT_EQ(wp_drop_local_tag((dir / "wc").string(), "file-tag").error(), (dir / "wc/tags/file-tag").string() + " no es una carpeta");
-  EXPECT_EQ(wp_drop_local_tag((dir / "other").string(), "1.0").error(), (dir / "other/tags/1.0").string() + " no es una carpeta");
+  EXPECT_EQ(wp_drop_local_tag((dir / "wc").string(), "file-tag").error(),
+            (dir / "wc/tags/file-tag").string() + " no es una carpeta");
+  EXPECT_EQ(wp_drop_local_tag((dir / "other").string(), "1.0").error(),
+            (dir / "other/tags/1.0").string() + " no es una carpeta");
 }
 
 TEST(WpDropLocalTag, NeverFollowsALink) {

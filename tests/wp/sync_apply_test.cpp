@@ -25,8 +25,9 @@ using Status = std::map<std::string, std::string>;
 
 TEST(SafeJoin, RefusesEveryWayOut) {
   const fs::path base = "/wc/trunk";
-  for (const std::string& path : std::vector<std::string>{"../x", "a//b", "/x", "a/", "", "a\\b", "a/../../x", "..", std::string("\0", 1),
-                                 std::string("a\0/b", 4), ".svn", ".svn/wc.db", "a/.svn/entries", "a/.svn"}) {
+  for (const std::string& path :
+       std::vector<std::string>{"../x", "a//b", "/x", "a/", "", "a\\b", "a/../../x", "..", std::string("\0", 1),
+                                std::string("a\0/b", 4), ".svn", ".svn/wc.db", "a/.svn/entries", "a/.svn"}) {
     EXPECT_EQ(safe_join(base, path).error(), "Ruta rechazada: " + path) << path;
   }
 #ifdef _WIN32
@@ -69,11 +70,14 @@ TEST(WpSyncApply, CarriesOutThePlanThatSvnThenSees) {
                                          {".github/workflows/x.yml", "ci"}});
   const auto plan = wp_sync_plan(r.plugin(), r.trunk());
   ASSERT_TRUE(plan.has_value()) << plan.error();
-  EXPECT_EQ(*plan, (SyncPlan{{"Zed.txt", "b 12:30.txt", "images/logo@2x.png"}, {"hello.php"}, {"gone.txt", "old/lib/only.php"}}));
+  EXPECT_EQ(
+      *plan,
+      (SyncPlan{{"Zed.txt", "b 12:30.txt", "images/logo@2x.png"}, {"hello.php"}, {"gone.txt", "old/lib/only.php"}}));
 
   const auto handled = wp_sync_apply(r.plugin(), r.trunk(), *plan);
   ASSERT_TRUE(handled.has_value()) << handled.error();
-  EXPECT_EQ(*handled, (Paths{"Zed.txt", "b 12:30.txt", "images/logo@2x.png", "hello.php", "gone.txt", "old/lib/only.php"}));
+  EXPECT_EQ(*handled,
+            (Paths{"Zed.txt", "b 12:30.txt", "images/logo@2x.png", "hello.php", "gone.txt", "old/lib/only.php"}));
   EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "hello.php"), "<?php echo 2;");
   EXPECT_FALSE(fs::exists(r.wc.trunk() / "old"));
   EXPECT_EQ(r.wc.trunk_status(), (Status{{"Zed.txt", "unversioned"},
@@ -94,8 +98,8 @@ TEST(WpSyncApply, PrunesOnlyFoldersLeftEmptyAndNeverTrunk) {
   const auto handled = wp_sync_apply(r.plugin(), r.trunk(), {{}, {}, {"a/b/c.txt", "./d/e/f.txt", "last.txt"}});
   ASSERT_TRUE(handled.has_value()) << handled.error();
   EXPECT_EQ(*handled, (Paths{"a/b/c.txt", "./d/e/f.txt", "last.txt"}));
-  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), (wp_test::Picture{
-                                                        {"d", "folder"}, {"d/e", "folder"}, {"d/e/keep", "folder"}}));
+  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()),
+                   (wp_test::Picture{{"d", "folder"}, {"d/e", "folder"}, {"d/e/keep", "folder"}}));
   EXPECT_TRUE(fs::is_directory(r.wc.trunk() / ".svn") || fs::is_directory(r.wc.wc() / ".svn"));
 }
 
@@ -106,7 +110,10 @@ TEST(WpSyncApply, AnyFailureLeavesTrunkAsItWas) {
   Release r;
   r.wc.commit_trunk({{"hello.php", "old"}, {"readme.txt", "r"}, {"vendor/autoload.php", "v"}, {"empty/", ""}});
   const fs::path plugin = r.dir / "plugin";
-  wp_test::write_tree(plugin, {{"new.txt", "n"}, {"hello.php", "new"}, {"hello.php.txt", ""}, {"readme.txt/x.txt", ""},
+  wp_test::write_tree(plugin, {{"new.txt", "n"},
+                               {"hello.php", "new"},
+                               {"hello.php.txt", ""},
+                               {"readme.txt/x.txt", ""},
                                {"deep/er/new.txt", ""}});
   wp_test::write_tree(r.dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}});
   wp_test::make_link(r.dir / "home/.ssh/id_rsa", plugin / "key.txt");
@@ -181,10 +188,11 @@ TEST(WpSyncApply, AFullDiskLeavesNoPartOfACopyBehind) {
   SmallDisk disk(r.wc.trunk(), "2m");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
   wp_test::write_tree(r.wc.trunk(), {{"conf.php", "old"}, {"gone.txt", "bye"}, {"keep.txt", "k"}});
-  wp_test::write_tree(r.dir / "plugin", {{"a.txt", "a"}, {"conf.php", "new"}, {"m-big.bin", std::string(3 << 20, 'm')},
-                                         {"z.txt", "z"}});
+  wp_test::write_tree(r.dir / "plugin",
+                      {{"a.txt", "a"}, {"conf.php", "new"}, {"m-big.bin", std::string(3 << 20, 'm')}, {"z.txt", "z"}});
   const auto before = wp_test::snapshot(r.wc.trunk());
-  const auto result = wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt", "m-big.bin", "z.txt"}, {"conf.php"}, {"gone.txt"}});
+  const auto result =
+      wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt", "m-big.bin", "z.txt"}, {"conf.php"}, {"gone.txt"}});
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "No se pudo copiar m-big.bin: No space left on device (os error 28)");
   EXPECT_FALSE(fs::exists(r.wc.trunk() / "m-big.bin"));
@@ -241,7 +249,8 @@ TEST(WpSyncApply, AFailedRemovalPutsBackEverythingDoneBefore) {
   const auto before = wp_test::snapshot(r.wc.trunk());
   LockedFolder lock(r.wc.trunk() / "locked");
   if (!lock.locked()) GTEST_SKIP() << "this file system cannot lock a folder";
-  const auto result = wp_sync_apply(r.plugin(), r.trunk(), {{"new/a.txt"}, {"hello.php"}, {"gone.txt", "locked/x.txt"}});
+  const auto result =
+      wp_sync_apply(r.plugin(), r.trunk(), {{"new/a.txt"}, {"hello.php"}, {"gone.txt", "locked/x.txt"}});
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), ::geteuid() == 0 ? "No se pudo borrar locked/x.txt: Operation not permitted (os error 1)"
                                              : "No se pudo borrar locked/x.txt: Permission denied (os error 13)");
@@ -303,7 +312,8 @@ TEST(WpSyncApply, RefusalsLeaveTheDiskUntouched) {
     EXPECT_EQ(result.error(), "Ruta rechazada: " + c.refused);
     EXPECT_SAME_TREE(wp_test::snapshot(r.dir.path()), before) << c.refused;
   }
-  for (const auto& [plugin, trunk] : {std::pair{r.plugin() + nul, r.trunk()}, std::pair{r.plugin(), r.trunk() + nul + "x"}}) {
+  for (const auto& [plugin, trunk] :
+       {std::pair{r.plugin() + nul, r.trunk()}, std::pair{r.plugin(), r.trunk() + nul + "x"}}) {
     EXPECT_EQ(wp_sync_apply(plugin, trunk, {{"hello.php"}, {}, {}}).error(),
               "Ruta rechazada: " + (plugin == r.plugin() ? trunk : plugin));
   }
@@ -345,20 +355,18 @@ TEST(WpSyncApply, WritesOnlyInsideAWorkingCopyAndNeverIntoItsSource) {
   const std::string canonical_plain = fs::canonical(r.dir / "plain/trunk").string();
   const SyncPlan plan{{}, {"readme.txt"}, {}};
   const std::pair<std::string, std::string> refusals[] = {
-      {r.plugin(), (r.dir / "plain/trunk").string()},
-      {r.trunk(), r.trunk()},
-      {(r.wc.trunk() / "src").string(), r.trunk()},
-      {r.wc.wc().string(), r.trunk()},
-      {(r.dir / "link-to-trunk").string(), r.trunk()},
-      {r.trunk(), (r.dir / "link-to-trunk/src").string()},
+      {r.plugin(), (r.dir / "plain/trunk").string()},  {r.trunk(), r.trunk()},
+      {(r.wc.trunk() / "src").string(), r.trunk()},    {r.wc.wc().string(), r.trunk()},
+      {(r.dir / "link-to-trunk").string(), r.trunk()}, {r.trunk(), (r.dir / "link-to-trunk/src").string()},
   };
   const auto before = wp_test::snapshot(r.dir.path());
   for (const auto& [plugin, trunk] : refusals) {
     const auto result = wp_sync_apply(plugin, trunk, plan);
     ASSERT_FALSE(result.has_value()) << plugin << " -> " << trunk;
-    EXPECT_EQ(result.error(), trunk == (r.dir / "plain/trunk").string()
-                                  ? canonical_plain + " no está dentro de una working copy de SVN. Velmo no escribe fuera de una."
-                                  : "El origen y trunk no pueden solaparse.");
+    EXPECT_EQ(result.error(),
+              trunk == (r.dir / "plain/trunk").string()
+                  ? canonical_plain + " no está dentro de una working copy de SVN. Velmo no escribe fuera de una."
+                  : "El origen y trunk no pueden solaparse.");
     EXPECT_SAME_TREE(wp_test::snapshot(r.dir.path()), before) << plugin << " -> " << trunk;
   }
   const std::string missing = (r.dir / "missing").string();

@@ -56,7 +56,8 @@ TEST(WpSyncPlan, FailsOnAMissingTrunkOrAnUnreadablePluginFolder) {
   const std::string trunk = (dir / "trunk").string();
   const std::string missing = (dir / "missing").string();
   EXPECT_EQ(wp_sync_plan(dir.str(), missing).error(), missing + " no existe. ¿Se descargó trunk en el checkout?");
-  EXPECT_EQ(wp_sync_plan(missing, trunk).error(), "No se pudo leer " + missing + ": No such file or directory (os error 2)");
+  EXPECT_EQ(wp_sync_plan(missing, trunk).error(),
+            "No se pudo leer " + missing + ": No such file or directory (os error 2)");
   // A path cut short at U+0000 would name another folder.
   const std::string cut = trunk + std::string("\0/x", 3);
   EXPECT_EQ(wp_sync_plan(dir.str(), cut).error(), "Ruta rechazada: " + cut);
@@ -65,14 +66,15 @@ TEST(WpSyncPlan, FailsOnAMissingTrunkOrAnUnreadablePluginFolder) {
 
 TEST(IsModified, BySizeThenByteForByte) {
   TempDir dir;
-  wp_test::write_tree(dir / "a", {{"same", "abcdef"}, {"byte", "abcdef"}, {"size", "abc"}, {"only-a", "x"}, {"empty", ""}});
+  wp_test::write_tree(dir / "a",
+                      {{"same", "abcdef"}, {"byte", "abcdef"}, {"size", "abc"}, {"only-a", "x"}, {"empty", ""}});
   wp_test::write_tree(dir / "b", {{"same", "abcdef"}, {"byte", "abcdeF"}, {"size", "abcd"}, {"empty", ""}});
   const std::string big(300 * 1024, 'q');
   wp_test::write_file(dir / "a", "big", big);
   wp_test::write_file(dir / "b", "big", std::string(big).replace(200 * 1024, 1, "r"));
   wp_test::write_file(dir / "a", "big-same", big);
   wp_test::write_file(dir / "b", "big-same", big);
-  const std::pair<const char*, bool> cases[] = {{"same", false}, {"byte", true}, {"size", true}, {"only-a", true},
+  const std::pair<const char*, bool> cases[] = {{"same", false},  {"byte", true}, {"size", true},     {"only-a", true},
                                                 {"empty", false}, {"big", true},  {"big-same", false}};
   for (const auto& [path, modified] : cases) EXPECT_EQ(is_modified(dir / "a", dir / "b", path), modified) << path;
 }
@@ -103,8 +105,9 @@ TEST(WpSyncPlan, LeavesOutWhatCannotShip) {
   wp_test::make_link(dir / "home/dir", dir / "plugin/linked-dir");
   wp_test::make_link("inc", dir / "plugin/includes");
   wp_test::make_socket(dir / "plugin/app.sock");
-  wp_test::write_tree(dir / "trunk", {{"hello.php", "<?php"}, {"key.txt", "old key"}, {"linked-dir/x.php", "x"},
-                                      {"linked-dir.php", "gone"}});
+  wp_test::write_tree(
+      dir / "trunk",
+      {{"hello.php", "<?php"}, {"key.txt", "old key"}, {"linked-dir/x.php", "x"}, {"linked-dir.php", "gone"}});
   EXPECT_EQ(wp_sync_plan((dir / "plugin").string(), (dir / "trunk").string()),
             (SyncPlan{{"inc/a.php", "includes/a.php"}, {}, {"linked-dir.php"}}));
 }

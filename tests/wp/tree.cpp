@@ -156,7 +156,8 @@ constexpr size_t listed_entries = 20;
       lines.push_back("only in " + std::string(b_text) + ": " + ib->first + " (" + shown_entry(ib->second) + ")");
       ++ib;
     } else {
-      if (ia->second != ib->second) lines.push_back("differs: " + ia->first + ": " + shown_difference(ia->second, ib->second));
+      if (ia->second != ib->second)
+        lines.push_back("differs: " + ia->first + ": " + shown_difference(ia->second, ib->second));
       ++ia;
       ++ib;
     }
@@ -171,8 +172,10 @@ constexpr size_t listed_entries = 20;
 std::string quote(const std::string& text) {
   std::string out = "'";
   for (const char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }

@@ -13,8 +13,8 @@ Answer invoke_svn_checkout(shell::InvokeArgs& args) {
   auto password = in.optional_text("password");
   auto depth = in.optional_text("depth");
   if (!in.ok()) return std::unexpected(in.error());
-  return answer_text(svn::svn_checkout(std::move(url), std::move(dir), std::move(username), std::move(password),
-                                       std::move(depth)));
+  return answer_text(
+      svn::svn_checkout(std::move(url), std::move(dir), std::move(username), std::move(password), std::move(depth)));
 }
 
 Answer invoke_svn_export(shell::InvokeArgs& args) {

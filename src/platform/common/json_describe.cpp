@@ -24,14 +24,22 @@ std::string float_text(double value) {
 
 std::string describe_json_value(const nlohmann::json& value) {
   switch (value.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case nlohmann::json::value_t::number_integer: return "integer `" + std::to_string(value.get<int64_t>()) + "`";
-    case nlohmann::json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<uint64_t>()) + "`";
-    case nlohmann::json::value_t::number_float: return "floating point `" + float_text(value.get<double>()) + "`";
-    case nlohmann::json::value_t::string: return "string \"" + value.get_ref<const std::string&>() + "\"";
-    case nlohmann::json::value_t::array: return "sequence";
-    case nlohmann::json::value_t::object: return "map";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case nlohmann::json::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<int64_t>()) + "`";
+    case nlohmann::json::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<uint64_t>()) + "`";
+    case nlohmann::json::value_t::number_float:
+      return "floating point `" + float_text(value.get<double>()) + "`";
+    case nlohmann::json::value_t::string:
+      return "string \"" + value.get_ref<const std::string&>() + "\"";
+    case nlohmann::json::value_t::array:
+      return "sequence";
+    case nlohmann::json::value_t::object:
+      return "map";
     default:
       if (const auto digits = big_integer_digits(value)) return "integer `" + std::string(*digits) + "`";
       return "bytes";

@@ -9,7 +9,7 @@ using nlohmann::json;
 namespace {
 
 // A binary value never comes out of JSON text, so this subtype can only mean such an integer.
-constexpr std::uint64_t big_integer_subtype = 0x6269; // "bi"
+constexpr std::uint64_t big_integer_subtype = 0x6269;  // "bi"
 
 bool is_written_as_integer(std::string_view lexeme) {
   if (lexeme.starts_with('-')) lexeme.remove_prefix(1);

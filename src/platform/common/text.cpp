@@ -4,9 +4,20 @@ namespace velmo::common {
 
 bool is_white_space(char32_t c) {
   switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0x85: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;
@@ -20,22 +31,45 @@ namespace {
 size_t valid_sequence_at(std::string_view s, size_t i, char32_t& cp, size_t& bad) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   bad = 1;
-  if (b0 < 0x80) { cp = b0; return 1; }
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
   size_t need;
   unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) { need = 1; cp = b0 & 0x1F; }
-  else if (b0 == 0xE0) { need = 2; lo = 0xA0; cp = b0 & 0x0F; }
-  else if (b0 == 0xED) { need = 2; hi = 0x9F; cp = b0 & 0x0F; }
-  else if (b0 >= 0xE1 && b0 <= 0xEF) { need = 2; cp = b0 & 0x0F; }
-  else if (b0 == 0xF0) { need = 3; lo = 0x90; cp = b0 & 0x07; }
-  else if (b0 == 0xF4) { need = 3; hi = 0x8F; cp = b0 & 0x07; }
-  else if (b0 >= 0xF1 && b0 <= 0xF3) { need = 3; cp = b0 & 0x07; }
-  else return 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+    cp = b0 & 0x1F;
+  } else if (b0 == 0xE0) {
+    need = 2;
+    lo = 0xA0;
+    cp = b0 & 0x0F;
+  } else if (b0 == 0xED) {
+    need = 2;
+    hi = 0x9F;
+    cp = b0 & 0x0F;
+  } else if (b0 >= 0xE1 && b0 <= 0xEF) {
+    need = 2;
+    cp = b0 & 0x0F;
+  } else if (b0 == 0xF0) {
+    need = 3;
+    lo = 0x90;
+    cp = b0 & 0x07;
+  } else if (b0 == 0xF4) {
+    need = 3;
+    hi = 0x8F;
+    cp = b0 & 0x07;
+  } else if (b0 >= 0xF1 && b0 <= 0xF3) {
+    need = 3;
+    cp = b0 & 0x07;
+  } else
+    return 0;
   for (size_t k = 1; k <= need; ++k) {
     if (i + k >= s.size()) return 0;
     const auto b = static_cast<unsigned char>(s[i + k]);
     if (b < lo || b > hi) return 0;
-    lo = 0x80; hi = 0xBF;
+    lo = 0x80;
+    hi = 0xBF;
     cp = (cp << 6) | (b & 0x3F);
     bad = k + 1;
   }
@@ -48,7 +82,8 @@ std::string_view trim_white_space(std::string_view text) {
   // Walk forward over leading white space.
   size_t start = 0;
   while (start < text.size()) {
-    char32_t cp; size_t bad;
+    char32_t cp;
+    size_t bad;
     size_t n = valid_sequence_at(text, start, cp, bad);
     if (n == 0 || !is_white_space(cp)) break;
     start += n;
@@ -58,7 +93,8 @@ std::string_view trim_white_space(std::string_view text) {
   while (end > start) {
     size_t begin = end - 1;
     while (begin > start && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80 && end - begin < 4) --begin;
-    char32_t cp; size_t bad;
+    char32_t cp;
+    size_t bad;
     size_t n = valid_sequence_at(text, begin, cp, bad);
     if (n != end - begin || !is_white_space(cp)) break;
     end = begin;
@@ -75,8 +111,12 @@ size_t utf8_sequence_length(std::string_view bytes, size_t i, size_t& invalid) {
 
 bool is_valid_utf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) { ++i; continue; }
-    char32_t cp; size_t bad;
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    size_t bad;
     size_t n = valid_sequence_at(bytes, i, cp, bad);
     if (n == 0) return false;
     i += n;
@@ -89,10 +129,16 @@ std::string decode_utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + 16);
   for (size_t i = 0; i < bytes.size();) {
-    char32_t cp; size_t bad;
+    char32_t cp;
+    size_t bad;
     size_t n = valid_sequence_at(bytes, i, cp, bad);
-    if (n) { out.append(bytes.substr(i, n)); i += n; }
-    else { out.append("\xEF\xBF\xBD"); i += bad; }
+    if (n) {
+      out.append(bytes.substr(i, n));
+      i += n;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      i += bad;
+    }
   }
   return out;
 }

@@ -31,7 +31,7 @@ std::expected<BoundedFile, std::string> read_regular_file_bounded(const std::fil
     ::close(fd);
     return std::unexpected(std::move(text));
   };
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(last_os_error_text());
   if (S_ISDIR(st.st_mode)) return fail(os_error_text(EISDIR));
   if (!S_ISREG(st.st_mode)) return fail(std::string(not_a_regular_file_text));

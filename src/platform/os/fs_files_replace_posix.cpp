@@ -89,14 +89,14 @@ int copy_bytes(int in, int out) {
 }  // namespace
 
 std::expected<void, std::string> check_readable_regular_file(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   auto fd = open_regular(path, st);
   if (!fd) return std::unexpected(std::move(fd.error()));
   return {};
 }
 
 std::expected<fs::path, std::string> copy_beside(const fs::path& source, const fs::path& target) {
-  struct stat st{};
+  struct stat st {};
   auto in = open_regular(source, st);
   if (!in) return std::unexpected(std::move(in.error()));
   fs::path staged;
@@ -124,7 +124,7 @@ std::expected<fs::path, std::string> move_aside(const fs::path& path) {
     if (errno == EEXIST) continue;
     if (errno != EINVAL && errno != ENOSYS) return std::unexpected(last_os_error_text());
     // A file system that cannot refuse to replace: the name is checked first instead.
-    struct stat st{};
+    struct stat st {};
     if (::lstat(aside.c_str(), &st) == 0) continue;
     if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
     return std::unexpected(last_os_error_text());

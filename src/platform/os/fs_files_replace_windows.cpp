@@ -26,8 +26,8 @@ std::expected<FileHandle, std::string> open_regular(const fs::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::unexpected(last_os_error_text());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::unexpected(os_error_text(ERROR_ACCESS_DENIED));
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::unexpected(last_os_error_text());
   // A pipe or a device (a console, NUL) is no file of bytes.
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return std::unexpected(std::string(not_a_regular_file_text));
@@ -66,7 +66,8 @@ std::expected<fs::path, std::string> copy_beside(const fs::path& source, const f
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
     staged = own_name_beside(target);
     created = CreateFileW(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return std::unexpected(last_os_error_text());
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+      return std::unexpected(last_os_error_text());
   }
   if (created == INVALID_HANDLE_VALUE) return std::unexpected(os_error_text(ERROR_FILE_EXISTS));
   FileHandle out(created);
@@ -85,7 +86,8 @@ std::expected<fs::path, std::string> move_aside(const fs::path& path) {
     // Without MOVEFILE_REPLACE_EXISTING an existing name is refused, never replaced.
     if (MoveFileExW(path.c_str(), aside.c_str(), 0)) return aside;
     const DWORD code = GetLastError();
-    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) return std::unexpected(os_error_text(static_cast<int>(code)));
+    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS)
+      return std::unexpected(os_error_text(static_cast<int>(code)));
   }
   return std::unexpected(os_error_text(ERROR_FILE_EXISTS));
 }

@@ -26,8 +26,8 @@ namespace {
 // Every byte of a regular file, or only its size once that is above `limit`.
 std::expected<BoundedFile, std::string> read_regular_file_bounded(const std::filesystem::path& path,
                                                                   std::optional<uint64_t> limit) {
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::unexpected(last_os_error_text());
   // A pipe or a device (a console, NUL) is not a file of bytes to read to its end.
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return std::unexpected(std::string(not_a_regular_file_text));
@@ -70,8 +70,8 @@ std::expected<void, std::string> replace_file_contents(const std::string& path, 
   std::wstring temporary;
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = wide(path + ".velmo-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) +
-                     ".tmp");
+    temporary =
+        wide(path + ".velmo-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp");
     created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
       return std::unexpected(last_os_error_text());

@@ -42,7 +42,7 @@ struct RunFailure {
 };
 
 struct CapturedOutput {
-  uint32_t exit_code = 0;  // 0 is success; 128+N after signal N on POSIX
+  uint32_t exit_code = 0;     // 0 is success; 128+N after signal N on POSIX
   std::optional<int> signal;  // POSIX: the signal that ended the child, which then never exited itself
   std::string out;
   std::string err;

@@ -73,7 +73,7 @@ std::expected<Pipe, std::string> make_pipe() {
 }
 
 bool is_executable_file(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
@@ -172,8 +172,9 @@ std::expected<Started, RunFailure> start_child(const ChildSpec& child) {
   if (child.folder) {
     // Checked here: a failed change of folder would come back from posix_spawn as ENOENT, which
     // reads as a missing program.
-    struct stat st{};
-    if (::stat(child.folder->c_str(), &st) != 0) return std::unexpected(RunFailure{RunFailureKind::other, last_os_error_text()});
+    struct stat st {};
+    if (::stat(child.folder->c_str(), &st) != 0)
+      return std::unexpected(RunFailure{RunFailureKind::other, last_os_error_text()});
     if (!S_ISDIR(st.st_mode)) return std::unexpected(RunFailure{RunFailureKind::other, os_error_text(ENOTDIR)});
     posix_spawn_file_actions_addchdir_np(&setup.actions, child.folder->c_str());
   }
@@ -320,8 +321,10 @@ void read_available(Fd& fd, std::string& sink) {
 
 void write_available(Fd& fd, std::string_view data, size_t& written) {
   const ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
-  if (n > 0) written += static_cast<size_t>(n);
-  else if (n < 0 && errno != EINTR && errno != EAGAIN) fd.reset();  // EPIPE: the child closed it
+  if (n > 0)
+    written += static_cast<size_t>(n);
+  else if (n < 0 && errno != EINTR && errno != EAGAIN)
+    fd.reset();  // EPIPE: the child closed it
   if (written == data.size()) fd.reset();
 }
 
@@ -424,8 +427,10 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
       if (&fd == &exit_fd) {
         look_for_exit();
       } else if (&fd == &started->in) {
-        if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) fd.reset();
-        else write_available(fd, input, input_written);
+        if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL))
+          fd.reset();
+        else
+          write_available(fd, input, input_written);
       } else {
         read_available(fd, &fd == &started->out ? captured.out : captured.err);
         if (&fd == &started->out && child.output_limit && captured.out.size() > *child.output_limit) {

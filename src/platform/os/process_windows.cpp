@@ -59,8 +59,10 @@ RunningChildren& running_children() {
 }
 
 void end_child(HANDLE job, HANDLE process) {
-  if (job) TerminateJobObject(job, 1);
-  else TerminateProcess(process, 1);
+  if (job)
+    TerminateJobObject(job, 1);
+  else
+    TerminateProcess(process, 1);
 }
 
 // Lists a started child until the end of the scope (before its handles are closed).
@@ -127,12 +129,11 @@ std::expected<std::wstring, std::string> environment_block(const ChildSpec& chil
     FreeEnvironmentStringsW(strings);
   }
   // Entries like "=C:=C:\dir" start with '='; their name runs to the second '='.
-  auto name_of = [](const std::wstring& entry) {
-    return std::wstring_view(entry).substr(0, entry.find(L'=', 1));
-  };
+  auto name_of = [](const std::wstring& entry) { return std::wstring_view(entry).substr(0, entry.find(L'=', 1)); };
   for (const auto& [name, value] : child.env) {
     auto wide_name = utf8_to_wide(name);
-    if (!wide_name || wide_name->empty() || wide_name->find_first_of(std::wstring_view(L"=\0", 2)) != std::wstring::npos)
+    if (!wide_name || wide_name->empty() ||
+        wide_name->find_first_of(std::wstring_view(L"=\0", 2)) != std::wstring::npos)
       return std::unexpected("invalid environment variable name");
     std::erase_if(entries, [&](const std::wstring& entry) { return same_variable_name(name_of(entry), *wide_name); });
     if (!value) continue;
@@ -205,17 +206,18 @@ class PipeReader {
  public:
   explicit PipeReader(Handle pipe, std::optional<size_t> limit = std::nullopt)
       : bytes_(std::make_shared<std::string>()), over_limit_(std::make_shared<std::atomic<bool>>(false)) {
-    thread_ = std::thread([pipe = std::make_shared<Handle>(std::move(pipe)), bytes = bytes_, over = over_limit_, limit] {
-      char buffer[65536];
-      DWORD n = 0;
-      while (ReadFile(pipe->get(), buffer, sizeof buffer, &n, nullptr) && n > 0) {
-        bytes->append(buffer, n);
-        if (limit && bytes->size() > *limit) {
-          over->store(true);
-          return;
-        }
-      }
-    });
+    thread_ =
+        std::thread([pipe = std::make_shared<Handle>(std::move(pipe)), bytes = bytes_, over = over_limit_, limit] {
+          char buffer[65536];
+          DWORD n = 0;
+          while (ReadFile(pipe->get(), buffer, sizeof buffer, &n, nullptr) && n > 0) {
+            bytes->append(buffer, n);
+            if (limit && bytes->size() > *limit) {
+              over->store(true);
+              return;
+            }
+          }
+        });
   }
   std::string finish() {
     thread_.join();
@@ -378,7 +380,8 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
         abandon_helpers();
         return std::unexpected(RunFailure{RunFailureKind::timed_out, "timed out"});
       }
-      auto left = deadline ? std::chrono::ceil<std::chrono::milliseconds>(limit - now) : std::chrono::milliseconds(poll_interval);
+      auto left = deadline ? std::chrono::ceil<std::chrono::milliseconds>(limit - now)
+                           : std::chrono::milliseconds(poll_interval);
       DWORD wait = static_cast<DWORD>(std::min(left, std::chrono::milliseconds(poll_interval)).count());
       DWORD state = WaitForSingleObject(process.get(), wait);
       if (state == WAIT_OBJECT_0) break;

@@ -78,7 +78,9 @@ std::optional<std::string_view> type_from_signature(std::string_view c) {
   if (starts("wOFF"sv)) return "application/font-woff";
   if (starts("wOF2"sv)) return "application/font-woff2";
   if (starts("\x00\x01\x00\x00\x00"sv) || starts("OTTO"sv)) return "application/font-sfnt";
-  if (starts("\x00" "asm"sv)) return "application/wasm";
+  if (starts("\x00"
+             "asm"sv))
+    return "application/wasm";
   return std::nullopt;
 }
 

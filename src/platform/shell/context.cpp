@@ -14,7 +14,8 @@ std::expected<SemVer, std::string> parse_semver(std::string_view text) {
   std::string_view rest = text;
   for (int i = 0; i < 3; ++i) {
     auto end = i < 2 ? rest.find('.') : rest.size();
-    if (end == std::string_view::npos) return std::unexpected("unexpected end of input while parsing version " + std::string(text));
+    if (end == std::string_view::npos)
+      return std::unexpected("unexpected end of input while parsing version " + std::string(text));
     auto digits = rest.substr(0, end);
     if (digits.empty() || (digits.size() > 1 && digits[0] == '0'))
       return std::unexpected("invalid version number in " + std::string(text));

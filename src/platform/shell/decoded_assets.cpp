@@ -25,7 +25,8 @@ void DecodedAssets::wait_for_warm_up() {
 std::shared_ptr<const std::string> DecodedAssets::decoded(const AssetEntry& entry) {
   Slot& slot = slots_[static_cast<size_t>(&entry - assets_.entries.data())];
   std::call_once(slot.once, [&] {
-    if (auto bytes = brotli_decompress(entry.brotli)) slot.bytes = std::make_shared<const std::string>(std::move(*bytes));
+    if (auto bytes = brotli_decompress(entry.brotli))
+      slot.bytes = std::make_shared<const std::string>(std::move(*bytes));
     ++decoded_count_;
   });
   return slot.bytes;

@@ -37,9 +37,7 @@ void ProgressChannel::send(const json& message) {
   emit_(callback_, json{{"index", index}, {"message", message}}.dump());
 }
 
-void ProgressChannel::end() {
-  emit_(callback_, json{{"index", next_index_->load()}, {"end", true}}.dump());
-}
+void ProgressChannel::end() { emit_(callback_, json{{"index", next_index_->load()}, {"end", true}}.dump()); }
 
 std::expected<PageMessage, std::string> parse_page_message(std::string_view text) {
   json message = common::parse_json_text(text);

@@ -10,9 +10,9 @@ namespace velmo::shell {
 
 struct Navigation {
   std::string_view url;
-  bool new_window = false;      // a link or script that asks for another window
-  bool ctrl_or_shift = false;   // the click that started it held Ctrl or Shift
-  bool link_click = false;      // started by the user clicking a link
+  bool new_window = false;     // a link or script that asks for another window
+  bool ctrl_or_shift = false;  // the click that started it held Ctrl or Shift
+  bool link_click = false;     // started by the user clicking a link
 };
 
 struct NavigationDecision {

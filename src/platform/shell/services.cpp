@@ -67,7 +67,9 @@ class DialogService final : public Service {
                   common::format_template("invalid args `options` for command `{}`: expected an object", {command}));
       return true;
     }
-    auto flag = [&](const char* key) { return options.contains(key) && options[key].is_boolean() && options[key].get<bool>(); };
+    auto flag = [&](const char* key) {
+      return options.contains(key) && options[key].is_boolean() && options[key].get<bool>();
+    };
     auto text = [&](const char* key) -> std::optional<std::string> {
       if (options.contains(key) && options[key].is_string()) return options[key].get<std::string>();
       return std::nullopt;
@@ -99,7 +101,8 @@ class ProcessService final : public Service {
 
 class UnavailableService final : public Service {
  public:
-  UnavailableService(std::string plugin, std::string refusal) : plugin_(std::move(plugin)), refusal_(std::move(refusal)) {}
+  UnavailableService(std::string plugin, std::string refusal)
+      : plugin_(std::move(plugin)), refusal_(std::move(refusal)) {}
   std::string_view plugin() const override { return plugin_; }
   bool handle(std::string_view, json, std::shared_ptr<AnswerChannel> answer, Host&) override {
     reject_text(*answer, refusal_);

@@ -78,9 +78,12 @@ bool allowed_unencoded(char c, Component component) {
   constexpr std::string_view kUnreservedAndSubDelims = "-._~!$&'()*+,;=";
   if (kUnreservedAndSubDelims.find(c) != std::string_view::npos || c == ':') return true;
   switch (component) {
-    case Component::userinfo: return false;
-    case Component::path: return c == '@' || c == '/';
-    case Component::query_or_fragment: return c == '@' || c == '/' || c == '?';
+    case Component::userinfo:
+      return false;
+    case Component::path:
+      return c == '@' || c == '/';
+    case Component::query_or_fragment:
+      return c == '@' || c == '/' || c == '?';
   }
   return false;
 }
@@ -108,7 +111,8 @@ std::optional<UrlParts> parse_url(std::string_view url) {
   const auto colon = url.find(':');
   if (colon == std::string_view::npos || colon == 0 || !is_alpha(url[0])) return std::nullopt;
   const auto scheme = url.substr(0, colon);
-  if (!std::ranges::all_of(scheme, [](char c) { return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.'; }))
+  if (!std::ranges::all_of(scheme,
+                           [](char c) { return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.'; }))
     return std::nullopt;
   UrlParts parts;
   parts.scheme = lowered(scheme);

@@ -14,7 +14,7 @@ struct UrlParts {
   std::optional<std::string_view> userinfo;  // before the authority's last '@'
   std::string host;                          // lower case; an IPv6 address keeps its brackets
   std::optional<unsigned> port;
-  std::string_view path;  // as written; in http(s), ws(s) and ftp a '\' stands for '/'
+  std::string_view path;                     // as written; in http(s), ws(s) and ftp a '\' stands for '/'
   std::optional<std::string_view> query;     // without its '?'
   std::optional<std::string_view> fragment;  // without its '#'
 };

@@ -60,8 +60,8 @@ struct CurlHandle {
 };
 
 // Runs one GET; answers the final status.
-std::expected<long, std::string> perform(const std::string& url, const HttpsSettings& settings, const HttpsLimits& limits,
-                                         Transfer& transfer) {
+std::expected<long, std::string> perform(const std::string& url, const HttpsSettings& settings,
+                                         const HttpsLimits& limits, Transfer& transfer) {
   auto fail = [&](std::string_view why) {
     return std::unexpected(common::format_template("No se pudo descargar {}: {}", {url, why}));
   };

@@ -59,7 +59,8 @@ std::expected<ParsedUrl, std::string> parse_url(const std::string& url) {
   parts.dwHostNameLength = DWORD(-1);
   parts.dwUrlPathLength = DWORD(-1);
   parts.dwExtraInfoLength = DWORD(-1);
-  if (!WinHttpCrackUrl(wide->c_str(), DWORD(wide->size()), 0, &parts)) return std::unexpected(winhttp_error_text(GetLastError()));
+  if (!WinHttpCrackUrl(wide->c_str(), DWORD(wide->size()), 0, &parts))
+    return std::unexpected(winhttp_error_text(GetLastError()));
   if (parts.nScheme != INTERNET_SCHEME_HTTPS || parts.dwHostNameLength == 0)
     return std::unexpected(std::string("no es una dirección HTTPS"));
   ParsedUrl parsed;
@@ -219,7 +220,8 @@ class Fetch {
     while (true) {
       if (!set_timeouts()) return transfer_failure(ERROR_WINHTTP_TIMEOUT);
       DWORD n = 0;
-      if (!WinHttpReadData(request_.get(), buffer.data(), DWORD(buffer.size()), &n)) return transfer_failure(GetLastError());
+      if (!WinHttpReadData(request_.get(), buffer.data(), DWORD(buffer.size()), &n))
+        return transfer_failure(GetLastError());
       if (n == 0) break;
       received += n;
       period_bytes += n;

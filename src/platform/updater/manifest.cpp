@@ -35,8 +35,8 @@ std::expected<Manifest, std::string> parse_manifest(std::string_view body) {
   bool too_deep = false;
   const nlohmann::json::parser_callback_t bound = [&too_deep](int depth, nlohmann::json::parse_event_t event,
                                                               nlohmann::json&) {
-    const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                       event == nlohmann::json::parse_event_t::array_start;
+    const bool opens =
+        event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
     if (opens && depth >= max_nesting) too_deep = true;
     return !too_deep;
   };
@@ -91,12 +91,13 @@ std::expected<std::optional<Release>, std::string> select_release(const Manifest
     return std::unexpected(common::format_template("La dirección del paquete no es HTTPS: {}", {entry->second.url}));
   auto sig = parse_signature(entry->second.signature);
   if (!sig) return std::unexpected(sig.error());
-  return std::optional<Release>(Release{manifest.version, manifest.notes, manifest.pub_date, entry->second.url,
-                                        std::move(*sig), manifest.raw});
+  return std::optional<Release>(
+      Release{manifest.version, manifest.notes, manifest.pub_date, entry->second.url, std::move(*sig), manifest.raw});
 }
 
-std::expected<void, std::string> check_signed_release(std::string_view trusted_comment, std::string_view offered_version,
-                                                      std::string_view platform, std::string_view current_version) {
+std::expected<void, std::string> check_signed_release(std::string_view trusted_comment,
+                                                      std::string_view offered_version, std::string_view platform,
+                                                      std::string_view current_version) {
   auto mismatch = [&] {
     return std::unexpected(
         common::format_template("La firma no corresponde a la versión ofrecida ({}). No se ha instalado nada.",

@@ -53,8 +53,9 @@ std::expected<std::optional<Release>, std::string> select_release(const Manifest
 // Called once the signature has verified: the comment must be exactly that text for the offered
 // version and this platform, and the version newer than the running one. The error reads
 // "La firma no corresponde a la versión ofrecida (<version>). No se ha instalado nada.".
-std::expected<void, std::string> check_signed_release(std::string_view trusted_comment, std::string_view offered_version,
-                                                      std::string_view platform, std::string_view current_version);
+std::expected<void, std::string> check_signed_release(std::string_view trusted_comment,
+                                                      std::string_view offered_version, std::string_view platform,
+                                                      std::string_view current_version);
 
 // The manifest's key for the platform this program was built for, e.g. "linux-x86_64".
 std::string current_platform();

@@ -126,7 +126,8 @@ struct SignatureCheck::State {
   bool too_large = false;
 };
 
-SignatureCheck::SignatureCheck(const PublicKey& key, const Signature& sig) : key_(key), sig_(sig), state_(std::make_unique<State>()) {
+SignatureCheck::SignatureCheck(const PublicKey& key, const Signature& sig)
+    : key_(key), sig_(sig), state_(std::make_unique<State>()) {
   sodium_ready();
   if (sig_.prehashed) crypto_generichash_init(&state_->hash, nullptr, 0, crypto_generichash_BYTES_MAX);
 }
@@ -144,8 +145,7 @@ void SignatureCheck::update(std::string_view bytes) {
 
 std::expected<void, std::string> SignatureCheck::finish() {
   if (!sodium_ready()) return std::unexpected(std::string("No se pudo iniciar libsodium."));
-  if (sig_.key_id != key_.key_id)
-    return std::unexpected(std::string("El paquete está firmado con otra clave."));
+  if (sig_.key_id != key_.key_id) return std::unexpected(std::string("El paquete está firmado con otra clave."));
   if (state_->too_large) return std::unexpected(legacy_too_large_text());
   int ok;
   if (sig_.prehashed) {

@@ -23,8 +23,7 @@ std::unexpected<std::string> write_failure(const std::filesystem::path& path, in
 
 void remove_update_leftovers(const std::filesystem::path&) {}
 
-std::expected<StagedPackage, std::string> StagedPackage::create(const std::filesystem::path& target,
-                                                                std::string_view) {
+std::expected<StagedPackage, std::string> StagedPackage::create(const std::filesystem::path& target, std::string_view) {
   std::filesystem::path folder = target.parent_path();
   std::string pattern = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());

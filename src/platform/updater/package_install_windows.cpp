@@ -76,7 +76,8 @@ std::expected<uint32_t, std::string> run_installer(const std::string& program, c
   if (!started) return std::unexpected(os::last_os_error_text());
   CloseHandle(info.hThread);
   DWORD code = 0;
-  bool ended = WaitForSingleObject(info.hProcess, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(info.hProcess, &code);
+  bool ended =
+      WaitForSingleObject(info.hProcess, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(info.hProcess, &code);
   std::string failure = ended ? std::string() : os::last_os_error_text();
   CloseHandle(info.hProcess);
   if (!ended) return std::unexpected(failure);
@@ -156,8 +157,8 @@ std::expected<void, std::string> StagedPackage::verify(const PublicKey& key, con
   // read only, so nothing can change it between the check and the installer reading it.
   if (!FlushFileBuffers(file_)) return write_failure(path_, GetLastError());
   CloseHandle(file_);
-  file_ = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                      nullptr);
+  file_ =
+      CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file_ == INVALID_HANDLE_VALUE) {
     file_ = kNoFile;
     return std::unexpected(

@@ -88,8 +88,8 @@ std::expected<std::optional<UpdateOffer>, std::string> Updater::check() {
     auto release = select_release(*manifest, settings_.current_version, settings_.platform);
     if (!release) return std::unexpected(release.error());
     if (!*release) return std::optional<UpdateOffer>();
-    UpdateOffer offer{0, settings_.current_version, (*release)->version, (*release)->date, (*release)->notes,
-                      (*release)->raw};
+    UpdateOffer offer{
+        0, settings_.current_version, (*release)->version, (*release)->date, (*release)->notes, (*release)->raw};
     std::lock_guard lock(releases_mutex_);
     offer.rid = next_rid_++;
     releases_.emplace(offer.rid, std::move(**release));
@@ -129,7 +129,9 @@ std::expected<InstallOutcome, std::string> Updater::download_and_install(
   std::string write_error;
   auto downloaded = https_download(
       release->url, settings_.https, limits,
-      [&](std::optional<uint64_t> length) { on_event({DownloadEvent::Kind::started, length}); },
+      [&](std::optional<uint64_t> length) {
+        on_event({DownloadEvent::Kind::started, length});
+      },
       [&](std::string_view chunk) {
         if (auto written = staged->append(chunk); !written) {
           write_error = written.error();

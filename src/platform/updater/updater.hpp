@@ -33,12 +33,11 @@ struct UpdaterSettings {
   // The file an install replaces: the running executable.
   std::filesystem::path executable;
   HttpsSettings https;
-  HttpsLimits manifest_limits{std::chrono::seconds(20), std::chrono::seconds(30), std::chrono::seconds(20), 1,
-                              1 << 20};
+  HttpsLimits manifest_limits{std::chrono::seconds(20), std::chrono::seconds(30), std::chrono::seconds(20), 1, 1 << 20};
   // A package must keep coming at 10 KiB/s at least (over any minute): a drip-fed one would hold
   // the install for the whole half hour.
-  HttpsLimits package_limits{std::chrono::seconds(20), std::chrono::seconds(1800), std::chrono::seconds(60),
-                             10 * 1024, uint64_t(512) << 20};
+  HttpsLimits package_limits{std::chrono::seconds(20), std::chrono::seconds(1800), std::chrono::seconds(60), 10 * 1024,
+                             uint64_t(512) << 20};
 };
 
 // The configuration's "updater" section: {"endpoints": [url], "pubkey": text,

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   text << in.rdbuf();
   std::string pem = text.str();
   DWORD size = 0;
-  if (!CryptStringToBinaryA(pem.c_str(), DWORD(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
+  if (!CryptStringToBinaryA(pem.c_str(), DWORD(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr,
+                            nullptr)) {
     std::fprintf(stderr, "velmo-trust-test-ca: %s holds no PEM certificate\n", argv[1]);
     return 1;
   }

@@ -53,7 +53,8 @@ class WindowsUpdater : public ::testing::Test {
   static std::string base() { return env("VELMO_TEST_SERVER"); }
 
   static std::string manifest_url(const std::string& version, const std::string& package = "package.bin",
-                                  const std::string& sig = "package.bin.windows.minisig", const std::string& extra = "") {
+                                  const std::string& sig = "package.bin.windows.minisig",
+                                  const std::string& extra = "") {
     return base() + "/manifest.json?platform=windows-x86_64&version=" + version + "&package=" + package +
            "&sig=" + sig + extra;
   }
@@ -135,7 +136,7 @@ TEST_F(WindowsUpdater, AFailedInstallerLeavesTheOldExecutable) {
   ASSERT_FALSE(installed.has_value());
   EXPECT_EQ(installed.error().rfind("El instalador terminó con el código ", 0), 0u) << installed.error();
   EXPECT_EQ(events, (std::vector<std::string>{R"({"event":"Started","data":{"contentLength":3000}})",
-                                               R"({"event":"Finished"})"}));
+                                              R"({"event":"Finished"})"}));
   expect_nothing_installed("after msiexec failed");
 }
 
@@ -167,7 +168,8 @@ TEST_F(WindowsUpdater, ACaFileIsRefused) {
   Updater updater(s);
   auto offer = updater.check();
   ASSERT_FALSE(offer.has_value());
-  EXPECT_EQ(offer.error(), "No se pudo descargar " + base() + "/none: WinHTTP no admite un archivo de certificados propio");
+  EXPECT_EQ(offer.error(),
+            "No se pudo descargar " + base() + "/none: WinHTTP no admite un archivo de certificados propio");
 }
 
 // Start-up removes what installs left: the old executable that earlier versions renamed aside

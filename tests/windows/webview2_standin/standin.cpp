@@ -120,11 +120,16 @@ void load_scene() {
       continue;
     }
     if (for_run != run_number) continue;
-    if (step.verb == "fail-environment") environment_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
-    else if (step.verb == "fail-environment-call") environment_call_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
-    else if (step.verb == "fail-controller") controller_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
-    else if (step.verb == "fail-response") response_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
-    else steps.push_back(std::move(step));
+    if (step.verb == "fail-environment")
+      environment_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
+    else if (step.verb == "fail-environment-call")
+      environment_call_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
+    else if (step.verb == "fail-controller")
+      controller_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
+    else if (step.verb == "fail-response")
+      response_failure = static_cast<HRESULT>(std::stoul(step.rest, nullptr, 0));
+    else
+      steps.push_back(std::move(step));
   }
   log_line("start run=" + std::to_string(run_number));
 }
@@ -269,9 +274,10 @@ struct WebView : Object {
 
 template <size_t Slot>
 HRESULT STDMETHODCALLTYPE put_setting(Settings*, BOOL value) {
-  static constexpr const char* names[] = {"IsScriptEnabled", "IsWebMessageEnabled", "AreDefaultScriptDialogsEnabled",
-                                          "IsStatusBarEnabled", "AreDevToolsEnabled", "AreDefaultContextMenusEnabled",
-                                          "AreHostObjectsAllowed", "IsZoomControlEnabled", "IsBuiltInErrorPageEnabled"};
+  static constexpr const char* names[] = {
+      "IsScriptEnabled",       "IsWebMessageEnabled",  "AreDefaultScriptDialogsEnabled",
+      "IsStatusBarEnabled",    "AreDevToolsEnabled",   "AreDefaultContextMenusEnabled",
+      "AreHostObjectsAllowed", "IsZoomControlEnabled", "IsBuiltInErrorPageEnabled"};
   log_line(std::string("setting ") + names[(Slot - 4) / 2] + "=" + (value ? "1" : "0"));
   return S_OK;
 }
@@ -291,7 +297,11 @@ Vtable<21>& settings_vtable() {
 struct Deferral : Object {};
 SLOT(Deferral, deferral_complete) { return S_OK; }
 Vtable<4>& deferral_vtable() {
-  static Vtable<4> v = [] { Vtable<4> t; t.set(3, &deferral_complete); return t; }();
+  static Vtable<4> v = [] {
+    Vtable<4> t;
+    t.set(3, &deferral_complete);
+    return t;
+  }();
   return v;
 }
 
@@ -307,9 +317,16 @@ SLOT(Request, request_uri, LPWSTR* out) {
   *out = co_string(self->uri);
   return S_OK;
 }
-SLOT(Request, request_method, LPWSTR* out) { *out = co_string("GET"); return S_OK; }
+SLOT(Request, request_method, LPWSTR* out) {
+  *out = co_string("GET");
+  return S_OK;
+}
 Vtable<10>& request_vtable() {
-  static Vtable<10> v = [] { Vtable<10> t; t.set(3, &request_uri).set(5, &request_method); return t; }();
+  static Vtable<10> v = [] {
+    Vtable<10> t;
+    t.set(3, &request_uri).set(5, &request_method);
+    return t;
+  }();
   return v;
 }
 
@@ -332,7 +349,10 @@ SLOT(ResourceArgs, resource_deferral, void** out) {
   *out = make<Deferral>(deferral_vtable(), "deferral");
   return S_OK;
 }
-SLOT(ResourceArgs, resource_context, int* out) { *out = 0; return S_OK; }
+SLOT(ResourceArgs, resource_context, int* out) {
+  *out = 0;
+  return S_OK;
+}
 Vtable<8>& resource_args_vtable() {
   static Vtable<8> v = [] {
     Vtable<8> t;
@@ -346,7 +366,10 @@ struct MessageArgs : Object {
   std::string source, text;
   bool is_string = true;
 };
-SLOT(MessageArgs, message_source, LPWSTR* out) { *out = co_string(self->source); return S_OK; }
+SLOT(MessageArgs, message_source, LPWSTR* out) {
+  *out = co_string(self->source);
+  return S_OK;
+}
 SLOT(MessageArgs, message_json, LPWSTR* out) {
   // A string message reads back as its JSON text.
   if (!self->is_string) {
@@ -383,10 +406,22 @@ struct NavigationArgs : Object {
   BOOL user = FALSE;
   BOOL cancel = FALSE;
 };
-SLOT(NavigationArgs, navigation_uri, LPWSTR* out) { *out = co_string(self->uri); return S_OK; }
-SLOT(NavigationArgs, navigation_user, BOOL* out) { *out = self->user; return S_OK; }
-SLOT(NavigationArgs, navigation_redirected, BOOL* out) { *out = FALSE; return S_OK; }
-SLOT(NavigationArgs, navigation_cancel, BOOL cancel) { self->cancel = cancel; return S_OK; }
+SLOT(NavigationArgs, navigation_uri, LPWSTR* out) {
+  *out = co_string(self->uri);
+  return S_OK;
+}
+SLOT(NavigationArgs, navigation_user, BOOL* out) {
+  *out = self->user;
+  return S_OK;
+}
+SLOT(NavigationArgs, navigation_redirected, BOOL* out) {
+  *out = FALSE;
+  return S_OK;
+}
+SLOT(NavigationArgs, navigation_cancel, BOOL cancel) {
+  self->cancel = cancel;
+  return S_OK;
+}
 Vtable<10>& navigation_args_vtable() {
   static Vtable<10> v = [] {
     Vtable<10> t;
@@ -401,9 +436,18 @@ struct NewWindowArgs : Object {
   BOOL user = FALSE;
   BOOL handled = FALSE;
 };
-SLOT(NewWindowArgs, new_window_uri, LPWSTR* out) { *out = co_string(self->uri); return S_OK; }
-SLOT(NewWindowArgs, new_window_handled, BOOL handled) { self->handled = handled; return S_OK; }
-SLOT(NewWindowArgs, new_window_user, BOOL* out) { *out = self->user; return S_OK; }
+SLOT(NewWindowArgs, new_window_uri, LPWSTR* out) {
+  *out = co_string(self->uri);
+  return S_OK;
+}
+SLOT(NewWindowArgs, new_window_handled, BOOL handled) {
+  self->handled = handled;
+  return S_OK;
+}
+SLOT(NewWindowArgs, new_window_user, BOOL* out) {
+  *out = self->user;
+  return S_OK;
+}
 Vtable<11>& new_window_args_vtable() {
   static Vtable<11> v = [] {
     Vtable<11> t;
@@ -432,7 +476,8 @@ void deliver_message(const std::string& source, const std::string& text, bool is
   args->source = source;
   args->text = text;
   args->is_string = is_string;
-  if (the_view->message_handler) invoke(the_view->message_handler, static_cast<void*>(the_view), static_cast<void*>(args));
+  if (the_view->message_handler)
+    invoke(the_view->message_handler, static_cast<void*>(the_view), static_cast<void*>(args));
   release(args);
 }
 
@@ -442,15 +487,16 @@ void resource_request(const std::string& uri, bool unreadable) {
   request->unreadable = unreadable;
   auto* args = make<ResourceArgs>(resource_args_vtable(), "resource-args");
   args->request = request;
-  if (the_view->resource_handler) invoke(the_view->resource_handler, static_cast<void*>(the_view), static_cast<void*>(args));
+  if (the_view->resource_handler)
+    invoke(the_view->resource_handler, static_cast<void*>(the_view), static_cast<void*>(args));
   if (!args->response) {
     log_line("response " + uri + " none");
   } else {
     const Response* r = args->response;
     char hash[12];
     snprintf(hash, sizeof hash, "%08lx", static_cast<unsigned long>(crc32(r->body)));
-    log_line("response " + uri + " status=" + std::to_string(r->status) + " reason=" + r->reason + " size=" +
-             std::to_string(r->body.size()) + " crc=" + hash + " headers=" + r->headers);
+    log_line("response " + uri + " status=" + std::to_string(r->status) + " reason=" + r->reason +
+             " size=" + std::to_string(r->body.size()) + " crc=" + hash + " headers=" + r->headers);
   }
   release(args);
   release(request);
@@ -561,7 +607,10 @@ SLOT(WebView, view_settings, void** out) {
   *out = make<Settings>(settings_vtable(), "settings");
   return S_OK;
 }
-SLOT(WebView, view_source, LPWSTR* out) { *out = co_string(self->source); return S_OK; }
+SLOT(WebView, view_source, LPWSTR* out) {
+  *out = co_string(self->source);
+  return S_OK;
+}
 SLOT(WebView, view_navigate, LPCWSTR uri) {
   self->source = utf8(uri);
   log_line("navigate " + self->source);
@@ -649,10 +698,10 @@ SLOT(Controller, controller_visible, BOOL visible) {
   if (visible && !label && parent_window) {
     RECT client{};
     GetClientRect(parent_window, &client);
-    label = CreateWindowExW(0, L"STATIC",
-                            L"WebView2 stand-in: the page is served and answered, but not drawn (no WebView2 under Wine)",
-                            WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, 0, 0, client.right, client.bottom,
-                            parent_window, nullptr, GetModuleHandleW(nullptr), nullptr);
+    label = CreateWindowExW(
+        0, L"STATIC", L"WebView2 stand-in: the page is served and answered, but not drawn (no WebView2 under Wine)",
+        WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, 0, 0, client.right, client.bottom, parent_window, nullptr,
+        GetModuleHandleW(nullptr), nullptr);
   }
   return S_OK;
 }
@@ -722,7 +771,10 @@ SLOT(Environment, environment_response, IStream* content, int status, LPCWSTR re
   *out = response;
   return S_OK;
 }
-SLOT(Environment, environment_version, LPWSTR* out) { *out = co_string("stand-in"); return S_OK; }
+SLOT(Environment, environment_version, LPWSTR* out) {
+  *out = co_string("stand-in");
+  return S_OK;
+}
 Vtable<8>& environment_vtable() {
   static Vtable<8> v = [] {
     Vtable<8> t;
@@ -756,15 +808,17 @@ HRESULT start_environment(const char* entry, PCWSTR user_data, void* handler) {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    PCWSTR browser_folder, PCWSTR user_data, IUnknown* options, void* handler) {
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
+    CreateCoreWebView2EnvironmentWithOptions(PCWSTR browser_folder, PCWSTR user_data, IUnknown* options,
+                                             void* handler) {
   (void)browser_folder;
   (void)options;
   return start_environment("loader", user_data, handler);
 }
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
-    bool, int runtime_kind, PCWSTR user_data, IUnknown* options, void* handler) {
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(bool, int runtime_kind, PCWSTR user_data, IUnknown* options,
+                                                void* handler) {
   (void)options;
   return start_environment(runtime_kind == 0 ? "installed" : "other", user_data, handler);
 }

@@ -134,9 +134,9 @@ class App::Impl final : public Host, public AppHandle {
 
   void show_file_dialog(DialogRequest request, std::function<void(std::vector<std::string>)> done) override {
     const bool save = request.kind == DialogRequest::Kind::save;
-    GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                       : (request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                            : GTK_FILE_CHOOSER_ACTION_OPEN);
+    GtkFileChooserAction action =
+        save ? GTK_FILE_CHOOSER_ACTION_SAVE
+             : (request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
     const char* title = request.title ? request.title->c_str() : (save ? "Guardar" : "Abrir");
     GtkWindow* parent = windows_.empty() ? nullptr : GTK_WINDOW(windows_.front()->widget);
     GtkFileChooserNative* dialog =
@@ -179,7 +179,8 @@ class App::Impl final : public Host, public AppHandle {
   std::expected<void, std::string> open_with_system(const std::string& url) override {
     GtkWindow* parent = windows_.empty() ? nullptr : GTK_WINDOW(windows_.front()->widget);
     GError* error = nullptr;
-    if (!gtk_show_uri_on_window(parent, url.c_str(), GDK_CURRENT_TIME, &error)) return std::unexpected(take_error(error));
+    if (!gtk_show_uri_on_window(parent, url.c_str(), GDK_CURRENT_TIME, &error))
+      return std::unexpected(take_error(error));
     return {};
   }
 
@@ -341,11 +342,12 @@ class App::Impl final : public Host, public AppHandle {
       return;
     }
     auto* holder = new std::shared_ptr<const std::string>(served->bytes);
-    GBytes* bytes = g_bytes_new_with_free_func((*holder)->data(), (*holder)->size(),
-                                               [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); },
-                                               holder);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        (*holder)->data(), (*holder)->size(),
+        [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); }, holder);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     webkit_uri_scheme_response_set_content_type(response, served->mime.c_str());
     // The same type as a header, so the page's own fetches see it too. No policy header is added.
@@ -476,7 +478,8 @@ std::expected<App, std::string> build(AppDescription description, AppContext con
   assets->warm_up();
   for (auto& service : description.services_) {
     if (auto ok = service->configure(context); !ok)
-      return std::unexpected("the " + std::string(service->plugin()) + " service rejected its configuration: " + ok.error());
+      return std::unexpected("the " + std::string(service->plugin()) +
+                             " service rejected its configuration: " + ok.error());
   }
   if (!gtk_init_check(nullptr, nullptr))
     return std::unexpected("no display to open the window on (set DISPLAY or WAYLAND_DISPLAY)");

@@ -176,8 +176,8 @@ class App::Impl final : public Host, public AppHandle {
     if (!done) return failure(E_ABORT);
     if (FAILED(result) || !environment_) return failure(FAILED(result) ? result : E_POINTER);
     // Made now, so a request the filter cannot answer later still gets this answer.
-    const HRESULT made = environment_->CreateWebResourceResponse(nullptr, 500, L"Internal Server Error", L"",
-                                                                 failure_response_.put());
+    const HRESULT made =
+        environment_->CreateWebResourceResponse(nullptr, 500, L"Internal Server Error", L"", failure_response_.put());
     if (FAILED(made) || !failure_response_)
       return std::unexpected("the WebView2 runtime " + runtime_.description + " could not make a response (" +
                              hresult_text(FAILED(made) ? made : E_POINTER) + ")");
@@ -201,13 +201,15 @@ class App::Impl final : public Host, public AppHandle {
 
   void show_file_dialog(DialogRequest request, std::function<void(std::vector<std::string>)> done) override {
     // Shown from a turn of the loop of its own, never from inside a web view event.
-    post_to_ui([this, request = std::move(request), done = std::move(done)] { done(run_file_dialog(owner(), request)); });
+    post_to_ui(
+        [this, request = std::move(request), done = std::move(done)] { done(run_file_dialog(owner(), request)); });
   }
 
   std::expected<void, std::string> open_with_system(const std::string& url) override {
     auto wide = utf8_to_wide(url);
     if (!wide) return std::unexpected(wide.error());
-    auto code = reinterpret_cast<INT_PTR>(ShellExecuteW(owner(), L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    auto code =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(owner(), L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (code <= 32) return std::unexpected("ShellExecuteW failed (code " + std::to_string(code) + ")");
     return {};
   }
@@ -275,7 +277,8 @@ class App::Impl final : public Host, public AppHandle {
     const std::wstring title = wide_or_empty(config.title);
     w->hwnd = CreateWindowExW(ex_style, kWindowClass, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, outer.cx,
                               outer.cy, nullptr, nullptr, instance, w.get());
-    if (!w->hwnd) fail_startup_now("the main window could not be created (error " + std::to_string(GetLastError()) + ")");
+    if (!w->hwnd)
+      fail_startup_now("the main window could not be created (error " + std::to_string(GetLastError()) + ")");
     // The window may sit on a monitor of another scale than the system's.
     const UINT dpi = GetDpiForWindow(w->hwnd);
     const SIZE scaled = outer_size(config.width, config.height, dpi);
@@ -302,7 +305,8 @@ class App::Impl final : public Host, public AppHandle {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     RECT r;
-    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor) || !GetWindowRect(hwnd, &r)) return;
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor) || !GetWindowRect(hwnd, &r))
+      return;
     const RECT& work = monitor.rcWork;
     const int x = work.left + ((work.right - work.left) - (r.right - r.left)) / 2;
     const int y = work.top + ((work.bottom - work.top) - (r.bottom - r.top)) / 2;
@@ -382,7 +386,8 @@ class App::Impl final : public Host, public AppHandle {
     if (!setup_done_) {
       setup_done_ = true;
       if (description_.setup_) {
-        if (auto ok = description_.setup_(*this); !ok) fail_startup_now("setting up the application failed: " + ok.error());
+        if (auto ok = description_.setup_(*this); !ok)
+          fail_startup_now("setting up the application failed: " + ok.error());
       }
     }
     RECT bounds;
@@ -425,14 +430,14 @@ class App::Impl final : public Host, public AppHandle {
     Com<IStream> body;
     std::wstring headers;
     if (served) {
-      body = Com<IStream>::adopt(
-          SHCreateMemStream(reinterpret_cast<const BYTE*>(served->bytes->data()), static_cast<UINT>(served->bytes->size())));
+      body = Com<IStream>::adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(served->bytes->data()),
+                                                   static_cast<UINT>(served->bytes->size())));
       if (!body) return {};
       headers = L"Content-Type: " + wide_or_empty(served->mime);
     }
     Com<wv2::WebResourceResponse> response;
-    const HRESULT hr = environment_->CreateWebResourceResponse(body.get(), served ? 200 : 404, served ? L"OK" : L"Not Found",
-                                                               headers.c_str(), response.put());
+    const HRESULT hr = environment_->CreateWebResourceResponse(
+        body.get(), served ? 200 : 404, served ? L"OK" : L"Not Found", headers.c_str(), response.put());
     if (FAILED(hr)) return {};
     return response;
   }
@@ -462,7 +467,8 @@ class App::Impl final : public Host, public AppHandle {
       return S_OK;
     }
     if (auto* invoke = std::get_if<InvokeMessage>(&*message)) {
-      auto answer = std::make_shared<AnswerChannel>([reply](bool ok, std::string json) { reply(answer_text(ok, json)); });
+      auto answer =
+          std::make_shared<AnswerChannel>([reply](bool ok, std::string json) { reply(answer_text(ok, json)); });
       router_.route(std::move(*invoke), std::move(answer), w.config->label, source, *this);
       return S_OK;
     }
@@ -481,7 +487,8 @@ class App::Impl final : public Host, public AppHandle {
     const std::string uri = take_string(raw);
     BOOL user = FALSE;
     args->get_IsUserInitiated(&user);
-    const auto decided = decide_navigation(Navigation{uri, false, false, user != FALSE}, kAppOrigin, context_.opener_scope);
+    const auto decided =
+        decide_navigation(Navigation{uri, false, false, user != FALSE}, kAppOrigin, context_.opener_scope);
     if (!decided.follow) args->put_Cancel(TRUE);
     if (decided.open_externally) (void)open_with_system(*decided.open_externally);
     return S_OK;
@@ -495,7 +502,8 @@ class App::Impl final : public Host, public AppHandle {
     const std::string uri = take_string(raw);
     BOOL user = FALSE;
     args->get_IsUserInitiated(&user);
-    const auto decided = decide_navigation(Navigation{uri, true, false, user != FALSE}, kAppOrigin, context_.opener_scope);
+    const auto decided =
+        decide_navigation(Navigation{uri, true, false, user != FALSE}, kAppOrigin, context_.opener_scope);
     if (decided.open_externally) (void)open_with_system(*decided.open_externally);
     return S_OK;
   }
@@ -590,7 +598,8 @@ std::expected<App, std::string> build(AppDescription description, AppContext con
   assets->warm_up();
   for (auto& service : description.services_) {
     if (auto ok = service->configure(context); !ok)
-      return std::unexpected("the " + std::string(service->plugin()) + " service rejected its configuration: " + ok.error());
+      return std::unexpected("the " + std::string(service->plugin()) +
+                             " service rejected its configuration: " + ok.error());
   }
   if (const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); FAILED(hr))
     return std::unexpected("COM could not be started (" + hresult_text(hr) + ")");
@@ -605,9 +614,11 @@ std::expected<App, std::string> build(AppDescription description, AppContext con
   const fs::path user_data = *base / fs::path(wide_or_empty(context.identifier));
   std::error_code ec;
   fs::create_directories(user_data, ec);
-  if (ec) return std::unexpected("the web view data folder " + wide_to_utf8(user_data.native()) + " could not be made: " + ec.message());
-  auto impl = std::make_unique<App::Impl>(std::move(description), std::move(context), std::move(assets), std::move(*runtime),
-                                           user_data);
+  if (ec)
+    return std::unexpected("the web view data folder " + wide_to_utf8(user_data.native()) +
+                           " could not be made: " + ec.message());
+  auto impl = std::make_unique<App::Impl>(std::move(description), std::move(context), std::move(assets),
+                                          std::move(*runtime), user_data);
   if (auto ok = impl->create_environment(); !ok) return std::unexpected(ok.error());
   return App(std::move(impl));
 }

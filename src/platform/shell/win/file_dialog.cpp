@@ -58,11 +58,10 @@ void apply_default_path(IFileDialog* dialog, const std::string& default_path, bo
 std::vector<std::string> run_file_dialog(HWND owner, const DialogRequest& request) {
   const bool save = request.kind == DialogRequest::Kind::save;
   Com<IFileDialog> dialog;
-  const HRESULT created =
-      save ? CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
-                              reinterpret_cast<void**>(dialog.put()))
-           : CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                              reinterpret_cast<void**>(dialog.put()));
+  const HRESULT created = save ? CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                                  IID_IFileSaveDialog, reinterpret_cast<void**>(dialog.put()))
+                               : CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                                  IID_IFileOpenDialog, reinterpret_cast<void**>(dialog.put()));
   if (FAILED(created) || !dialog) return {};
 
   FILEOPENDIALOGOPTIONS options = 0;

@@ -13,7 +13,7 @@
 namespace velmo::shell::win {
 
 struct Runtime {
-  std::string description;  // what was chosen, e.g. "C:\app\WebView2Loader.dll"
+  std::string description;         // what was chosen, e.g. "C:\app\WebView2Loader.dll"
   std::vector<std::string> tried;  // every candidate looked at, with what was found
   HMODULE module = nullptr;
   wv2::CreateWithOptionsFn loader_entry = nullptr;  // set for the loader

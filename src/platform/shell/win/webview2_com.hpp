@@ -242,7 +242,8 @@ inline constexpr GUID kIidWebView{0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42,
 inline constexpr GUID kIidSettings{0xe562e4f0, 0xd7fa, 0x43ac, {0x8d, 0x71, 0xc0, 0x51, 0x50, 0x49, 0x9f, 0x00}};
 inline constexpr GUID kIidWebResourceRequestedArgs{
     0x453e667f, 0x12c7, 0x49d4, {0xbe, 0x6d, 0xdd, 0xbe, 0x79, 0x56, 0xf5, 0x7a}};
-inline constexpr GUID kIidWebResourceRequest{0x97055cd4, 0x512c, 0x4264, {0x8b, 0x5f, 0xe3, 0xf4, 0x46, 0xce, 0xa6, 0xa5}};
+inline constexpr GUID kIidWebResourceRequest{
+    0x97055cd4, 0x512c, 0x4264, {0x8b, 0x5f, 0xe3, 0xf4, 0x46, 0xce, 0xa6, 0xa5}};
 inline constexpr GUID kIidWebResourceResponse{
     0xaafcc94f, 0xfa27, 0x48fd, {0x97, 0xdf, 0x83, 0x0e, 0xf7, 0x5a, 0xae, 0xc9}};
 inline constexpr GUID kIidWebMessageReceivedArgs{
@@ -269,8 +270,8 @@ inline constexpr GUID kIidAddScriptCompletedHandler{
     0xb99369f3, 0x9b11, 0x47b5, {0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17}};
 
 // The two entry points: the loader's, and the installed runtime's own (runtime kind 0 = installed).
-using CreateWithOptionsFn = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, PCWSTR user_data_folder,
-                                                     IUnknown* options, EnvironmentCompletedHandler* handler);
+using CreateWithOptionsFn = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, PCWSTR user_data_folder, IUnknown* options,
+                                                     EnvironmentCompletedHandler* handler);
 using CreateInternalFn = HRESULT(STDAPICALLTYPE*)(bool, int runtime_kind, PCWSTR user_data_folder, IUnknown* options,
                                                   EnvironmentCompletedHandler* handler);
 inline constexpr const char* kLoaderExport = "CreateCoreWebView2EnvironmentWithOptions";
