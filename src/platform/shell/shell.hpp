@@ -71,6 +71,10 @@ class App {
   std::unique_ptr<Impl> impl_;
 };
 
+// Lets every service configure itself from the context, in registration order; the first that
+// refuses ends it with a text naming the service. Both shells' build() start with it.
+std::expected<void, std::string> configure_services(const AppDescription& description, const AppContext& context);
+
 // Builds the application: the toolkit is started (no display is an error), every service
 // configures itself from the context, the page's origin, asset protocol and command channel are
 // prepared. Nothing is shown yet.

@@ -38,18 +38,6 @@ std::expected<StagedPackage, std::string> StagedPackage::create(const std::files
   return StagedPackage(target, std::filesystem::path(name.data()), fd, std::string());
 }
 
-StagedPackage::StagedPackage(StagedPackage&& other) noexcept
-    : target_(std::move(other.target_)),
-      path_(std::move(other.path_)),
-      file_(other.file_),
-      mode_(std::move(other.mode_)),
-      verified_(other.verified_) {
-  other.file_ = kNoFile;
-  other.path_.clear();
-}
-
-StagedPackage::~StagedPackage() { discard(); }
-
 void StagedPackage::discard() {
   if (file_ != kNoFile) close(file_);
   file_ = kNoFile;

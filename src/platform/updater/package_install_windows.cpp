@@ -122,18 +122,6 @@ std::expected<StagedPackage, std::string> StagedPackage::create(const std::files
                                                  {utf8_from_path(folder), os::os_error_text(int(last_error))}));
 }
 
-StagedPackage::StagedPackage(StagedPackage&& other) noexcept
-    : target_(std::move(other.target_)),
-      path_(std::move(other.path_)),
-      file_(other.file_),
-      mode_(std::move(other.mode_)),
-      verified_(other.verified_) {
-  other.file_ = kNoFile;
-  other.path_.clear();
-}
-
-StagedPackage::~StagedPackage() { discard(); }
-
 void StagedPackage::discard() {
   if (file_ != kNoFile) CloseHandle(file_);
   file_ = kNoFile;

@@ -476,11 +476,8 @@ std::expected<App, std::string> build(AppDescription description, AppContext con
   // The page's first files decode while the toolkit and the web process start.
   auto assets = std::make_shared<DecodedAssets>(context.assets);
   assets->warm_up();
-  for (auto& service : description.services_) {
-    if (auto ok = service->configure(context); !ok)
-      return std::unexpected("the " + std::string(service->plugin()) +
-                             " service rejected its configuration: " + ok.error());
-  }
+  if (auto configured = configure_services(description, context); !configured)
+    return std::unexpected(configured.error());
   if (!gtk_init_check(nullptr, nullptr))
     return std::unexpected("no display to open the window on (set DISPLAY or WAYLAND_DISPLAY)");
   bool automation = false;

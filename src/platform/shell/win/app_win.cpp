@@ -596,11 +596,8 @@ std::expected<App, std::string> build(AppDescription description, AppContext con
   // The page's first files decode while COM, the runtime and its browser process start.
   auto assets = std::make_shared<DecodedAssets>(context.assets);
   assets->warm_up();
-  for (auto& service : description.services_) {
-    if (auto ok = service->configure(context); !ok)
-      return std::unexpected("the " + std::string(service->plugin()) +
-                             " service rejected its configuration: " + ok.error());
-  }
+  if (auto configured = configure_services(description, context); !configured)
+    return std::unexpected(configured.error());
   if (const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); FAILED(hr))
     return std::unexpected("COM could not be started (" + hresult_text(hr) + ")");
   if (!start_ui_thread_queue()) return std::unexpected("the window thread's queue could not be created");
