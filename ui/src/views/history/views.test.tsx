@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { fireEvent, getDefaultNormalizer, render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import '../../testing/dom';
+import { measureBoxesAs } from '../../testing/dom';
 import { BlameView } from '../repo/BlameView';
 import { HistoryView } from './HistoryView';
 import { RevisionList } from './RevisionList';
@@ -108,4 +108,25 @@ describe('blame view', () => {
     expect(screen.getByText('Sin contenido.')).toBeVisible();
     expect(screen.queryByText('r4')).toBeNull();
   });
+
+  it('of 10,000 lines draws only the lines in view, and the band follows the scroll', () => {
+    measureBoxesAs(540);
+    const lines = Array.from({ length: 10000 }, (_, n) => ({ line: n + 1, revision: String(n % 7), author: 'ana', content: `línea ${n + 1}` }));
+    render(<BlameView loading={false} lines={lines} />);
+    const drawn = () => screen.getAllByRole('listitem').length;
+    expect(drawn()).toBeGreaterThan(30);
+    expect(drawn()).toBeLessThan(80);
+    expect(screen.getByText('línea 1')).toBeVisible();
+    expect(screen.queryByText('línea 5000')).toBeNull();
+    const below = Number(/^(\d+)px$/.exec(screen.getByRole('list').style.getPropertyValue('--rows-below'))?.[1]);
+    expect(below).toBe((10000 - drawn()) * 18);
+    // Scrolled to line 5000: that line is drawn, the first is not, the room above stands in for it.
+    const box = screen.getByRole('list').parentElement!;
+    Object.defineProperty(box, 'scrollTop', { configurable: true, value: 4999 * 18 });
+    fireEvent.scroll(box);
+    expect(screen.getByText('línea 5000')).toBeVisible();
+    expect(screen.queryByText('línea 1')).toBeNull();
+    expect(drawn()).toBeLessThan(80);
+  });
 });
+

@@ -28,7 +28,8 @@ export function FileDialog({ url, onClose }: { url: string; onClose: () => void 
           </button>
         ))}
       </nav>
-      <div className="modal-body">
+      {/* The blame's own box scrolls (it draws only the lines in view), so the body does not. */}
+      <div className={state.tab === 'blame' ? 'modal-body windowed' : 'modal-body'}>
         {state.error !== null && <div className="banner error">{state.error}</div>}
         {state.tab === 'content' &&
           (state.loading ? (
