@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 #include <variant>
@@ -127,7 +128,7 @@ Lane lane_of(const Command& command, const shell::InvokeArgs& args) {
   return Lane::local;
 }
 
-// Read on the worker, as it looks at the file system. A bad argument names nothing here; the task
+// Read on a worker, as it looks at the file system. A bad argument names nothing here; the task
 // refuses it.
 std::vector<std::string> changed_working_copies(const Command& command, const shell::InvokeArgs& args) {
   if (command.changes.key.empty()) return {};
@@ -158,13 +159,28 @@ bool invoke_handler(shell::Invocation invocation, TaskPool& pool) {
               command->reach.lane);
   } else {
     const Lane lane = lane_of(*command, invocation.args);
-    // Commands that change a working copy take their turn on it: a second one waits for the first.
-    pool.post(
-        [command, locks = pool.key_locks(), args = std::move(invocation.args), channel = std::move(channel)]() mutable {
-          const auto turn = locks->hold(changed_working_copies(*command, args));
-          run_task(command->name, std::get<ArgsTask>(command->task), std::move(args), *channel);
-        },
-        lane);
+    if (command->changes.key.empty()) {
+      pool.post(
+          [command, args = std::move(invocation.args), channel = std::move(channel)]() mutable {
+            run_task(command->name, std::get<ArgsTask>(command->task), std::move(args), *channel);
+          },
+          lane);
+      return true;
+    }
+    // Commands that change a working copy take their turns on it in the order they came; one that
+    // waits holds no worker. The search for the working copies reads the arguments first, on a
+    // worker, before the task takes them.
+    struct Call {
+      shell::InvokeArgs args;
+      std::shared_ptr<shell::AnswerChannel> channel;
+    };
+    auto call = std::make_shared<Call>(Call{std::move(invocation.args), std::move(channel)});
+    pool.post_in_turn([command, call] { return changed_working_copies(*command, call->args); },
+                      [command, call]() mutable {
+                        run_task(command->name, std::get<ArgsTask>(command->task), std::move(call->args),
+                                 *call->channel);
+                      },
+                      lane);
   }
   return true;
 }

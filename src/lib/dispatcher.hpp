@@ -2,8 +2,8 @@
 // The command dispatcher: matches a call's name against the 41 commands and starts its task on
 // the pool. Called on the event-loop thread; it only matches the name, picks the lane (calls that
 // need no server go on the local lane, looking at most at one path argument) and queues the task.
-// A command that changes a working copy waits, on its worker, for the one before it on the same
-// working copy; queries are never held back.
+// Commands that change a working copy take their turns on it in the order they came, and one that
+// waits holds no worker; queries are never held back.
 #include <string_view>
 #include <vector>
 

@@ -5,6 +5,8 @@
 #include <deque>
 #include <mutex>
 
+#include "lib/key_turns.hpp"
+
 namespace velmo {
 
 // Kept alive by every worker, so an abandoned worker never touches freed state.
@@ -16,6 +18,7 @@ struct TaskPool::Shared {
   std::mutex mutex;
   Queue lanes[2];  // indexed by Lane
   bool stopping = false;
+  KeyTurns turns;
 
   Queue& of(Lane lane) { return lanes[static_cast<std::size_t>(lane)]; }
 };
@@ -44,23 +47,60 @@ TaskPool::~TaskPool() {
     dropped[1].swap(shared_->lanes[1].tasks);
   }
   for (auto& lane : shared_->lanes) lane.ready.notify_all();
-  // Outside the lock: a task's captures may do work when released.
+  // Outside the lock: a task's captures may do work when released. The tasks waiting for a turn
+  // go too (they hold the pool's state, which would otherwise never be freed).
   dropped[0].clear();
   dropped[1].clear();
+  shared_->turns.close().clear();
   for (auto& worker : workers_) {
     if (on_destroy_ == OnDestroy::abandon) worker.detach();
   }
   // Remaining jthreads join here.
 }
 
-void TaskPool::post(Task task, Lane lane) {
-  auto& queue = shared_->of(lane);
+void TaskPool::post(Task task, Lane lane) { post_on(shared_, std::move(task), lane); }
+
+void TaskPool::post_on(const std::shared_ptr<Shared>& shared, Task task, Lane lane) {
+  auto& queue = shared->of(lane);
   {
-    std::lock_guard lock(shared_->mutex);
-    if (shared_->stopping) return;
+    std::lock_guard lock(shared->mutex);
+    if (shared->stopping) return;  // `task` is released once the lock is gone
     queue.tasks.push_back(std::move(task));
   }
   queue.ready.notify_one();
+}
+
+void TaskPool::post_in_turn(FindKeys find_keys, Task task, Lane lane) {
+  const auto ticket = shared_->turns.draw();
+  post_on(
+      shared_,
+      [state = shared_, ticket, find_keys = std::move(find_keys), task = std::move(task), lane]() mutable {
+        std::vector<std::string> keys;
+        try {
+          keys = find_keys();
+        } catch (...) {
+          keys.clear();  // no key: the task itself meets what made the search fail
+        }
+        // The entry starts by being posted again, so a task never runs on the thread that let it go.
+        KeyTurns::Start start = [state, ticket, task = std::move(task), lane]() mutable {
+          post_on(
+              state, [state, ticket, task = std::move(task)]() mutable { run_in_turn(state, ticket, task); }, lane);
+        };
+        for (auto& due : state->turns.enter(ticket, std::move(keys), std::move(start))) due();
+      },
+      lane);
+}
+
+void TaskPool::run_in_turn(const std::shared_ptr<Shared>& state, std::uint64_t ticket, Task& task) {
+  // The next in turn goes on even when the task throws.
+  struct Leave {
+    const std::shared_ptr<Shared>& state;
+    std::uint64_t ticket;
+    ~Leave() {
+      for (auto& due : state->turns.leave(ticket)) due();
+    }
+  } leave{state, ticket};
+  task();
 }
 
 void TaskPool::work(const std::shared_ptr<Shared>& state, Lane lane) {

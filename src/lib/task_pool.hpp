@@ -8,17 +8,19 @@
 //
 // Two lanes, each with its own workers and queue: the shared lane takes every task that may wait
 // on a server, the local lane the calls that touch no server, so those answer even while every
-// shared worker waits on a server that never replies. The pool also keeps the key locks that its
-// tasks hold to run one at a time per working copy.
+// shared worker waits on a server that never replies. The pool also keeps the turns of tasks that
+// must run one at a time per key (a working copy), in the order they were posted; a task waiting
+// for its turn holds no worker.
 //
 // The pool is owned by whoever starts the application (the desktop shell, velmo-invoke); there is
 // no global instance.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
 
-#include "lib/key_locks.hpp"
+#include <string>
 #include <vector>
 
 namespace velmo {
@@ -49,17 +51,24 @@ class TaskPool {
   // Queues the task on the lane and returns at once. A task that throws does not take its worker down.
   void post(Task task, Lane lane = Lane::shared);
 
+  // The keys a task takes its turn on, found on a worker (they may look at the file system).
+  using FindKeys = std::move_only_function<std::vector<std::string>()>;
+
+  // Like post, but the task runs only after every task posted before it through post_in_turn that
+  // shares one of its keys has ended, in the order of the posts. Its place is taken here, at once;
+  // `find_keys` then runs on a worker of the lane (a throw counts as no key), and while the task
+  // waits for its turn it holds no worker.
+  void post_in_turn(FindKeys find_keys, Task task, Lane lane = Lane::shared);
+
   // The shared lane's workers.
   std::size_t size() const { return workers_.size() - local_lane_size; }
-
-  // Shared with the tasks that hold them, so an abandoned task never touches freed state.
-  const std::shared_ptr<KeyLocks>& key_locks() const { return key_locks_; }
 
  private:
   struct Shared;
   static void work(const std::shared_ptr<Shared>& shared, Lane lane);
+  static void post_on(const std::shared_ptr<Shared>& shared, Task task, Lane lane);
+  static void run_in_turn(const std::shared_ptr<Shared>& shared, std::uint64_t ticket, Task& task);
   std::shared_ptr<Shared> shared_;
-  std::shared_ptr<KeyLocks> key_locks_ = std::make_shared<KeyLocks>();
   std::vector<std::jthread> workers_;
   OnDestroy on_destroy_;
 };

@@ -26,9 +26,11 @@ namespace {
 constexpr size_t long_targets_bytes = 8192;
 
 // svn splits a targets file at every line break and strips white space from both ends of each
-// line; a literal target ends with '@', so only a line break or leading white space is lost.
+// line; a literal target ends with '@', so only a line break or leading white space is lost. svn
+// also reads a line only up to a NUL and drops every line after it, so a target holding one stays
+// on the command line, where no argument with a NUL is ever passed: the whole run is refused.
 bool survives_targets_file(std::string_view target) {
-  if (target.find_first_of("\n\r") != std::string_view::npos) return false;
+  if (target.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos) return false;
   return std::string_view(" \t\v\f").find(target.front()) == std::string_view::npos;
 }
 

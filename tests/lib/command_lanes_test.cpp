@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -166,6 +167,80 @@ TEST_F(CommandLanes, ACleanupSentDuringAnUpdateWaitsForIt) {
   }
   EXPECT_EQ(test::svn({"status", "--", wc.string()}), "");
   EXPECT_TRUE(std::filesystem::exists(wc / "d9" / "f99.txt"));
+}
+
+// A working copy whose update hangs: its external lives on the silent server.
+test::RepositoryWithCheckout working_copy_with_a_hanging_update(const std::filesystem::path& root,
+                                                                const SilentServer& server) {
+  auto repo = test::make_repository_with_checkout(root);
+  test::svn({"propset", "svn:externals", server.url() + " ext", "--", repo.wc.string()});
+  test::svn({"commit", "-m", "external", "--", repo.wc.string()});
+  return repo;
+}
+
+TEST_F(CommandLanes, CallsWaitingForTheirTurnHoldNoWorker) {
+  SilentServer server;
+  const auto hung = working_copy_with_a_hanging_update(temp.path() / "hung", server);
+  const auto other = test::make_repository_with_checkout(temp.path() / "other");
+  test::write_file(other.wc / "o.txt", "o\n");
+  for (int i = 0; i < 14; ++i) test::write_file(hung.wc / ("n" + std::to_string(i) + ".txt"), "n\n");
+  {
+    TaskPool pool(4);
+    struct ServerClosedFirst {
+      SilentServer& server;
+      ~ServerClosedFirst() { server.close(); }
+    } closed_first{server};
+    // Fifteen writes on one working copy, far more than the shared workers: the first hangs.
+    std::vector<PendingCall> waiting;
+    waiting.emplace_back(pool, "svn_update", json{{"path", hung.wc.string()}});
+    for (int i = 0; i < 14; ++i)
+      waiting.emplace_back(pool, "svn_add", json{{"paths", {(hung.wc / ("n" + std::to_string(i) + ".txt")).string()}}});
+    // The sixteenth call, a shared-lane one, and a write on another working copy still answer.
+    const PendingCall log(pool, "svn_log", json{{"path", hung.url}, {"limit", 5}});
+    const PendingCall add(pool, "svn_add", json{{"paths", {(other.wc / "o.txt").string()}}});
+    for (const auto* call : {&log, &add}) {
+      const auto answer = call->wait(60s);
+      ASSERT_TRUE(answer) << "a call behind the waiting ones got no answer";
+      EXPECT_TRUE(answer->first) << answer->second;
+    }
+    for (const auto& call : waiting) EXPECT_FALSE(call.wait(0s));
+    server.close();
+    const auto updated = waiting.front().wait();
+    ASSERT_TRUE(updated);
+    EXPECT_FALSE(updated->first);  // its external could not be fetched
+    for (size_t i = 1; i < waiting.size(); ++i) {
+      const auto answer = waiting[i].wait();
+      ASSERT_TRUE(answer);
+      EXPECT_TRUE(answer->first) << answer->second;
+    }
+  }
+  EXPECT_EQ(test::svn({"status", "--", (hung.wc / "n13.txt").string()}).substr(0, 1), "A");
+}
+
+TEST_F(CommandLanes, WritesSentBackToBackOnOneWorkingCopyRunInTheOrderSent) {
+  const auto repo = test::make_repository_with_checkout(temp.path());
+  std::vector<std::string> files;
+  for (int i = 0; i < 20; ++i) {
+    files.push_back((repo.wc / ("f" + std::to_string(i) + ".txt")).string());
+    test::write_file(files.back(), "f\n");
+  }
+  {
+    TaskPool pool(8);
+    // Twice 20 adds then 20 reverts of the same files: a revert run before its add leaves the file
+    // added, and the next add of it then fails.
+    std::vector<PendingCall> calls;
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& file : files) calls.emplace_back(pool, "svn_add", json{{"paths", {file}}});
+      for (const auto& file : files) calls.emplace_back(pool, "svn_revert", json{{"paths", {file}}});
+    }
+    for (const auto& call : calls) {
+      const auto answer = call.wait();
+      ASSERT_TRUE(answer);
+      EXPECT_TRUE(answer->first) << answer->second;
+    }
+  }
+  const auto status = test::svn({"status", "--", repo.wc.string()});
+  EXPECT_EQ(std::count(status.begin(), status.end(), '?'), 20) << status;
 }
 
 }  // namespace

@@ -190,6 +190,24 @@ TEST_F(RealChanges, ALongListKeepsNamesATargetsFileWouldChangeOnTheCommandLine) 
   EXPECT_NE(listed.find("\nfiller-999.txt\n"), std::string::npos);
 }
 
+TEST_F(RealChanges, APathHoldingANulIsRefusedWholeHoweverLongTheList) {
+  // svn would read a targets file's line only up to the NUL ("b") and drop every line after it.
+  std::vector<std::string> names = {"b"};
+  for (int i = 0; i < 2000; ++i) names.push_back("other-" + std::to_string(i) + ".txt");
+  for (const auto& name : names) write_file(repo.wc / name, name);
+  svn({"add", "--force", "--", repo.wc.string()});
+  svn({"commit", "-m", "files", "--", repo.wc.string()});
+  const std::string with_nul = wc("b") + std::string("\0.orig", 6);
+  std::vector<std::string> long_list = {with_nul};
+  for (size_t i = 1; i < names.size(); ++i) long_list.push_back(wc(names[i]));
+  for (const auto& paths : {std::vector<std::string>{with_nul, wc("other-1.txt")}, long_list}) {
+    SCOPED_TRACE(paths.size());
+    EXPECT_EQ(svn_delete(paths),
+              std::unexpected(std::string("No se pudo ejecutar 'svn' (an argument holds a NUL byte).")));
+  }
+  EXPECT_EQ(svn({"status", "--", repo.wc.string()}), "");
+}
+
 TEST_F(RealChanges, NonAsciiNamesWorkUnderTheCLocale) {
   write_file(repo.wc / "ñandú.txt", "n\n");
   const ScopedEnv all("LC_ALL", "C");

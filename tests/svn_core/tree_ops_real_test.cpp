@@ -1,5 +1,9 @@
 // Tree and repository operations against real repositories.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "support/commands.hpp"
 #include "support/repositories.hpp"
@@ -169,6 +173,48 @@ TEST_F(RealTree, SwitchAndMergeActOnAWorkingCopyWhoseNameHasAnAt) {
   ASSERT_TRUE(switched) << switched.error();
   EXPECT_EQ(svn({"info", "--show-item", "url", "--", at.string() + "@"}), repo.url + "/trunk\n");
   EXPECT_EQ(svn({"info", "--show-item", "url", "--", plain.string() + "@"}), repo.url + "/branch\n");
+}
+
+TEST_F(RealTree, APatchFileKeepsALongNameAFilesModeAndALink) {
+  write_file(repo.wc / "trunk" / "logo@2x.png", "png v2\n");
+  const auto out = temp / "out";
+  std::filesystem::create_directories(out);
+  // A name of 250 bytes: with anything appended to it the temporary file could not be made.
+  const auto long_name = out / (std::string(240, 'p') + ".patch.txt");
+  const auto private_file = out / "private.patch";
+  write_file(private_file, "old\n");
+  ::chmod(private_file.c_str(), 0600);
+  // A link to a file of its own mode, in another folder: the link stays and the file gets the patch.
+  const auto elsewhere = temp / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  const auto linked = elsewhere / "linked.patch";
+  write_file(linked, "old\n");
+  ::chmod(linked.c_str(), 0640);
+  const auto link = out / "link.patch";
+  std::filesystem::create_symlink(linked, link);
+  // A link to a file not there yet creates that file.
+  const auto dangling = out / "dangling.patch";
+  std::filesystem::create_symlink(elsewhere / "new.patch", dangling);
+  for (const auto& file : {long_name, private_file, link, dangling}) {
+    SCOPED_TRACE(file.filename().string().substr(0, 20));
+    const auto made = svn_create_patch(wc("trunk"), file.string());
+    EXPECT_EQ(made, file.string());
+    if (made) EXPECT_NE(read_file_bytes(file).find("\n+png v2\n"), std::string::npos);
+  }
+  const auto mode = [](const std::filesystem::path& file) {
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  EXPECT_EQ(mode(private_file), 0600u);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+  EXPECT_EQ(mode(linked), 0640u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(elsewhere / "new.patch"));
+  // Nothing but the patches is left beside them.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(out)) ++entries;
+  EXPECT_EQ(entries, 4u);
 }
 
 // svn splits an operand at its last '@' after the last '/' and tidies the rest, so "work/@w" used to

@@ -44,6 +44,15 @@ InvokeSession::~InvokeSession() {
   if (from_child_ >= 0) close(from_child_);
 }
 
+void InvokeSession::kill_now() {
+  if (exit_code_ || pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  exit_code_ = 128 + SIGKILL;
+}
+
 void InvokeSession::send_line(const std::string& line) {
   std::string bytes = line + "\n";
   size_t written = 0;

@@ -41,6 +41,10 @@ class InvokeSession {
   // Closes the child's standard input and returns its exit code once it has ended.
   int finish();
 
+  // Ends velmo-invoke at once with SIGKILL, as a crash would, and reaps it.
+  void kill_now();
+  pid_t pid() const { return pid_; }
+
  private:
   std::optional<std::string> read_line(std::chrono::milliseconds timeout);
 

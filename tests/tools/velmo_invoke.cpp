@@ -19,6 +19,7 @@
 #include "lib/task_pool.hpp"
 #include "platform/common/json_read.hpp"
 #include "platform/common/json_writer.hpp"
+#include "platform/os/private_file.hpp"
 #include "platform/shell/invocation.hpp"
 
 namespace {
@@ -74,6 +75,8 @@ std::optional<std::string> id_text(const json& request) {
 int main() {
   std::ios::sync_with_stdio(false);
   Output output;
+  // As the app does at start-up: the targets files of an earlier run that was ended go.
+  velmo::os::remove_private_file_leftovers();
   {
     velmo::TaskPool pool;
     std::string line;

@@ -4,12 +4,17 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
 #include <set>
 
 #include "invoke_session.hpp"
@@ -295,6 +300,112 @@ TEST(VelmoInvoke, ASlowCallDoesNotHoldBackFastOnes) {
   auto last = session.wait_for(slow, 60s);
   EXPECT_FALSE(last.ok);
   EXPECT_EQ(session.finish(), 0);
+}
+
+// The processes whose parent is `parent` and whose command is `name`, from /proc.
+std::vector<pid_t> children_named(pid_t parent, const std::string& name) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const auto pid_text = entry.path().filename().string();
+    if (pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent && stat.substr(open + 1, close - open - 1) == name) found.push_back(std::stoi(pid_text));
+  }
+  return found;
+}
+
+// Whether the process still runs (a zombie waiting for a parent that never reaps it does not).
+bool runs(pid_t pid) {
+  std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// Polls `done` every 50 ms for at most `bound`; the bound only keeps a broken build from hanging.
+template <typename Done>
+bool within(std::chrono::seconds bound, Done done) {
+  for (auto until = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < until;) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+TEST(VelmoInvoke, AKilledVelmoInvokeTakesTheSvnItRunsWithIt) {
+  ScopedHome home;
+  TempFolder root;
+  auto made = make_repository_with_checkout(root.path());
+  SilentServer silent;
+  // The update hangs at the external, holding the working copy's locks.
+  svn({"propset", "svn:externals", "svn://127.0.0.1:" + std::to_string(silent.port()) + "/r ext", "--",
+       made.wc.string()});
+  svn({"commit", "-m", "external", "--", made.wc.string()});
+  InvokeSession session;
+  session.send("svn_update", {{"path", made.wc.string()}});
+  std::vector<pid_t> running;
+  ASSERT_TRUE(within(60s, [&] {
+    running = children_named(session.pid(), "svn");
+    return !running.empty();
+  }));
+  session.kill_now();
+  const bool ended = within(30s, [&] { return !runs(running.front()); });
+  if (!ended) kill(running.front(), SIGKILL);  // it is in a session of its own: nothing else ends it
+  EXPECT_TRUE(ended) << "svn " << running.front() << " outlived velmo-invoke";
+  EXPECT_EQ(svn({"cleanup", "--", made.wc.string()}), "");
+}
+
+TEST(VelmoInvoke, TheNextStartRemovesTheTargetsFileAKilledRunLeft) {
+  ScopedHome home;
+  TempFolder root;
+  auto made = make_repository_with_checkout(root.path());
+  const fs::path tmp = root / "tmp";
+  fs::create_directories(tmp);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  struct TmpdirRestored {
+    ~TmpdirRestored() { unsetenv("TMPDIR"); }
+  } restored;
+  // The commit waits in its pre-commit hook (for at most a minute) while svn reads the targets file.
+  const fs::path release = root / "release";
+  const fs::path hook = root / "repo" / "hooks" / "pre-commit";
+  write_file(hook, "#!/bin/sh\ni=0\nwhile [ $i -lt 600 ] && [ ! -e '" + release.string() +
+                       "' ]; do sleep 0.1; i=$((i+1)); done\nexit 1\n");
+  fs::permissions(hook, fs::perms::owner_all);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 300; ++i) {
+    paths.push_back((made.wc / ("a-rather-long-file-name-for-the-targets-file-" + std::to_string(i))).string());
+    write_file(paths.back(), "x\n");
+  }
+  svn({"add", "--force", "--", made.wc.string()});
+  // A file of a process that still runs (this one) is not a leftover.
+  const fs::path live = tmp / ("velmo-targets-" + std::to_string(getpid()) + "-abcdef");
+  write_file(live, "x\n");
+  {
+    InvokeSession session;
+    session.send("svn_commit", {{"paths", paths}, {"message", "m"}});
+    ASSERT_TRUE(within(60s, [&] { return !children_named(session.pid(), "svn").empty(); }));
+    session.kill_now();
+  }
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(tmp))
+    if (entry.path() != live) left.push_back(entry.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left.front().filename().string().starts_with("velmo-targets-")) << left.front();
+  {
+    InvokeSession session;
+    EXPECT_TRUE(session.call("svn_check").ok);
+    EXPECT_EQ(session.finish(), 0);
+  }
+  write_file(release, "");
+  EXPECT_FALSE(fs::exists(left.front()));
+  EXPECT_TRUE(fs::exists(live));
 }
 
 TEST(VelmoInvoke, AnswersEveryLineThenExitsWhenInputEnds) {

@@ -15,6 +15,7 @@
 #include "lib/app/platform_services.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/task_pool.hpp"
+#include "platform/os/private_file.hpp"
 #include "platform/os/process.hpp"
 #include "svn/runner.hpp"
 
@@ -58,6 +59,8 @@ void run_with(std::function<shell::AppContext()> build) {
   // The pool lives as long as the process: run never returns, and at exit running commands are
   // left to end with the process, unanswered.
   auto pool = std::make_shared<TaskPool>(TaskPool::default_size(), TaskPool::OnDestroy::abandon);
+  // What an earlier run that was ended during svn's run left behind.
+  os::remove_private_file_leftovers();
   description.dispatcher([pool](shell::Invocation invocation) { return invoke_handler(std::move(invocation), *pool); });
   // Commands still running are left unanswered, but the svn they started must not outlive the
   // application (in its own session it would go on, possibly hung on a server, for good).

@@ -30,8 +30,11 @@ struct BoundedFile {
 // before anything is read, and a file that grows past the limit while it is read stops there.
 std::expected<BoundedFile, std::string> read_whole_file_within(const std::string& path, uint64_t limit);
 
-// Writes the bytes to a new file beside `path` and renames it over `path`, so readers see the old
-// content or the new one, never a part; on failure `path` is left as it was.
+// Writes the bytes to a new file beside `path`, under a short name of its own, and renames it over
+// `path`, so readers see the old content or the new one, never a part; on failure `path` is left
+// as it was. An existing file keeps its permissions (POSIX). When `path` is a symbolic link, the
+// file it leads to is the one replaced and the link stays (POSIX; on Windows the link itself is
+// replaced).
 std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view bytes);
 
 // True when `path` names an existing folder (links followed) without any entry.

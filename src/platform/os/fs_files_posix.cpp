@@ -13,9 +13,28 @@
 namespace velmo::os {
 namespace {
 
-std::string temporary_name_beside(const std::string& path) {
+// A short name of its own in `folder`: appending to the target's name would fail for a name near
+// the system's 255-byte limit.
+std::string temporary_name_in(const std::filesystem::path& folder) {
   static std::atomic<unsigned> counter{0};
-  return path + ".velmo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+  return (folder / (".velmo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp")).string();
+}
+
+// The file a write to `path` replaces: `path` itself, or, when it is a symbolic link, the file the
+// link leads to (which need not exist yet), so the link stays a link and its file gets the bytes.
+std::filesystem::path replaced_file(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path at = path;
+  // Link by link, as the system follows them (40 at most, its own limit), to the first name that
+  // is not a link.
+  for (int links = 0; links < 40; ++links) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(at, ec)) || ec) break;
+    const auto to = fs::read_symlink(at, ec);
+    if (ec) break;
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  return at;
 }
 
 }  // namespace
@@ -78,11 +97,18 @@ std::expected<BoundedFile, std::string> read_whole_file_within(const std::string
 std::expected<std::string, std::string> read_whole_file(const std::string& path) { return read_regular_file(path); }
 
 std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view bytes) {
+  const auto target = replaced_file(path);
+  auto folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  // An existing file keeps its permissions; the new one is made private and given them before it
+  // holds anything. A new file gets the usual ones (0666 less the umask).
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = temporary_name_beside(path);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temporary = temporary_name_in(folder);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) return std::unexpected(last_os_error_text());
   }
   if (fd < 0) return std::unexpected(os_error_text(EEXIST));
@@ -91,6 +117,7 @@ std::expected<void, std::string> replace_file_contents(const std::string& path, 
     ::unlink(temporary.c_str());
     return std::unexpected(os_error_text(code));
   };
+  if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0) return fail(errno);
   size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -106,7 +133,7 @@ std::expected<void, std::string> replace_file_contents(const std::string& path, 
     ::unlink(temporary.c_str());
     return std::unexpected(os_error_text(code));
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const int code = errno;
     ::unlink(temporary.c_str());
     return std::unexpected(os_error_text(code));

@@ -70,8 +70,12 @@ std::expected<void, std::string> replace_file_contents(const std::string& path, 
   std::wstring temporary;
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+    // A short name of its own in the target's folder: appended to the target's name it could pass
+    // the 255-character limit of a name.
+    const auto slash = path.find_last_of("\\/:");
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     temporary =
-        wide(path + ".velmo-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp");
+        wide(folder + ".velmo-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp");
     created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
       return std::unexpected(last_os_error_text());

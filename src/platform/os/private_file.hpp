@@ -10,7 +10,8 @@ namespace velmo::os {
 
 class PrivateFile {
  public:
-  // A new file in the system's temporary folder holding `bytes`; never one that existed before.
+  // A new file in the system's temporary folder holding `bytes`; never one that existed before. Its
+  // name carries this process's id (see remove_private_file_leftovers).
   static std::expected<PrivateFile, std::string> create(std::string_view bytes);
 
   PrivateFile(PrivateFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
@@ -24,6 +25,11 @@ class PrivateFile {
   explicit PrivateFile(std::string path) : path_(std::move(path)) {}
   std::string path_;
 };
+
+// Removes the files PrivateFile::create left in the temporary folder when the process that made
+// them ended before it could (killed, or ended while svn ran): those of this user whose name says
+// they were made by a process that no longer runs. Called once at start-up.
+void remove_private_file_leftovers();
 
 // A UTF-8 text as a child reads it from a file in its own character set: unchanged on POSIX (svn's
 // children run with a UTF-8 character set), in the ANSI code page on Windows. Nothing when that

@@ -1,11 +1,13 @@
-// Child processes on POSIX systems: posix_spawn with pipes, one poll loop that drains both output
-// pipes, feeds standard input and, through a pidfd in the same poll set, sees the child exit the
-// moment it does. Kernels without pidfd_open (before Linux 5.3) look for the exit on every turn
-// of the loop and, once both pipes have closed, wait for it.
+// Child processes on POSIX systems: each child bound to the thread that waits for it, with pipes;
+// one poll loop drains both output pipes, feeds standard input and, through a pidfd in the same
+// poll set, sees the child exit the moment it does. Kernels without pidfd_open (before Linux 5.3) look for the exit on
+// every turn of the loop and, once both pipes have closed, wait for it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -130,6 +133,99 @@ struct SpawnSetup {
   }
 };
 
+// What the child does between its creation and the start of the program; everything is prepared
+// by the parent, since the child shares its memory until then.
+struct ChildSetup {
+  const char* program = nullptr;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  int in = -1, out = -1, err = -1;  // -1: the null device
+  const char* folder = nullptr;
+  pid_t parent = -1;
+  int error = 0;  // set by the child when it cannot start the program
+};
+
+[[noreturn]] void child_failed(ChildSetup& setup, int code) {
+  setup.error = code;
+  ::_exit(127);
+}
+
+void child_stream(ChildSetup& setup, int from, int to, int null_flags) {
+  if (from < 0) {
+    from = ::open("/dev/null", null_flags | O_CLOEXEC);
+    if (from < 0) child_failed(setup, errno);
+  }
+  if (from == to) {
+    // Already in place (possible when the parent had no such stream): only keep it open in the program.
+    ::fcntl(to, F_SETFD, 0);
+    return;
+  }
+  if (::dup2(from, to) < 0) child_failed(setup, errno);
+}
+
+// Runs in the child, on a stack of its own, sharing the parent's memory until the program starts,
+// so it only makes system calls.
+int child_main(void* argument) {
+  auto& setup = *static_cast<ChildSetup*>(argument);
+  // The parent's signal handlers must never run here; SIGPIPE goes back to its default, which
+  // the parent may have changed.
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    struct sigaction current {};
+    if (::sigaction(signal_number, nullptr, &current) != 0) continue;
+    const bool handled = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+    if (handled || signal_number == SIGPIPE) {
+      struct sigaction reset {};
+      reset.sa_handler = SIG_DFL;
+      ::sigaction(signal_number, &reset, nullptr);
+    }
+  }
+  // Its own session and process group, so a time-out can end svn together with its children.
+  if (::setsid() < 0) child_failed(setup, errno);
+  // The child goes when the thread that waits for it goes: with the process, however it ends
+  // (even by SIGKILL), since that thread waits for the child to its end. Had the parent already
+  // gone before this line, the child now has another parent and goes at once.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) child_failed(setup, errno);
+  if (::getppid() != setup.parent) ::_exit(127);
+  child_stream(setup, setup.in, STDIN_FILENO, O_RDONLY);
+  child_stream(setup, setup.out, STDOUT_FILENO, O_WRONLY);
+  child_stream(setup, setup.err, STDERR_FILENO, O_WRONLY);
+  // Only the three standard streams reach the child: a descriptor some library left inheritable
+  // (a listening socket, another child's pipe) would otherwise live on in svn and keep a peer
+  // waiting for its end.
+  ::syscall(SYS_close_range, STDERR_FILENO + 1, ~0u, 0);
+  if (setup.folder && ::chdir(setup.folder) != 0) child_failed(setup, errno);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(setup.program, setup.argv, setup.envp);
+  child_failed(setup, errno);
+}
+
+// Starts the child as posix_spawn does (a copy of the process that shares its memory and runs on a
+// stack of its own until it starts the program, the parent thread waiting meanwhile), adding the
+// one step posix_spawn has no attribute for: the child is bound to the calling thread's life.
+// Answers the child's pid, or the errno of what failed.
+std::expected<pid_t, int> spawn_bound_to_this_thread(ChildSetup& setup) {
+  constexpr size_t stack_size = 64 * 1024;
+  const auto stack = std::make_unique<char[]>(stack_size);
+  setup.parent = ::getpid();
+  // Every signal stays blocked until the child has put its handlers back to their defaults.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  const pid_t pid = ::clone(child_main, stack.get() + stack_size, CLONE_VM | CLONE_VFORK | SIGCHLD, &setup);
+  const int clone_error = errno;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (pid < 0) return std::unexpected(clone_error);
+  if (setup.error != 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return std::unexpected(setup.error);
+  }
+  return pid;
+}
+
 std::expected<Started, RunFailure> start_child(const ChildSpec& child) {
   auto program = resolve_program(child.program);
   if (!program) return std::unexpected(program.error());
@@ -153,40 +249,20 @@ std::expected<Started, RunFailure> start_child(const ChildSpec& child) {
     in = std::move(*made);
   }
 
-  SpawnSetup setup;
-  if (in)
-    posix_spawn_file_actions_adddup2(&setup.actions, in->read.get(), STDIN_FILENO);
-  else
-    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (out) {
-    posix_spawn_file_actions_adddup2(&setup.actions, out->write.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&setup.actions, err->write.get(), STDERR_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  // Only the three standard streams reach the child: a descriptor some library left inheritable
-  // (a listening socket, another child's pipe) would otherwise live on in svn and keep a peer
-  // waiting for its end.
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+  const int null_fd = -1;
+  ChildSetup setup;
+  setup.in = in ? in->read.get() : null_fd;
+  setup.out = out ? out->write.get() : null_fd;
+  setup.err = err ? err->write.get() : null_fd;
   if (child.folder) {
-    // Checked here: a failed change of folder would come back from posix_spawn as ENOENT, which
-    // reads as a missing program.
+    // Checked here: a failed change of folder would otherwise come back from the child as
+    // ENOENT, which reads as a missing program.
     struct stat st {};
     if (::stat(child.folder->c_str(), &st) != 0)
       return std::unexpected(RunFailure{RunFailureKind::other, last_os_error_text()});
     if (!S_ISDIR(st.st_mode)) return std::unexpected(RunFailure{RunFailureKind::other, os_error_text(ENOTDIR)});
-    posix_spawn_file_actions_addchdir_np(&setup.actions, child.folder->c_str());
+    setup.folder = child.folder->c_str();
   }
-  // Its own session and process group, so a time-out can end svn together with its children;
-  // the signal mask and SIGPIPE are reset because the calling thread blocks SIGPIPE.
-  sigset_t empty, pipe_only;
-  sigemptyset(&empty);
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  posix_spawnattr_setsigmask(&setup.attributes, &empty);
-  posix_spawnattr_setsigdefault(&setup.attributes, &pipe_only);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<std::string> argv_texts;
   argv_texts.reserve(child.args.size() + 1);
@@ -195,13 +271,16 @@ std::expected<Started, RunFailure> start_child(const ChildSpec& child) {
   auto argv = c_strings(argv_texts);
   auto env_texts = child_environment(child);
   auto envp = c_strings(env_texts);
+  setup.program = program->c_str();
+  setup.argv = argv.data();
+  setup.envp = envp.data();
 
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, program->c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
-  if (rc != 0) {
-    const auto kind = rc == ENOENT ? RunFailureKind::not_found : RunFailureKind::other;
-    return std::unexpected(RunFailure{kind, os_error_text(rc)});
+  auto spawned = spawn_bound_to_this_thread(setup);
+  if (!spawned) {
+    const auto kind = spawned.error() == ENOENT ? RunFailureKind::not_found : RunFailureKind::other;
+    return std::unexpected(RunFailure{kind, os_error_text(spawned.error())});
   }
+  const pid_t pid = *spawned;
   Started started;
   started.pid = pid;
   if (out) {
