@@ -1,8 +1,9 @@
 """The Changes tab and the file diff in the real app, against real repositories (svnadmin, svn),
 with file names that bite: blanks, "#", "%", an "@" (svn's peg-revision sign), non-ASCII letters and
-a binary file. Commit of modified and missing files, add, revert, a real conflict resolved three
-ways, lock and unlock, the side-by-side diff in both themes, the find box and the keyboard, and a
-screenshot of the tab under artifacts/e2e/."""
+a binary file. Commit of modified and missing files, and of a ticked root without its unticked
+content; add; revert, which asks first; a real conflict resolved three ways, tree and property
+conflicts from an update and a checkout over a same-named file; lock and unlock, the side-by-side
+diff in both themes, the find box and the keyboard, and screenshots of the tab under artifacts/e2e/."""
 
 import json
 import os
