@@ -32,6 +32,12 @@ void status_item_to_json(const svn::StatusItem& item, common::JsonWriter& out) {
   out.key("path").string(item.path);
   out.key("status").string(item.status);
   out.key("revision").optional_string(item.revision);
+  // Written only for a conflicted path, so the long lists of plain changes stay as short as they were.
+  if (!item.conflicts.empty()) {
+    out.key("conflicts").begin_array();
+    for (const auto& kind : item.conflicts) out.string(kind);
+    out.end_array();
+  }
   out.end_object();
 }
 

@@ -24,9 +24,14 @@ TextResult run_on_targets(Args args, std::vector<std::string> paths) {
 
 }  // namespace
 
-TextResult svn_commit(std::vector<std::string> paths, std::string message) {
-  return run_on_targets({"commit", detail::message_option(std::move(message)), "--force-log", "--non-interactive"},
-                        std::move(paths));
+TextResult svn_commit(std::vector<std::string> paths, std::string message, std::optional<std::string> depth) {
+  Args args = {"commit", detail::message_option(std::move(message)), "--force-log", "--non-interactive"};
+  if (depth && !depth->empty()) {
+    if (!detail::is_supported_depth(*depth)) return std::unexpected(detail::unsupported_depth(*depth));
+    args.emplace_back("--depth");
+    args.push_back(std::move(*depth));
+  }
+  return run_on_targets(std::move(args), std::move(paths));
 }
 
 TextResult svn_delete(std::vector<std::string> paths) {

@@ -8,7 +8,10 @@
 
 namespace velmo::svn {
 
-TextResult svn_commit(std::vector<std::string> paths, std::string message);
+// `depth` (svn's --depth, one of its four words) holds for every path of the run; absent or empty,
+// svn commits each folder with all it holds.
+TextResult svn_commit(std::vector<std::string> paths, std::string message,
+                      std::optional<std::string> depth = std::nullopt);
 TextResult svn_delete(std::vector<std::string> paths);
 TextResult svn_add(std::vector<std::string> paths);
 TextResult svn_revert(std::vector<std::string> paths, std::optional<bool> recursive);

@@ -1,11 +1,22 @@
 #include "svn/operands.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
+#include "platform/common/text.hpp"
 #include "svn/arguments.hpp"
 
 namespace velmo::svn::detail {
+
+bool is_supported_depth(std::string_view depth) {
+  static constexpr std::array<std::string_view, 4> depths = {"empty", "files", "immediates", "infinity"};
+  return std::ranges::find(depths, depth) != depths.end();
+}
+
+std::string unsupported_depth(std::string_view depth) {
+  return common::format_template("Profundidad no soportada: {}", {depth});
+}
 
 EmptyResult refuse_empty_targets(const std::vector<std::string>& paths) {
   if (paths.empty()) return std::unexpected(std::string("No se ha indicado ninguna ruta. No se ha ejecutado nada."));

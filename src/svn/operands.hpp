@@ -2,6 +2,7 @@
 // Building the operand part of an svn argument list.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/private_file.hpp"
@@ -21,6 +22,10 @@ void append_literal_targets(std::vector<std::string>& args, std::vector<std::str
 // go into a private file named by "--targets" and only the rest follow "--". The file, when there
 // is one, is returned and must be kept until svn has ended; it is removed when released.
 Result<std::optional<os::PrivateFile>> append_targets(std::vector<std::string>& args, std::vector<std::string> paths);
+
+// svn's four depth words; any other depth is refused before svn runs, with unsupported_depth's text.
+bool is_supported_depth(std::string_view depth);
+std::string unsupported_depth(std::string_view depth);
 
 // The log message as one "--message=TEXT" element, so that no option value can ever equal the
 // "--" marker the runner looks for. Callers add "--force-log": without it svn refuses a message

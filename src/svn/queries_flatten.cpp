@@ -8,11 +8,22 @@
 namespace velmo::svn {
 namespace {
 
+// svn's item word tells only a text conflict; a property conflict and a tree conflict sit in their
+// own attributes beside an item such as "normal", "added" or "deleted". Any of the three makes
+// the path "conflicted", so that it is shown, resolved and kept from commits as one.
+StatusItem status_item(xml::StatusEntry&& entry) {
+  auto& wc = entry.wc_status;
+  std::vector<std::string> conflicts;
+  if (wc.item == "conflicted") conflicts.emplace_back("text");
+  if (wc.props == "conflicted") conflicts.emplace_back("properties");
+  if (wc.tree_conflicted == "true") conflicts.emplace_back("tree");
+  std::string status = conflicts.empty() ? std::move(wc.item) : std::string("conflicted");
+  return {std::move(entry.path), std::move(status), std::move(wc.revision), std::move(conflicts)};
+}
+
 void append_entries(std::vector<xml::StatusTarget>& groups, std::vector<StatusItem>& out) {
   for (auto& group : groups) {
-    for (auto& entry : group.entry) {
-      out.push_back({std::move(entry.path), std::move(entry.wc_status.item), std::move(entry.wc_status.revision)});
-    }
+    for (auto& entry : group.entry) out.push_back(status_item(std::move(entry)));
   }
 }
 

@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmo::svn {
 
 struct StatusItem {
   std::string path;
-  std::string status;
+  std::string status;  // svn's item word, or "conflicted" for a conflict of any kind
   std::optional<std::string> revision;
+  // The kinds of conflict the path is in, in this order: "text", "properties", "tree"; empty when none.
+  std::vector<std::string> conflicts = {};
   bool operator==(const StatusItem&) const = default;
 };
 

@@ -20,14 +20,8 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-bool is_supported_depth(std::string_view depth) {
-  static constexpr std::array<std::string_view, 4> depths = {"empty", "files", "immediates", "infinity"};
-  return std::ranges::find(depths, depth) != depths.end();
-}
-
-std::string unsupported_depth(std::string_view depth) {
-  return common::format_template("Profundidad no soportada: {}", {depth});
-}
+using detail::is_supported_depth;
+using detail::unsupported_depth;
 
 // svn works on the process's current folder when given an empty one.
 EmptyResult refuse_empty(const std::string& path) { return detail::refuse_empty_targets({path}); }

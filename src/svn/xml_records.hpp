@@ -67,6 +67,8 @@ struct InfoXml {
 struct WcStatus {
   std::string item;
   std::optional<std::string> revision;
+  std::optional<std::string> props;            // "conflicted" for a property conflict
+  std::optional<std::string> tree_conflicted;  // "true" for a tree conflict
 };
 struct StatusEntry {
   std::string path;
@@ -151,7 +153,9 @@ VELMO_XML_RECORD(StatusXml, VELMO_XML_FIELD(StatusXml, "target", target),
 VELMO_XML_RECORD(StatusTarget, VELMO_XML_FIELD(StatusTarget, "entry", entry))
 VELMO_XML_RECORD(StatusEntry, VELMO_XML_FIELD(StatusEntry, "@path", path),
                  VELMO_XML_FIELD(StatusEntry, "wc-status", wc_status))
-VELMO_XML_RECORD(WcStatus, VELMO_XML_FIELD(WcStatus, "@item", item), VELMO_XML_FIELD(WcStatus, "@revision", revision))
+VELMO_XML_RECORD(WcStatus, VELMO_XML_FIELD(WcStatus, "@item", item), VELMO_XML_FIELD(WcStatus, "@revision", revision),
+                 VELMO_XML_FIELD(WcStatus, "@props", props),
+                 VELMO_XML_FIELD(WcStatus, "@tree-conflicted", tree_conflicted))
 VELMO_XML_RECORD(ListsXml, VELMO_XML_FIELD(ListsXml, "list", list))
 VELMO_XML_RECORD(ListNode, VELMO_XML_FIELD(ListNode, "entry", entry))
 VELMO_XML_RECORD(ListEntryXml, VELMO_XML_FIELD(ListEntryXml, "@kind", kind),

@@ -1,8 +1,9 @@
 """The Changes tab and the file diff in the real app, against real repositories (svnadmin, svn),
 with file names that bite: blanks, "#", "%", an "@" (svn's peg-revision sign), non-ASCII letters and
-a binary file. Commit of modified and missing files, add, revert, a real conflict resolved three
-ways, lock and unlock, the side-by-side diff in both themes, the find box and the keyboard, and a
-screenshot of the tab under artifacts/e2e/."""
+a binary file. Commit of modified and missing files, and of a ticked root without its unticked
+content; add; revert, which asks first; a real conflict resolved three ways, tree and property
+conflicts from an update and a checkout over a same-named file; lock and unlock, the side-by-side
+diff in both themes, the find box and the keyboard, and screenshots of the tab under artifacts/e2e/."""
 
 import json
 import os
@@ -12,7 +13,8 @@ import time
 import unittest
 import xml.etree.ElementTree as ET
 
-from page import AppCase, CONTROL, ENTER, ESCAPE, F5, TAB, press, reload_page, screenshot, wait_settled, wait_until
+from page import (AppCase, CONTROL, ENTER, ESCAPE, F5, TAB, labelled_input, press, reload_page, screenshot, text_of,
+                  wait_settled, wait_until)
 from sandbox import write
 from webdriver import ELEMENT_KEY, Element
 
@@ -84,6 +86,24 @@ def button(app, text, scope="main"):
     if not found:
         raise AssertionError(f"no button {text!r}")
     return Element(app.session, found[ELEMENT_KEY])
+
+
+def badge_title(app, path):
+    return row_part(app, path, ".badge").attribute("title")
+
+
+def wait_banner(app, part):
+    wait_until(app, "const b = document.querySelector('.banner.error'); return !!b && b.textContent.includes(arguments[0])",
+               part, what=f"{part!r} in the banner")
+    return app.session.run(BANNER)
+
+
+def confirm_revert(app, question):
+    """Answers the revert's question with "Revert" once it asks `question`."""
+    wait_until(app, "return !!document.querySelector('.modal')", what="the revert question")
+    assert text_of(app, ".modal p") == question, text_of(app, ".modal p")
+    button(app, "Revert", ".modal").click()
+    wait_until(app, "return !document.querySelector('.modal')", what="the question to close")
 
 
 def changes_title(app):
@@ -198,6 +218,7 @@ class ChangesTab(AppCase):
         # Selection now: mi archivo.txt, nuevo ñ #2.txt; drop the added one and revert the modified one.
         row_part(self.app, j("nuevo ñ #2.txt"), "input").click()
         button(self.app, "Revert (1)").click()
+        confirm_revert(self.app, "Se descartarán los cambios locales de 1 ruta. Esto no se puede deshacer.")
         wait_rows(self.app, {j("nuevo ñ #2.txt"): "A", j("src/Main.php"): "M"}, "the reverted file")
         with open(j("mi archivo.txt")) as f:
             self.assertEqual(f.read(), FILES["mi archivo.txt"])
@@ -313,6 +334,110 @@ class ChangesTab(AppCase):
             with open(j(rel)) as f:
                 self.assertEqual(f.read(), text)
         self.assertNotIn("C", [line[:1] for line in self.box.svn("status", wc).splitlines()])
+
+    def test_tree_and_property_conflicts_of_an_update_are_conflicts_resolved_in_the_list(self):
+        files = {"editado.txt": "base\n", "props.txt": "p\n"}
+        url, wc = self.make_wc("treeconf", files, binary=False)
+        other = self.box.checkout(url, "treeconf-other")
+        self.box.svn("delete", os.path.join(other, "editado.txt"))
+        self.box.svn("propset", "color", "azul", os.path.join(other, "props.txt"))
+        self.box.svn("commit", "-m", "Desde la otra copia", other)
+        j = lambda rel: os.path.join(wc, rel)  # noqa: E731
+        write(j("editado.txt"), "base\nmi trabajo\n")
+        self.box.svn("propset", "color", "rojo", j("props.txt"))
+        open_wc(self.app, wc)
+        wait_rows(self.app, {j("editado.txt"): "M", j("props.txt"): " "}, "the local changes")
+
+        # A local edit against an incoming delete, and a property changed on both sides.
+        self.app.session.find("[title='Update']").click()
+        wait_rows(self.app, {j("editado.txt"): "C", j("props.txt"): "C", j("props.txt.prej"): "?"}, "two conflicts")
+        wait_settled(self.app)
+        self.assertEqual(self.app.session.run(BANNER),
+                         "Summary of conflicts:\n  Property conflicts: 1\n  Tree conflicts: 1")
+        self.assertEqual(badge_title(self.app, j("editado.txt")), "Conflicto de árbol")
+        self.assertEqual(badge_title(self.app, j("props.txt")), "Conflicto de propiedades")
+        self.assertEqual(len(self.app.session.find_all(".resolve")), 2)
+        screenshot(self.app, "views-tree-conflict")
+
+        # "Servidor" is no choice svn takes for this tree conflict: its own text says so.
+        row_part(self.app, j("editado.txt"), ".resolve button:nth-child(2)").click()
+        self.assertIn("W195024", wait_banner(self.app, "Inapplicable conflict resolution option"))
+        # "Resuelto" keeps the edited file, now added back.
+        row_part(self.app, j("editado.txt"), ".resolve button:nth-child(3)").click()
+        wait_rows(self.app, {j("editado.txt"): "A", j("props.txt"): "C", j("props.txt.prej"): "?"}, "the tree resolved")
+        with open(j("editado.txt")) as f:
+            self.assertEqual(f.read(), "base\nmi trabajo\n")
+        row_part(self.app, j("props.txt"), ".resolve button:nth-child(3)").click()
+        wait_rows(self.app, {j("editado.txt"): "A", j("props.txt"): " "}, "the property conflict resolved")
+        self.assertEqual(self.box.svn("propget", "color", j("props.txt")), "rojo\n")
+
+    def test_a_checkout_over_a_same_named_file_shows_its_tree_conflict(self):
+        repo = self.box.create_repo("over", {"README.txt": "del repositorio\n", "main.php": "<?php\n"})
+        target = self.box.path("over-wc")
+        write(os.path.join(target, "README.txt"), "mi README\n")
+        self.app.session.find("[title='Checkout…']").click()
+        labelled_input(self.app, "URL del repositorio").type("file://" + repo)
+        labelled_input(self.app, "Carpeta destino").type(target)
+        button(self.app, "Checkout", ".modal").click()
+        readme = os.path.join(target, "README.txt")
+        wait_rows(self.app, {readme: "C"}, "the tree conflict of README.txt")
+        wait_settled(self.app)
+        self.assertEqual(self.app.session.run(BANNER), "Summary of conflicts:\n  Tree conflicts: 1")
+        self.assertEqual(badge_title(self.app, readme), "Conflicto de árbol")
+        self.assertEqual(len(self.app.session.find_all(".resolve")), 1)
+        with open(readme) as f:
+            self.assertEqual(f.read(), "mi README\n")
+
+    def test_revert_asks_first_and_cancel_keeps_everything(self):
+        _, wc = self.make_wc("revertask", binary=False)
+        j = lambda rel: os.path.join(wc, rel)  # noqa: E731
+        write(j("mi archivo.txt"), "trabajo uno\n")
+        write(j("nota #1.txt"), "trabajo dos\n")
+        write(j("suelto.txt"), "sin versionar\n")
+        open_wc(self.app, wc)
+        changed = {j("mi archivo.txt"): "M", j("nota #1.txt"): "M", j("suelto.txt"): "?"}
+        wait_rows(self.app, changed, "the changes")
+        self.app.session.find(".status-group.master input").click()
+        button(self.app, "Revert (3)").click()
+        wait_until(self.app, "return !!document.querySelector('.modal')", what="the revert question")
+        self.assertEqual(text_of(self.app, ".modal p"),
+                         "Se descartarán los cambios locales de 2 rutas. Esto no se puede deshacer.")
+        screenshot(self.app, "views-revert-question")
+        button(self.app, "Cancelar", ".modal").click()
+        wait_until(self.app, "return !document.querySelector('.modal')", what="the question to close")
+        wait_settled(self.app)
+        wait_rows(self.app, changed, "the changes kept")
+        self.assertEqual([r[3] for r in rows(self.app)], [True, True, True])
+        for rel, text in (("mi archivo.txt", "trabajo uno\n"), ("nota #1.txt", "trabajo dos\n")):
+            with open(j(rel)) as f:
+                self.assertEqual(f.read(), text)
+
+        button(self.app, "Revert (3)").click()
+        confirm_revert(self.app, "Se descartarán los cambios locales de 2 rutas. Esto no se puede deshacer.")
+        wait_rows(self.app, {j("suelto.txt"): "?"}, "the reverted files gone from the list")
+        with open(j("mi archivo.txt")) as f:
+            self.assertEqual(f.read(), FILES["mi archivo.txt"])
+
+    def test_a_ticked_root_commits_its_properties_and_nothing_unticked(self):
+        url, wc = self.make_wc("exact", {"a.txt": "a\n", "b.txt": "b\n"}, binary=False)
+        j = lambda rel: os.path.join(wc, rel)  # noqa: E731
+        self.box.svn("propset", "svn:ignore", "*.log", wc)
+        write(j("a.txt"), "a2\n")
+        write(j("b.txt"), "b2\n")
+        write(j("nueva/x.txt"), "x\n")
+        self.box.svn("add", j("nueva"))
+        open_wc(self.app, wc)
+        wait_rows(self.app, {wc: " ", j("a.txt"): "M", j("b.txt"): "M", j("nueva"): "A", j("nueva/x.txt"): "A"},
+                  "the changes")
+        for path in (wc, j("a.txt"), j("nueva")):
+            row_part(self.app, path, "input").click()
+        self.app.session.find(".commit-panel textarea").type("Raíz, a y la carpeta")
+        button(self.app, "Commit (3)").click()
+        wait_rows(self.app, {j("b.txt"): "M", j("nueva/x.txt"): "A"}, "the unticked changes left")
+        wait_settled(self.app)
+        self.assertIsNone(self.app.session.run(BANNER))
+        self.assertEqual(self.log_paths(url, 2),
+                         ("Raíz, a y la carpeta", [("A", "/nueva"), ("M", "/"), ("M", "/a.txt")]))
 
     def test_lock_and_unlock(self):
         _, wc = self.make_wc("locks")

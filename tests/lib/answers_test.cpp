@@ -50,6 +50,9 @@ TEST(Answers, RecordsWriteEveryKeyInOrderWithNullForAbsent) {
   EXPECT_EQ(status_items_body({StatusItem{"a b.txt", "modified", std::nullopt}, StatusItem{"c", "normal", "12"}}),
             R"([{"path":"a b.txt","status":"modified","revision":null},)"
             R"({"path":"c","status":"normal","revision":"12"}])");
+  // The kinds of a conflict follow only on a conflicted path.
+  EXPECT_EQ(status_items_body({StatusItem{"x", "conflicted", "4", {"text", "properties"}}}),
+            R"([{"path":"x","status":"conflicted","revision":"4","conflicts":["text","properties"]}])");
   EXPECT_EQ(
       list_entries_body({ListEntry{"trunk", "dir", "1", std::nullopt, "2024-01-01T00:00:00.000000Z", std::nullopt}}),
       R"([{"name":"trunk","kind":"dir","revision":"1","author":null,"date":"2024-01-01T00:00:00.000000Z","size":null}])");

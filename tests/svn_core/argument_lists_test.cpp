@@ -29,6 +29,14 @@ TEST_F(ArgumentLists, OptionsComeFirstThenTheOperandsAfterTheMarker) {
          return svn_commit({"A", "-b"}, "M\nline");
        },
        {"commit", "--message=M\nline", "--force-log", "--non-interactive", "--", "A@", "-b@"}},
+      {"commit empty depth",
+       [] { return svn_commit({"A"}, "M", ""); },
+       {"commit", "--message=M", "--force-log", "--non-interactive", "--", "A@"}},
+      {"commit depth empty",
+       [] {
+         return svn_commit({".", "a"}, "M", "empty");
+       },
+       {"commit", "--message=M", "--force-log", "--non-interactive", "--depth", "empty", "--", ".@", "a@"}},
       {"delete",
        [] {
          return svn_delete({"A", "B"});
@@ -119,6 +127,7 @@ TEST_F(ArgumentLists, BadValuesAreRefusedBeforeSvnRuns) {
       {[] { return svn_checkout("U", "D", std::nullopt, std::nullopt, " files"); }, "Profundidad no soportada:  files"},
       {[] { return svn_set_depth("P", ""); }, "Profundidad no soportada: "},
       {[] { return svn_merge("S", "P", "-5", false); }, "Rango de revisiones no válido: -5"},
+      {[] { return svn_commit({"A"}, "M", "Empty"); }, "Profundidad no soportada: Empty"},
       {[] { return svn_commit({}, "M"); }, "No se ha indicado ninguna ruta. No se ha ejecutado nada."},
       {[] {
          return svn_commit({"A", ""}, "M");

@@ -1,8 +1,11 @@
 // Working-copy changes against a real repository, with names svn would otherwise misread.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <sstream>
 
 #include "support/repositories.hpp"
 #include "support/scoped_home.hpp"
@@ -130,6 +133,115 @@ TEST_F(RealChanges, ACommitWhoseSvnIsKilledAfterTheRevisionStandsSaysSo) {
             "svn terminó por la señal 9 antes de acabar. La operación puede haber quedado a medias, o estar ya "
             "hecha en el servidor: ejecuta Cleanup y después Update.");
   EXPECT_NE(svn({"log", "-l1", "--", repo.url + "@"}).find("killed"), std::string::npos);
+}
+
+// A commit at depth "empty" of the listed paths, one case a working copy: what stays changed
+// afterwards (svn status, relative paths) and what the repository holds.
+struct ExactCommitCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> change;
+  std::vector<std::string> ticked;  // relative to the working copy; "." is its root
+  std::vector<std::string> left;    // "<status> <path>" still local after the commit
+  std::vector<std::string> listed;  // svn list -R of the repository after it
+};
+
+TEST_F(RealChanges, ACommitAtDepthEmptyTakesTheListedPathsOnly) {
+  auto commit_all = [](const std::filesystem::path& wc) {
+    write_file(wc / "a.txt", "a\n");
+    write_file(wc / "b.txt", "b\n");
+    write_file(wc / "dir" / "x.txt", "x\n");
+    write_file(wc / "dir" / "sub" / "y.txt", "y\n");
+    write_file(wc / "src" / "s.txt", "s\n");
+    svn({"add", "--", (wc / "a.txt").string(), (wc / "b.txt").string(), (wc / "dir").string(), (wc / "src").string()});
+    svn({"commit", "-m", "base", "--", wc.string()});
+    svn({"update", "--", wc.string()});
+  };
+  auto in = [](const std::filesystem::path& wc, const char* name) { return (wc / name).string(); };
+  const std::vector<std::string> base = {"a.txt",         "b.txt",     "dir/", "dir/sub/",
+                                         "dir/sub/y.txt", "dir/x.txt", "src/", "src/s.txt"};
+  const ExactCommitCase cases[] = {
+      {"a property change of the root and one of two modified files",
+       [&](const auto& wc) {
+         svn({"propset", "svn:ignore", "*.log", "--", wc.string()});
+         write_file(wc / "a.txt", "a2\n");
+         write_file(wc / "b.txt", "b2\n");
+       },
+       {".", "a.txt"},
+       {"M b.txt"},
+       base},
+      {"an added folder with one of its children",
+       [&](const auto& wc) {
+         write_file(wc / "new" / "n.txt", "n\n");
+         write_file(wc / "new" / "deep" / "d.txt", "d\n");
+         svn({"add", "--", in(wc, "new")});
+       },
+       {"new", "new/n.txt"},
+       {"A new/deep", "A new/deep/d.txt"},
+       {"a.txt", "b.txt", "dir/", "dir/sub/", "dir/sub/y.txt", "dir/x.txt", "new/", "new/n.txt", "src/", "src/s.txt"}},
+      {"an added folder without its children",
+       [&](const auto& wc) {
+         write_file(wc / "new" / "n.txt", "n\n");
+         svn({"add", "--", in(wc, "new")});
+       },
+       {"new"},
+       {"A new/n.txt"},
+       {"a.txt", "b.txt", "dir/", "dir/sub/", "dir/sub/y.txt", "dir/x.txt", "new/", "src/", "src/s.txt"}},
+      {"a deleted folder",
+       [&](const auto& wc) {
+         svn({"delete", "--", in(wc, "dir")});
+       },
+       {"dir"},
+       {},
+       {"a.txt", "b.txt", "src/", "src/s.txt"}},
+      {"a copied folder with a modified child left out",
+       [&](const auto& wc) {
+         svn({"copy", "--", in(wc, "src"), in(wc, "copy")});
+         write_file(wc / "copy" / "s.txt", "changed\n");
+       },
+       {"copy"},
+       {"M copy/s.txt"},
+       {"a.txt", "b.txt", "copy/", "copy/s.txt", "dir/", "dir/sub/", "dir/sub/y.txt", "dir/x.txt", "src/",
+        "src/s.txt"}},
+      {"a replaced folder",
+       [&](const auto& wc) {
+         svn({"delete", "--", in(wc, "dir")});
+         write_file(wc / "dir" / "t.txt", "t\n");
+         svn({"add", "--", in(wc, "dir")});
+       },
+       {"dir"},
+       {"A dir/t.txt"},
+       {"a.txt", "b.txt", "dir/", "src/", "src/s.txt"}},
+      {"a folder replaced by a copy",
+       [&](const auto& wc) {
+         svn({"delete", "--", in(wc, "dir")});
+         svn({"copy", "--", in(wc, "src"), in(wc, "dir")});
+       },
+       {"dir"},
+       {},
+       {"a.txt", "b.txt", "dir/", "dir/s.txt", "src/", "src/s.txt"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto made = make_repository_with_checkout(temp.path() / ("case" + std::to_string(n++)));
+    commit_all(made.wc);
+    c.change(made.wc);
+    std::vector<std::string> ticked;
+    for (const auto& p : c.ticked) ticked.push_back(p == "." ? made.wc.string() : (made.wc / p).string());
+    auto committed = svn_commit(ticked, "exact", "empty");
+    ASSERT_TRUE(committed) << committed.error();
+    auto status = svn_status(made.wc.string());
+    ASSERT_TRUE(status) << status.error();
+    std::vector<std::string> left;
+    for (const auto& item : *status)
+      left.push_back(std::string(1, static_cast<char>(std::toupper(item.status[0]))) + " " +
+                     item.path.substr(made.wc.string().size() + 1));
+    EXPECT_EQ(left, c.left);
+    std::vector<std::string> listed;
+    std::istringstream lines(svn({"list", "-R", "--", made.url + "@"}));
+    for (std::string line; std::getline(lines, line);) listed.push_back(line);
+    EXPECT_EQ(listed, c.listed);
+  }
 }
 
 // Sets an environment variable of this process while it lives.

@@ -30,6 +30,22 @@ TEST(CapturedDocuments, StatusListsChangelistEntriesAfterTheTarget) {
   EXPECT_EQ(flatten_status(std::move(*doc)), expected);
 }
 
+// After an update: a local delete against an incoming edit (tree), a file in a text and a property
+// conflict, a local edit against an incoming delete (tree, on an "added" item), and a property
+// conflict on an otherwise unchanged file; svn's own leftovers are unversioned.
+TEST(CapturedDocuments, StatusTellsEveryKindOfConflict) {
+  auto doc = xml::parse_svn_xml<xml::StatusXml>(data("status_conflicts.xml"));
+  ASSERT_TRUE(doc) << doc.error();
+  std::vector<StatusItem> expected = {
+      {"README.txt", "conflicted", "2", {"tree"}},          {"both.txt", "conflicted", "2", {"text", "properties"}},
+      {"both.txt.mine", "unversioned", std::nullopt},       {"both.txt.prej", "unversioned", std::nullopt},
+      {"both.txt.r1", "unversioned", std::nullopt},         {"both.txt.r2", "unversioned", std::nullopt},
+      {"edited.txt", "conflicted", std::nullopt, {"tree"}}, {"props.txt", "conflicted", "2", {"properties"}},
+      {"props.txt.prej", "unversioned", std::nullopt},
+  };
+  EXPECT_EQ(flatten_status(std::move(*doc)), expected);
+}
+
 TEST(CapturedDocuments, InfoOfAnAddedFile) {
   auto doc = xml::parse_svn_xml<xml::InfoXml>(data("info_added.xml"));
   ASSERT_TRUE(doc) << doc.error();

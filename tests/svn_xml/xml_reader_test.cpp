@@ -64,7 +64,7 @@ std::string status_of(std::string target_inner) {
   return "<status><target path=\".\">" + target_inner + "</target></status>";
 }
 const std::string entry_a = R"(<entry path="a"><wc-status item="added"/></entry>)";
-const std::string entry_a_read = R"({@path="a" wc-status={@item="added" @revision=-}})";
+const std::string entry_a_read = R"({@path="a" wc-status={@item="added" @revision=- @props=- @tree-conflicted=-}})";
 
 const Case cases[] = {
     // The document as a whole.
@@ -219,14 +219,17 @@ const Case cases[] = {
          "revision=\"2\"/></entry></target></status>",
      Doc::status,
      "{target=[{entry=[" + entry_a_read +
-         "]},{entry=[{@path=\"b\" wc-status={@item=\"m\" @revision=\"2\"}}]}] changelist=[]}"},
+         "]},{entry=[{@path=\"b\" wc-status={@item=\"m\" @revision=\"2\" @props=- @tree-conflicted=-}}]}] "
+         "changelist=[]}"},
     {"entry without wc-status", status_of(R"(<entry path="a"></entry>)"), Doc::status,
      "error: missing field `wc-status`"},
     {"entry without path and wc-status", status_of("<entry/>"), Doc::status, "error: missing field `@path`"},
     {"wc-status without item", status_of(R"(<entry path="a"><wc-status/></entry>)"), Doc::status,
      "error: missing field `@item`"},
     {"empty revision is the empty text", status_of(R"(<entry path="a"><wc-status item="x" revision=""/></entry>)"),
-     Doc::status, "{target=[{entry=[{@path=\"a\" wc-status={@item=\"x\" @revision=\"\"}}]}] changelist=[]}"},
+     Doc::status,
+     "{target=[{entry=[{@path=\"a\" wc-status={@item=\"x\" @revision=\"\" @props=- @tree-conflicted=-}}]}] "
+     "changelist=[]}"},
     {"two runs of entries", status_of(entry_a + "<other/>" + entry_a), Doc::status, "error: duplicate field `entry`"},
     {"text after an entry", status_of(entry_a + "junk"), Doc::status,
      "error: invalid type: string \"junk\", expected struct StatusEntry"},
@@ -242,8 +245,9 @@ const Case cases[] = {
          "</status>",
      Doc::status,
      "{target=[{entry=[" + entry_a_read +
-         "]}] changelist=[{entry=[{@path=\"b\" wc-status={@item=\"modified\" @revision=-}}]},"
-         "{entry=[{@path=\"c\" wc-status={@item=\"added\" @revision=-}}]}]}"},
+         "]}] changelist=[{entry=[{@path=\"b\" wc-status={@item=\"modified\" @revision=- @props=- "
+         "@tree-conflicted=-}}]},"
+         "{entry=[{@path=\"c\" wc-status={@item=\"added\" @revision=- @props=- @tree-conflicted=-}}]}]}"},
 
     // Info records.
     {"info without entry", "<info></info>", Doc::info, "error: missing field `entry`"},

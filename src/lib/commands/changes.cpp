@@ -10,8 +10,9 @@ Answer invoke_svn_commit(shell::InvokeArgs& args) {
   ArgReader in("svn_commit", args);
   auto paths = in.text_list("paths");
   auto message = in.text("message");
+  auto depth = in.optional_text("depth");
   if (!in.ok()) return std::unexpected(in.error());
-  return answer_text(svn::svn_commit(std::move(paths), std::move(message)));
+  return answer_text(svn::svn_commit(std::move(paths), std::move(message), std::move(depth)));
 }
 
 Answer invoke_svn_delete(shell::InvokeArgs& args) {

@@ -8,6 +8,12 @@ import type { MainCell } from './mainState';
 // A unit of work of the action runner: invokes one or more commands and finishes or fails.
 export type Action = () => Promise<unknown>;
 
+// What an action may finish with: a text for the banner (svn's report of the conflicts an update
+// left), shown once the refresh after the action is in, since the refresh clears the banner.
+export class BannerNote {
+  constructor(readonly text: string) {}
+}
+
 // Told once whether a runner action finally went through: at once, or, after an authorisation
 // failure, by its repeat (false when the credentials prompt is closed instead).
 export type Outcome = (done: boolean) => void;
@@ -34,10 +40,14 @@ export function createActionRunner({ get, set }: MainCell, links: RunnerLinks) {
     }
     set({ busy: true, bannerText: null });
     try {
-      await action();
+      const result = await action();
       outcome?.(true);
       const { wcPath } = get();
       if (wcPath !== null) await links.refreshWorkingCopy(wcPath);
+      if (result instanceof BannerNote) {
+        const shown = get().bannerText;
+        set({ bannerText: shown === null ? result.text : `${shown}\n\n${result.text}` });
+      }
     } catch (failure) {
       const text = errorText(failure);
       if (!isRetry && isAuthFailure(text)) {

@@ -30,6 +30,17 @@ describe('checkout and projects', () => {
     expect(storage.getItem('dorlemix.wc')).toBe('/w/p');
   });
 
+  it('a checkout that left conflicts says so in the banner after the new working copy opens', async () => {
+    const store = await openedStore();
+    const run = store.checkout('svn://h/r', '/w/co', null, null, false);
+    fake.next('svn_checkout').resolve('   C /w/co/README.txt\nA    /w/co/g.txt\nChecked out revision 2.\n');
+    await settle();
+    answerRefresh([{ path: '/w/co/README.txt', status: 'conflicted', revision: '2', conflicts: ['tree'] }]);
+    await run;
+    await settle();
+    expect(store.getState()).toMatchObject({ wcPath: '/w/co', bannerText: 'Summary of conflicts:\n  Tree conflicts: 1' });
+  });
+
   it('a failed checkout keeps the dialog open and shows the text, with no prompt', async () => {
     const store = await openedStore();
     store.openCheckout();

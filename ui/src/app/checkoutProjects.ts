@@ -1,6 +1,7 @@
 // The checkout dialog and the projects: a checkout (plain, or of a WordPress plugin's trunk and
 // assets only), the project it was started for, and the opening of a project.
 import * as svn from '../bridge/commands';
+import { conflictReport } from './conflictReport';
 import { urlServer } from '../bridge/realm';
 import type { MainCell } from './mainState';
 import { projectText, rememberLastProject, saveProject, type Project } from './projects';
@@ -61,13 +62,15 @@ export function createCheckoutAndProjects({ get, set }: MainCell, storage: KeyVa
           // A pair given for another server must not travel with this checkout.
           if (links.heldForAnotherServer(urlServer(url))) await links.dropCredentials();
         }
+        // svn's outputs, for the conflicts a checkout over existing files leaves.
+        const outputs: string[] = [];
         if (wordpressLayout) {
-          await svn.svn_checkout(url, dir, undefined, undefined, 'immediates');
+          outputs.push(await svn.svn_checkout(url, dir, undefined, undefined, 'immediates'));
           for (const sub of ['trunk', 'assets']) {
-            await svn.svn_set_depth(`${dir}/${sub}`, 'infinity').catch(() => undefined);
+            outputs.push(await svn.svn_set_depth(`${dir}/${sub}`, 'infinity').catch(() => ''));
           }
         } else {
-          await svn.svn_checkout(url, dir);
+          outputs.push(await svn.svn_checkout(url, dir));
         }
         if (project) {
           saveProject(storage, { ...project, url, wc: dir, username: hasUser ? username : '' });
@@ -75,6 +78,9 @@ export function createCheckoutAndProjects({ get, set }: MainCell, storage: KeyVa
         }
         set({ checkoutOpen: false });
         links.openFolder(dir);
+        // After the opening, whose refresh clears the banner.
+        const reports = outputs.map(conflictReport).filter((r) => r !== null);
+        if (reports.length > 0) set({ bannerText: reports.join('\n\n') });
       });
     },
     openProjects: () => set({ projectsOpen: true }),

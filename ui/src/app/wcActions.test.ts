@@ -23,7 +23,7 @@ describe('Changes tab actions', () => {
     expect(fake.calls[0]).toMatchObject({ name: 'svn_add', args: { paths: ['/wc/u1', '/wc/u2'] } });
   });
 
-  it('commit deletes the missing paths first, then commits all selected', async () => {
+  it('commit deletes the missing paths first, then commits all selected and nothing under them', async () => {
     const store = await openedStore('/wc', items);
     store.toggleSelection('/wc/m');
     store.toggleSelection('/wc/gone');
@@ -36,7 +36,7 @@ describe('Changes tab actions', () => {
     await run;
     expect(fake.calls.slice(0, 2).map((c) => [c.name, c.args])).toEqual([
       ['svn_delete', { paths: ['/wc/gone'] }],
-      ['svn_commit', { paths: ['/wc/m', '/wc/gone'], message: 'Arreglo\n' }],
+      ['svn_commit', { paths: ['/wc/m', '/wc/gone'], message: 'Arreglo\n', depth: 'empty' }],
     ]);
     expect(store.getState().selection).toEqual([]);
   });
@@ -99,6 +99,28 @@ describe('Changes tab actions', () => {
     void trigger(store);
     expect(store.getState().busy).toBe(true);
     expect(fake.calls[0]).toMatchObject({ name, args });
+  });
+
+  it.each([
+    ['update', (s: MainStore) => s.update(), 'svn_update'],
+    ['switch', (s: MainStore) => s.switchTo('file:///repo/b'), 'svn_switch'],
+    ['merge', (s: MainStore) => s.merge('file:///repo/b', ''), 'svn_merge'],
+  ])('%s whose output reports conflicts says so in the banner once the refresh is in', async (_l, trigger, name) => {
+    const store = await openedStore();
+    const run = trigger(store);
+    fake.next(name).resolve("Updating '.':\n   C f.txt\nUpdated to revision 2.\nSummary of conflicts:\n  Tree conflicts: 1\n");
+    await settle();
+    expect(store.getState().bannerText).toBeNull();
+    answerRefresh([{ path: '/wc/f.txt', status: 'conflicted', revision: null, conflicts: ['tree'] }]);
+    await run;
+    expect(store.getState().bannerText).toBe('Summary of conflicts:\n  Tree conflicts: 1');
+    // A plain update after it clears the banner and shows nothing.
+    const plain = store.update();
+    fake.next('svn_update').resolve("Updating '.':\nAt revision 2.\n");
+    await settle();
+    answerRefresh();
+    await plain;
+    expect(store.getState().bannerText).toBeNull();
   });
 
   it('merge preview answers the output, or the failure text, with no busy, banner or refresh', async () => {

@@ -4,7 +4,8 @@ import * as svn from '../bridge/commands';
 import { errorText } from '../bridge/ipc';
 import { pickFile, pickSaveFile } from '../bridge/plugins';
 import type { ResolveChoice } from '../bridge/types';
-import type { createActionRunner, Outcome } from './actionRunner';
+import { BannerNote, type Action, type createActionRunner, type Outcome } from './actionRunner';
+import { conflictReport } from './conflictReport';
 import { destinationRefusal } from './destinationCheck';
 import type { MainCell } from './mainState';
 
@@ -15,6 +16,14 @@ export function createWcActions(
   { runAction, withWc, busyWhile }: Runner,
   selectedWithStatus: (status: string) => string[],
 ) {
+  // An action whose svn output may report conflicts: the report reaches the banner once.
+  const reportingConflicts =
+    (run: () => Promise<string>): Action =>
+    async () => {
+      const report = conflictReport(await run());
+      return report === null ? undefined : new BannerNote(report);
+    };
+
   // The ticked paths as they are when the action is made.
   const selected = () => [...get().selection];
 
@@ -29,7 +38,7 @@ export function createWcActions(
   }
 
   return {
-    update: () => withWc((wc) => () => svn.svn_update(wc)),
+    update: () => withWc((wc) => reportingConflicts(() => svn.svn_update(wc))),
     cleanup: () => withWc((wc) => () => svn.svn_cleanup(wc)),
     revertSelected: () => withWc(() => {
       const paths = selected();
@@ -59,7 +68,10 @@ export function createWcActions(
       const paths = selected();
       return async () => {
         if (missing.length > 0) await svn.svn_delete(missing);
-        return svn.svn_commit(paths, message);
+        // Depth "empty": each ticked path goes in alone, never a folder's unticked content. svn
+        // still commits an added folder's ticked children, a deleted folder whole and a copy as
+        // the copy of its source, since each is listed or done by svn itself.
+        return svn.svn_commit(paths, message, 'empty');
       };
     }, outcome),
     resolve: (path: string, choice: ResolveChoice) => withWc(() => () => svn.svn_resolve([path], choice)),
@@ -71,8 +83,9 @@ export function createWcActions(
         if (refusal !== null) throw refusal;
         return svn.svn_copy(source, destination, message);
       }),
-    switchTo: (url: string) => withWc((wc) => () => svn.svn_switch(url, wc)),
-    merge: (source: string, revisions: string) => withWc((wc) => () => svn.svn_merge(source, wc, revisions, false)),
+    switchTo: (url: string) => withWc((wc) => reportingConflicts(() => svn.svn_switch(url, wc))),
+    merge: (source: string, revisions: string) =>
+      withWc((wc) => reportingConflicts(() => svn.svn_merge(source, wc, revisions, false))),
     // The merge's dry run: its output, or the failure's text, with no busy, banner or refresh.
     async mergePreview(source: string, revisions: string): Promise<string> {
       const wc = get().wcPath;

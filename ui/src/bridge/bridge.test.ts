@@ -34,6 +34,7 @@ const wrapperCases: [string, () => Promise<unknown>, string, Record<string, unkn
   ['log limit', () => commands.svn_log('/wc', 7), 'svn_log', { path: '/wc', limit: 7 }],
   ['update', () => commands.svn_update('/wc'), 'svn_update', { path: '/wc' }],
   ['commit', () => commands.svn_commit(['a', 'b'], 'msg'), 'svn_commit', { paths: ['a', 'b'], message: 'msg' }],
+  ['commit exact', () => commands.svn_commit(['.'], 'msg', 'empty'), 'svn_commit', { paths: ['.'], message: 'msg', depth: 'empty' }],
   ['revert default', () => commands.svn_revert(['a']), 'svn_revert', { paths: ['a'], recursive: false }],
   ['revert recursive', () => commands.svn_revert(['a'], true), 'svn_revert', { paths: ['a'], recursive: true }],
   ['add', () => commands.svn_add(['a']), 'svn_add', { paths: ['a'] }],

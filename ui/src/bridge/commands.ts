@@ -29,7 +29,9 @@ export const svn_status = (path: string) => invoke<StatusItem[]>('svn_status', {
 export const svn_info = (path: string) => invoke<WcInfo>('svn_info', { path });
 export const svn_log = (path: string, limit = 50) => invoke<LogEntry[]>('svn_log', { path, limit });
 export const svn_update = (path: string) => invoke<string>('svn_update', { path });
-export const svn_commit = (paths: string[], message: string) => invoke<string>('svn_commit', { paths, message });
+// `depth` holds for every path of the commit; left out, svn commits each folder with all it holds.
+export const svn_commit = (paths: string[], message: string, depth?: Depth) =>
+  invoke<string>('svn_commit', withOptional({ paths, message }, { depth }));
 export const svn_revert = (paths: string[], recursive = false) =>
   invoke<string>('svn_revert', { paths, recursive });
 export const svn_add = (paths: string[]) => invoke<string>('svn_add', { paths });

@@ -1,9 +1,15 @@
 // Records the back end answers with, as the page reads them.
 
+// svn's kinds of conflict, as the back end names them.
+export type ConflictKind = 'text' | 'properties' | 'tree';
+
 export interface StatusItem {
   path: string;
+  // svn's item word, or "conflicted" for a conflict of any kind.
   status: string;
   revision: string | null;
+  // Only on a conflicted path: the kinds of conflict it is in.
+  conflicts?: ConflictKind[];
 }
 
 export interface WcInfo {

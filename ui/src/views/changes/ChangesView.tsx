@@ -1,8 +1,11 @@
 // The Changes tab: bulk bar, status list and commit box on the left; the clicked file's diff on
 // the right. Everything it shows is the main view's state; it calls back with the handlers below.
+import { useState } from 'react';
 import type { ResolveChoice, StatusItem } from '../../bridge/types';
 import { FileDiffView } from '../diff/FileDiffView';
+import { revertedCount } from './changesModel';
 import { CommitBox } from './CommitBox';
+import { RevertConfirm } from './RevertConfirm';
 import { StatusList } from './StatusList';
 
 export interface ChangesViewProps {
@@ -32,12 +35,14 @@ export interface ChangesViewProps {
 export function ChangesView(props: ChangesViewProps) {
   const { items, selected, active, busy } = props;
   const count = selected.length;
+  // The revert button only asks; the revert runs once the question is answered with "Revert".
+  const [askingRevert, setAskingRevert] = useState(false);
   return (
     <div className="split">
       <div className="left">
         {count > 0 && (
           <div className="bulk-actions">
-            <button disabled={busy} onClick={props.onRevert}>
+            <button disabled={busy} onClick={() => setAskingRevert(true)}>
               Revert ({count})
             </button>
             <button disabled={busy} onClick={props.onAdd}>
@@ -66,6 +71,17 @@ export function ChangesView(props: ChangesViewProps) {
           />
         )}
         <CommitBox selectedCount={count} busy={busy} onCommit={props.onCommit} />
+        {askingRevert && (
+          <RevertConfirm
+            count={revertedCount(items, selected)}
+            busy={busy}
+            onCancel={() => setAskingRevert(false)}
+            onConfirm={() => {
+              setAskingRevert(false);
+              props.onRevert();
+            }}
+          />
+        )}
       </div>
       <div className="right">
         <FileDiffView

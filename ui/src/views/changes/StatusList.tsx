@@ -8,7 +8,7 @@ import type { ResolveChoice, StatusItem } from '../../bridge/types';
 import { SlidersIcon } from '../../components/icons';
 import { WindowedList } from '../../components/windowed/WindowedList';
 import { selectionSet } from '../../app/selectionSet';
-import { badgeOf, groupChecks, groupLabel, statusListModel, type GroupCheck, type GroupRow } from './changesModel';
+import { badgeOf, badgeTitle, groupChecks, groupLabel, statusListModel, type GroupCheck, type GroupRow } from './changesModel';
 
 export interface StatusListProps {
   items: StatusItem[];
@@ -66,7 +66,7 @@ const ItemRow = memo(function ItemRow({ item, checked, active, actions, index, c
   return (
     <li className={active ? 'active' : undefined} title={path} aria-posinset={index + 1} aria-setsize={count} onClick={() => actions.select(path)}>
       <input type="checkbox" checked={checked} onClick={keepFromRow} onChange={() => actions.toggle(path)} />
-      <span className={`badge ${badge.colorClass}`} title={status}>
+      <span className={`badge ${badge.colorClass}`} title={badgeTitle(item)}>
         {badge.letter}
       </span>
       {/* Cut at its start when too long, so the file name stays in sight (see .cut-start). */}

@@ -1,13 +1,16 @@
 // @vitest-environment jsdom
-import { cleanup, render, screen, within } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
-import type { StatusItem } from '../../bridge/types';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import type { ConflictKind, StatusItem } from '../../bridge/types';
 import { ChangesView, type ChangesViewProps } from './ChangesView';
 import {
   badgeOf,
+  badgeTitle,
   canCommit,
   groupCheck,
   messageAfterCommit,
+  revertedCount,
+  revertQuestion,
   groupChecks,
   groupToggle,
   statusListModel,
@@ -35,6 +38,29 @@ describe('status badges', () => {
     ['toString', 'T', 's-nrm'],
   ])('%j → %j %s', (status, letter, colorClass) => {
     expect(badgeOf(status)).toEqual({ letter, colorClass });
+  });
+});
+
+describe('conflicts and the revert question', () => {
+  const conflicted = (conflicts: ConflictKind[]): StatusItem => ({ ...item('/wc/x', 'conflicted'), conflicts });
+  it.each<[StatusItem, string]>([
+    [conflicted(['tree']), 'Conflicto de árbol'],
+    [conflicted(['properties']), 'Conflicto de propiedades'],
+    [conflicted(['text', 'properties']), 'Conflicto de contenido y de propiedades'],
+    [conflicted(['text', 'properties', 'tree']), 'Conflicto de contenido, de propiedades y de árbol'],
+    [item('/wc/x', 'conflicted'), 'conflicted'],
+    [item('/wc/x', 'modified'), 'modified'],
+  ])('the badge of %j says %j', (status, title) => {
+    expect(badgeTitle(status)).toBe(title);
+  });
+
+  it('counts the selected versioned paths a revert takes the changes of', () => {
+    const items = [item('/wc/m', 'modified'), item('/wc/u', 'unversioned'), item('/wc/c', 'conflicted'),
+      item('/wc/gone', 'missing'), item('/wc/left', 'modified')];
+    expect(revertedCount(items, ['/wc/u', '/wc/m', '/wc/c', '/wc/gone', '/wc/elsewhere'])).toBe(3);
+    expect(revertedCount(items, ['/wc/u'])).toBe(0);
+    expect(revertQuestion(1)).toBe('Se descartarán los cambios locales de 1 ruta. Esto no se puede deshacer.');
+    expect(revertQuestion(5)).toBe('Se descartarán los cambios locales de 5 rutas. Esto no se puede deshacer.');
   });
 });
 
@@ -209,6 +235,44 @@ describe('Changes view', () => {
     expect(screen.getAllByRole('button', { name: 'Mío' })).toHaveLength(1);
     expect(within(conflicted).getByRole('checkbox')).toBeChecked();
     expect(within(conflicted).getByText('C')).toHaveAttribute('title', 'conflicted');
+  });
+
+  it('a tree or property conflict is a conflicted row with its buttons and says its kind', () => {
+    const onResolve = vi.fn();
+    draw({
+      items: [{ ...item('/wc/README.txt', 'conflicted'), conflicts: ['tree'] }, { ...item('/wc/g.txt', 'conflicted'), conflicts: ['properties'] }],
+      onResolve,
+    });
+    const tree = screen.getByRole('listitem', { name: '/wc/README.txt' });
+    expect(within(tree).getByText('C')).toHaveAttribute('title', 'Conflicto de árbol');
+    fireEvent.click(within(tree).getByRole('button', { name: 'Resuelto' }));
+    expect(onResolve).toHaveBeenCalledWith('/wc/README.txt', 'working');
+    const props = screen.getByRole('listitem', { name: '/wc/g.txt' });
+    expect(within(props).getByText('C')).toHaveAttribute('title', 'Conflicto de propiedades');
+    expect(within(props).getByRole('button', { name: 'Mío' })).toBeVisible();
+  });
+
+  it('Revert asks first: Cancel or a click beside the box keeps everything, Revert reverts', () => {
+    const onRevert = vi.fn();
+    draw({
+      items: [item('/wc/a', 'modified'), item('/wc/b', 'added'), item('/wc/n', 'unversioned')],
+      selected: ['/wc/a', '/wc/b', '/wc/n'],
+      onRevert,
+    });
+    const ask = () => fireEvent.click(screen.getByRole('button', { name: 'Revert (3)' }));
+    ask();
+    const dialog = screen.getByRole('dialog');
+    expect(within(dialog).getByText('Se descartarán los cambios locales de 2 rutas. Esto no se puede deshacer.')).toBeVisible();
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Cancelar' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    ask();
+    fireEvent.click(document.querySelector('.modal-overlay')!);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(onRevert).not.toHaveBeenCalled();
+    ask();
+    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Revert' }));
+    expect(onRevert).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole('dialog')).toBeNull();
   });
 
   it('offers the external tool only when given it, and never without texts', () => {

@@ -1,6 +1,6 @@
 // The Changes tab's pure logic: badges, the grouped rows of the status list, group check boxes and
 // the commit button's rule.
-import type { StatusItem } from '../../bridge/types';
+import type { ConflictKind, StatusItem } from '../../bridge/types';
 import { rowLayout, type RowLayout } from '../../components/windowed/rowWindow';
 
 export interface Badge {
@@ -23,6 +23,35 @@ export function badgeOf(status: string): Badge {
   if (Object.hasOwn(BADGES, status)) return BADGES[status];
   const first = [...status][0] ?? '';
   return { letter: first.toUpperCase(), colorClass: 's-nrm' };
+}
+
+const CONFLICT_KINDS: Readonly<Record<ConflictKind, string>> = Object.freeze({
+  text: 'de contenido',
+  properties: 'de propiedades',
+  tree: 'de árbol',
+});
+
+// The badge's tooltip: the status itself, and for a conflicted path the kinds of its conflict
+// ("Conflicto de contenido y de propiedades"), since a tree or a property conflict looks like a
+// text conflict in the list but is resolved differently.
+export function badgeTitle(item: StatusItem): string {
+  const kinds = item.status === 'conflicted' ? (item.conflicts ?? []) : [];
+  if (kinds.length === 0) return item.status;
+  const words = kinds.map((kind) => CONFLICT_KINDS[kind] ?? kind);
+  const last = words.pop()!;
+  return `Conflicto ${words.length > 0 ? `${words.join(', ')} y ${last}` : last}`;
+}
+
+// How many of the selected paths a revert takes the local changes of: every selected versioned
+// path (svn leaves an unversioned one as it is).
+export function revertedCount(items: readonly StatusItem[], selection: readonly string[]): number {
+  const chosen = new Set(selection);
+  return items.filter((i) => i.status !== 'unversioned' && chosen.has(i.path)).length;
+}
+
+export function revertQuestion(count: number): string {
+  const paths = count === 1 ? '1 ruta' : `${count} rutas`;
+  return `Se descartarán los cambios locales de ${paths}. Esto no se puede deshacer.`;
 }
 
 export type GroupCheck = 'all' | 'some' | 'none';
