@@ -134,6 +134,21 @@ std::string signal_text(int signal, std::string err) {
   return text;
 }
 
+// What Windows cannot start at all, said before anything ran: a command line past its length
+// (paths the --targets file cannot carry stay on it), or a current folder past its own.
+std::optional<std::string> refusal_before_start(RunFailureKind kind, const std::optional<std::string>& folder) {
+  if (kind == RunFailureKind::command_line_too_long)
+    return std::string(
+        "La orden para svn no cabe en una línea de órdenes de Windows (32.767 caracteres como máximo): hay "
+        "demasiadas rutas que no se pueden pasar en la lista de rutas. Selecciona menos. No se ha ejecutado nada.");
+  if (kind == RunFailureKind::folder_too_long)
+    return common::format_template(
+        "Windows no puede usar {} como carpeta de trabajo de svn: su ruta pasa de 258 caracteres. Muévela a una "
+        "ruta más corta. No se ha ejecutado nada.",
+        {folder.value_or("")});
+  return std::nullopt;
+}
+
 ChildSpec child_for(const std::string& program, const std::vector<std::string>& args, const EnvChanges& env,
                     const std::optional<std::string>& stdin_data, const std::optional<std::string>& folder = {}) {
   ChildSpec child;
@@ -193,6 +208,7 @@ Result<os::CapturedOutput> run_svn_captured(std::vector<std::string> args, std::
     if (!run) {
       if (run.error().kind == RunFailureKind::not_found) continue;
       if (run.error().kind == RunFailureKind::timed_out) return std::unexpected(timeout_text(*deadline));
+      if (auto refused = refusal_before_start(run.error().kind, folder)) return std::unexpected(std::move(*refused));
       return std::unexpected(common::format_template("No se pudo ejecutar 'svn' ({}).", {run.error().text}));
     }
     if (run->exit_code == 0 || run->output_limit_reached) return std::move(*run);

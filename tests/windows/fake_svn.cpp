@@ -11,6 +11,7 @@
 //   FAKE_SVN_GRANDCHILD=<file>  start a hanging copy of itself that shares its standard
 //                            streams, and write that copy's process id to <file>
 //   FAKE_SVN_SLEEP_MS=<n>    wait n milliseconds before exiting
+//   FAKE_SVN_WAIT_FILE=<file>  wait (up to two minutes) until <file> exists before exiting
 //   FAKE_SVN_HANG=1          never exit
 //   FAKE_SVN_EXIT=<n>        exit code (unsigned 32-bit, default 0)
 #include <windows.h>
@@ -133,6 +134,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (env(L"FAKE_SVN_GRANDCHILD", value)) start_grandchild(value);
   if (env(L"FAKE_SVN_SLEEP_MS", value)) Sleep(static_cast<DWORD>(std::wcstoul(value.c_str(), nullptr, 10)));
+  if (env(L"FAKE_SVN_WAIT_FILE", value)) {
+    for (int tick = 0; tick < 12000 && GetFileAttributesW(value.c_str()) == INVALID_FILE_ATTRIBUTES; ++tick) Sleep(10);
+  }
   if (env(L"FAKE_SVN_HANG", value)) Sleep(INFINITE);
   UINT code = 0;
   if (env(L"FAKE_SVN_EXIT", value)) code = static_cast<UINT>(std::wcstoul(value.c_str(), nullptr, 10));

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/os/process.hpp"
@@ -224,6 +226,56 @@ TEST(WindowsProcess, ProgramErrors) {
   ASSERT_FALSE(nul.has_value());
   EXPECT_EQ(nul.error().kind, RunFailureKind::other);
   EXPECT_EQ(nul.error().text, "an argument holds a NUL byte");
+}
+
+// CreateProcessW takes 32,767 characters with the terminating NUL; Wine would cut a longer line and
+// the child would run on fewer arguments. Up to the limit every argument arrives whole; one more
+// character and nothing is started.
+TEST(WindowsProcess, ACommandLinePastWhatWindowsTakesIsNeverStarted) {
+  TempFolder temp;
+  const path record = temp.path() / L"record";
+  const std::string program = utf8_from_path(fake_svn());
+  // "\"<program>\" <first> <second>" and the NUL; the second argument has a non-ASCII character,
+  // counted once as the one UTF-16 unit it is.
+  const std::string second = "\xe6\x97\xa5";
+  const size_t fixed = program.size() + 2 + 1 + 1 + 1 + 1;
+  std::vector<std::string> args{std::string(32767 - fixed, 'a'), second};
+  auto at_limit = output_with_timeout(fake_child(args, {{"FAKE_SVN_RECORD", utf8_from_path(record)}}), 30s);
+  ASSERT_TRUE(at_limit.has_value()) << at_limit.error().text;
+  EXPECT_EQ(split_nul(read_bytes(record)), args);
+
+  std::filesystem::remove(record);
+  args[0].push_back('a');
+  auto past = output_with_timeout(fake_child(args, {{"FAKE_SVN_RECORD", utf8_from_path(record)}}), 30s);
+  ASSERT_FALSE(past.has_value());
+  EXPECT_EQ(past.error().kind, RunFailureKind::command_line_too_long);
+  EXPECT_EQ(past.error().text, "the command line would be 32768 characters; Windows takes at most 32767");
+  EXPECT_FALSE(std::filesystem::exists(record));
+}
+
+// A current folder is kept with a trailing backslash and a NUL within MAX_PATH (260) characters:
+// 258 characters start the child there, 259 start nothing.
+TEST(WindowsProcess, AFolderPastWhatACurrentFolderTakesIsNeverUsed) {
+  TempFolder temp;
+  auto folder_of = [&](size_t length) {
+    std::wstring text = temp.path().wstring() + L"\\";
+    while (text.size() < length) text += std::wstring(std::min<size_t>(50, length - text.size()), L'd') + L"\\";
+    text.resize(length);
+    if (text.back() == L'\\') text.back() = L'e';
+    std::filesystem::create_directories(text);
+    return utf8_from_path(path(text));
+  };
+  auto child = fake_child({}, {{"FAKE_SVN_OUT", "ran"}});
+  child.folder = folder_of(258);
+  auto fits = output_with_timeout(child, 30s);
+  ASSERT_TRUE(fits.has_value()) << fits.error().text;
+  EXPECT_EQ(fits->out, "ran");
+  for (size_t length : {259, 260, 300}) {
+    child.folder = folder_of(length);
+    auto refused = output_with_timeout(child, 30s);
+    ASSERT_FALSE(refused.has_value()) << length;
+    EXPECT_EQ(refused.error().kind, RunFailureKind::folder_too_long) << length;
+  }
 }
 
 TEST(WindowsProcess, NotAProgramGivesTheSystemText) {

@@ -9,6 +9,7 @@
 #include "svn/changes.hpp"
 #include "svn/runner.hpp"
 #include "svn/runner_testing.hpp"
+#include "svn/tree_ops.hpp"
 #include "windows_test_support.hpp"
 
 namespace velmo::svn {
@@ -156,6 +157,51 @@ TEST_F(WindowsRunner, PathsBeyondOneCommandLineGoThroughATargetsFile) {
   EXPECT_EQ(std::vector<std::string>(args.begin() + 3, args.end()), expected_tail);
   EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".targets")), listed);
   EXPECT_FALSE(fs::exists(os::path_from_utf8(args[2])));  // removed after the run
+}
+
+// Names outside the ANSI code page cannot go in the targets file (svn reads it in that code page),
+// so they stay on the command line; 1,500 of them do not fit there, and nothing runs.
+TEST_F(WindowsRunner, TargetsThatFitNeitherTheFileNorTheCommandLineAreRefused) {
+  if (GetACP() == CP_UTF8) GTEST_SKIP() << "the ANSI code page is UTF-8: every name fits the targets file";
+  ship_fake_svn();
+  TempFolder temp;
+  fs::path record = temp.path() / L"record";
+  fake_env({{"FAKE_SVN_RECORD", utf8_from_path(record)}});
+  std::vector<std::string> paths;
+  // About 29 UTF-16 units each: some 43,000 on the command line.
+  for (int i = 0; i < 1500; ++i)
+    paths.push_back(
+        "C:\\wc\\\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\xb9\\\xe5\x90\x8d\xe5\x89\x8d\xe3\x81\xae\xe9\x95\xb7\xe3\x81\x84-" +
+        std::to_string(10000 + i) + ".txt");
+  auto reverted = svn_revert(paths, std::nullopt);
+  ASSERT_FALSE(reverted.has_value());
+  EXPECT_EQ(reverted.error(),
+            "La orden para svn no cabe en una línea de órdenes de Windows (32.767 caracteres como máximo): hay "
+            "demasiadas rutas que no se pueden pasar en la lista de rutas. Selecciona menos. No se ha ejecutado nada.");
+  EXPECT_FALSE(fs::exists(record));
+}
+
+// svn_create_patch runs svn in the file's folder (so the patch names paths relative to it); a
+// folder Windows cannot make a current folder is refused with a text, not a bare code.
+TEST_F(WindowsRunner, APatchInAFolderTooLongForACurrentFolderIsRefused) {
+  ship_fake_svn();
+  TempFolder temp;
+  fs::path record = temp.path() / L"record";
+  fake_env({{"FAKE_SVN_RECORD", utf8_from_path(record)}, {"FAKE_SVN_OUT", "Index: a.txt\n"}});
+  std::wstring folder = temp.path().wstring();
+  while (folder.size() < 260) folder += L"\\" + std::wstring(40, L'd');
+  folder.resize(260);
+  if (folder.back() == L'\\') folder.back() = L'e';
+  fs::create_directories(folder);
+  std::ofstream(fs::path(folder) / L"a.txt") << "a";
+  const std::string out_file = utf8_from_path(temp.path() / L"out.patch");
+  auto patch = svn_create_patch(utf8_from_path(fs::path(folder) / L"a.txt"), out_file);
+  ASSERT_FALSE(patch.has_value());
+  EXPECT_EQ(patch.error(), "Windows no puede usar " + utf8_from_path(fs::path(folder)) +
+                               " como carpeta de trabajo de svn: su ruta pasa de 258 caracteres. Muévela a una ruta "
+                               "más corta. No se ha ejecutado nada.");
+  EXPECT_FALSE(fs::exists(record));
+  EXPECT_FALSE(fs::exists(os::path_from_utf8(out_file)));
 }
 
 TEST_F(WindowsRunner, WithoutPasswordStandardInputIsEmpty) {

@@ -4,6 +4,8 @@
 //   shell_helper cancel TITLE        waits for that dialog and cancels it
 //   shell_helper report TITLE FILE   waits for that dialog, writes its file name box's text to
 //                                    FILE (UTF-8) and cancels it
+//   shell_helper message TITLE FILE  waits for the message box titled TITLE, writes its text to
+//                                    FILE (UTF-8) and presses its OK button
 //   shell_helper screenshot FILE     writes the whole screen as a 24-bit BMP
 // It needs no display of its own: windows are found by title and driven with messages.
 #include <windows.h>
@@ -73,8 +75,37 @@ int screenshot(const wchar_t* path) {
 
 }  // namespace
 
+bool write_utf8(const wchar_t* path, const wchar_t* text) {
+  std::vector<char> utf8(4 * (wcslen(text) + 1));
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), int(utf8.size()), nullptr, nullptr);
+  FILE* out = _wfopen(path, L"wb");
+  if (!out) return false;
+  fputs(utf8.data(), out);
+  fclose(out);
+  return true;
+}
+
+// A message box is a dialog (class #32770) whose text is its static control 0xFFFF.
+int answer_message_box(const wchar_t* title, const wchar_t* report) {
+  HWND box = nullptr;
+  for (int i = 0; i < 1200 && !box; ++i) {  // 60 s
+    box = FindWindowW(L"#32770", title);
+    if (!box) Sleep(50);
+  }
+  if (!box) {
+    fwprintf(stderr, L"shell_helper: no message box titled %ls\n", title);
+    return 1;
+  }
+  wchar_t text[4096] = {};
+  SendDlgItemMessageW(box, 0xFFFF, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+  const bool written = write_utf8(report, text);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  return written ? 0 : 1;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && lstrcmpW(argv[1], L"screenshot") == 0) return screenshot(argv[2]);
+  if (argc == 4 && lstrcmpW(argv[1], L"message") == 0) return answer_message_box(argv[2], argv[3]);
   const bool answer = argc == 4 && lstrcmpW(argv[1], L"answer") == 0;
   const bool cancel = argc == 3 && lstrcmpW(argv[1], L"cancel") == 0;
   const bool report = argc == 4 && lstrcmpW(argv[1], L"report") == 0;

@@ -274,6 +274,57 @@ def case_progress():
     check(got == want, "progress: the channel's messages in order, then the answer", json.dumps(got))
 
 
+def case_reload():
+    """A reload while an answer is in flight: the new document numbers its calls from 1 again."""
+    case = Case("reload")
+    link_or_copy(FAKE_SVN, os.path.join(case.folder, "resources", "svn", "bin", "svn.exe"))
+    wc = os.path.join(case.folder, "wc")
+    os.makedirs(os.path.join(wc, ".svn"))
+    # Every svn run waits until the scene has made the file "go".
+    env = {"FAKE_SVN_OUT": "Updating '.':\r\nAt revision 5.\r\n", "FAKE_SVN_WAIT_FILE": winepath(os.path.join(case.folder, "go"))}
+    case.run("\n".join([
+        invoke(1, "svn_update", {"path": winepath(wc)}),
+        f"navigate {ORIGIN}/ 0",
+        invoke(1, "svn_info", {"path": winepath(wc)}),
+        "touch go",
+        "wait \"id\":1,",
+        # The second update takes its turn on the working copy after the first one has answered.
+        invoke(2, "svn_update", {"path": winepath(wc)}),
+        "wait \"id\":2,",
+        "close",
+    ]), env=env)
+    answers = [m for m in case.posted() if "id" in m]
+    firsts = [m["answer"] for m in answers if m["id"] == 1]
+    check(len(firsts) == 1 and firsts[0][0] is False,
+          "reload: the new document's call 1 gets its own answer (svn_info's error), never the earlier update's",
+          json.dumps(answers))
+    check(case.answer(2) == [True, "Updating '.':\r\nAt revision 5.\r\n"],
+          "reload: a call of the new document is answered", str(case.answer(2)))
+    check(case.lines("navigation ") == [f"navigation {ORIGIN}/ cancel=0"], "reload: the reload is followed",
+          "\n    ".join(case.lines("navigation ")))
+
+
+def case_reload_progress():
+    """Progress of a call made before a reload never reaches the new document's callback of that number."""
+    case = Case("reload-progress", exe="velmo_shell_progress.exe")
+    go, done = winepath(os.path.join(case.folder, "go")), winepath(os.path.join(case.folder, "done"))
+    case.run("\n".join([
+        invoke(1, "plugin:updater|download_and_install", {"rid": 1, "onEvent": "__CHANNEL__:7", "waitFile": go,
+                                                          "doneFile": done}),
+        f"navigate {ORIGIN}/ 0",
+        invoke(1, "plugin:updater|download_and_install", {"rid": 1, "onEvent": "__CHANNEL__:7"}),
+        "wait \"id\":1,",
+        "touch go",
+        # Whatever the earlier call posted was handled before the scene's next turn sees the file.
+        "wait-file done",
+        "close",
+    ]))
+    got = case.posted()
+    want = [{"callback": 7, "payload": {"index": i, "message": {"event": "Progress", "data": {"chunkLength": i + 1}}}}
+            for i in range(3)] + [{"callback": 7, "payload": {"index": 3, "end": True}}, {"id": 1, "answer": [True, None]}]
+    check(got == want, "reload: only the new document's progress and answer reach it", json.dumps(got))
+
+
 def case_restart():
     case = Case("restart")
     case.run("\n".join([
@@ -384,6 +435,39 @@ def case_lookup():
     one_line_101(case, "a web view that cannot be made", ["could not create the web view (0x8007139F"])
     case = Case("broken-response").run("fail-response 0x8007000E\nclose")
     one_line_101(case, "no response can be made", ["could not make a response (0x8007000E"])
+
+
+def case_missing_runtime_box():
+    """Started as Explorer starts it (through cmd's start: no standard streams), velmo.exe without
+    a runtime also shows its exit-101 line in a message box, which a helper reads and closes."""
+    registrations()
+    case = Case("box", loader=False)
+    with open(os.path.join(case.folder, "scene.txt"), "w") as f:
+        f.write("close\n")
+    report = os.path.join(case.folder, "box.txt")
+    environment = dict(os.environ, VELMO_STANDIN_DIR=winepath(case.folder))
+    status = os.path.join(case.folder, "status.txt")
+    launcher = os.path.join(case.folder, "start.cmd")
+    with open(launcher, "w") as f:
+        f.write(f'@start "" /wait "{winepath(case.exe)}"\r\n@echo %errorlevel%> "{winepath(status)}"\r\n')
+    app = subprocess.Popen([WINE, "cmd", "/c", winepath(launcher)], env=environment, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The helper gives up after 60 s when no box appears; velmo.exe waits for the box's OK.
+    quiet([WINE, os.path.join(build, "tests/windows/shell_helper.exe"), "message", "Velmo", winepath(report)],
+          env=environment, timeout=90)
+    try:
+        app.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        app.kill()
+        quiet([WINESERVER, "-k"])
+    shown = open(report, encoding="utf-8").read() if os.path.exists(report) else None
+    exit_status = open(status).read().strip() if os.path.exists(status) else None
+    check(shown is not None and shown.startswith("velmo: error while running the application: ") and
+          "WebView2Loader.dll (not present)" in shown and
+          "https://developer.microsoft.com/microsoft-edge/webview2/" in shown,
+          "lookup: without a runtime and without standard error the line is shown in a message box, with where to get the runtime",
+          repr(shown))
+    check(exit_status == "101", "lookup: the process still exits with 101 once the box is closed", repr(exit_status))
 
 
 # ---- native dialogs and the system's handler ------------------------------------------------------
@@ -533,7 +617,7 @@ def case_screenshot():
         xvfb.wait()
 
 
-CASES = {"main": case_main, "progress": case_progress, "restart": case_restart, "lookup": case_lookup,
+CASES = {"main": case_main, "progress": case_progress, "reload": case_reload, "reload-progress": case_reload_progress, "restart": case_restart, "lookup": case_lookup, "box": case_missing_runtime_box,
          "dialogs": case_dialogs, "screenshot": case_screenshot}
 
 try:

@@ -56,6 +56,8 @@ make_release() {  # make_release NAME PRODUCT UPGRADE-GUID COMPONENT-GUID
 make_release velmo-0.6.0 "Velmo Update Test" 6F1C2B0E-5B7A-4C1D-9E2F-3A4B5C6D7E8F 2D3E4F50-6172-4839-9A0B-1C2D3E4F5061
 make_release velmo-0.6.0-ended "Velmo Update Test Ended" 7A2D3C1F-6C8B-4D2E-8F3A-4B5C6D7E8F90 \
   3E4F5061-7283-494A-8B1C-2D3E4F506172
+make_release velmo-0.6.0-elsewhere "Velmo Update Test Elsewhere" 8B3E4D20-7D9C-4E3F-9A4B-5C6D7E8F90A1 \
+  4F506172-8394-4A5B-9C2D-3E4F50617283
 rm "$work/release.key"
 start_server release "$release"
 "$wine" "$tests/velmo-trust-test-ca.exe" "$work/release/ca.pem"
@@ -64,13 +66,14 @@ local_app_data=$("$wine" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
 temp_dir=$("$wine" winepath -u "$("$wine" cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
 started=$work/started.txt
 output=
-fail() { printf 'Windows update: %s\nthe app printed:\n%s\n' "$1" "$output" >&2; exit 1; }
+fail() { printf 'Windows update: %s\nthe app printed:\n%s\n%s\n' "$1" "$output" "${errors:-}" >&2; exit 1; }
 
 # run_update PRODUCT MSI [VARIABLE=VALUE...]: the test app as velmo.exe where the installer
-# installs, %LOCALAPPDATA%\Programs\PRODUCT, updating itself from MSI; sets install_dir, output
-# and status. Wine's processes (the installer, a restarted program) are waited for.
+# installs, %LOCALAPPDATA%\Programs\PRODUCT (or in the folder $app_dir names, when set), updating
+# itself from MSI; sets install_dir, output, errors and status. Wine's processes (the installer, a
+# restarted program) are waited for.
 run_update() {
-  install_dir=$("$wine" winepath -u "$local_app_data\\Programs\\$1" 2>/dev/null)
+  install_dir=${app_dir:-$("$wine" winepath -u "$local_app_data\\Programs\\$1" 2>/dev/null)}
   mkdir -p "$install_dir"
   cp "$tests/velmo-update-windows-e2e.exe" "$install_dir/velmo.exe"
   rm -f "$started"
@@ -78,7 +81,8 @@ run_update() {
   status=0
   output=$(env "${@:3}" VELMO_TEST_UPDATER_ENDPOINT="$endpoint" VELMO_TEST_UPDATER_PUBKEY="$(cat "$work/release.pub")" \
            VELMO_E2E_STARTED="$("$wine" winepath -w "$started" 2>/dev/null)" \
-           timeout 300 "$wine" "$install_dir/velmo.exe" | tr -d '\r') || status=$?
+           timeout 300 "$wine" "$install_dir/velmo.exe" 2>"$work/errors.txt" | tr -d '\r') || status=$?
+  errors=$(tr -d '\r' < "$work/errors.txt")
   ((status != 124)) || fail "the update run was still running after 300 s"
   timeout 120 "$wineserver" -w || fail "Wine's processes were still running 120 s after the update"
 }
@@ -130,4 +134,20 @@ expect_startable "after the app ended during the install"
 "$wine" "$tests/velmo-update-windows-e2e.exe" >/dev/null 2>&1 || true
 leftover=$(find "$temp_dir" -maxdepth 1 -name 'velmo-update-*' | head -1)
 [[ -z $leftover ]] || fail "the next start left the staged installer in the temp folder: $leftover"
-echo "Windows update under Wine: checked, verified, installed by msiexec /passive /norestart for the next Windows restart, and a startable velmo.exe when the app ends during the install"
+
+# 3. A Velmo started from another folder than the one its package installs into: msiexec ends
+# with 0 and the new build lands in its own folder, but the velmo.exe that ran is still the old
+# one, so the update is refused rather than told as done (and restarted into the old build).
+app_dir=$("$wine" winepath -u 'C:\Velmo elsewhere' 2>/dev/null)
+run_update "Velmo Update Test Elsewhere" velmo-0.6.0-elsewhere
+app_dir=
+((status == 1)) || fail "the update run into another folder ended with status $status ($errors)"
+[[ $errors == 'install: El instalador terminó, pero Velmo no se actualizó en C:\Velmo elsewhere\velmo.exe.' ]] ||
+  fail "the update into another folder was not refused as expected: $errors"
+[[ $output != *installed* && $output != *restarted* ]] || fail "the update into another folder was told as done"
+cmp -s "$tests/velmo-update-windows-e2e.exe" "$install_dir/velmo.exe" || fail "the velmo.exe that ran was changed"
+elsewhere_install=$("$wine" winepath -u "$local_app_data\\Programs\\Velmo Update Test Elsewhere" 2>/dev/null)
+cmp -s "$tests/velmo-standin.exe" "$elsewhere_install/velmo.exe" || fail "msiexec did not install into its own folder"
+leftover=$(find "$temp_dir" -maxdepth 1 -name 'velmo-update-*' | head -1)
+[[ -z $leftover ]] || fail "the refused update left the installer in the temp folder: $leftover"
+echo "Windows update under Wine: checked, verified, installed by msiexec /passive /norestart for the next Windows restart, a startable velmo.exe when the app ends during the install, and no success told when the package installed elsewhere"

@@ -34,7 +34,15 @@ struct ChildSpec {
   std::optional<size_t> output_limit;
 };
 
-enum class RunFailureKind { not_found, timed_out, other };
+enum class RunFailureKind {
+  not_found,
+  timed_out,
+  // Windows: the command line would pass the 32,767 characters CreateProcessW takes, or the child's
+  // folder the length a current folder may have; the child was not started.
+  command_line_too_long,
+  folder_too_long,
+  other,
+};
 
 struct RunFailure {
   RunFailureKind kind;

@@ -107,11 +107,31 @@ std::expected<std::wstring, RunFailure> resolve_program(const std::string& progr
   return std::move(*found);
 }
 
-std::expected<std::wstring, std::string> wide_command_line(const std::wstring& program,
-                                                           const std::vector<std::string>& args) {
+// CreateProcessW takes at most this many characters of command line, its terminating NUL
+// included. A longer one is never handed over: Windows refuses it with a bare error, and Wine cuts
+// it, so the child would run on fewer (and a last, truncated) arguments than it was given.
+constexpr size_t kCommandLineLimit = 32767;
+
+std::expected<std::wstring, RunFailure> wide_command_line(const std::wstring& program,
+                                                          const std::vector<std::string>& args) {
   auto line = windows_command_line(wide_to_utf8(program), args);
-  if (!line) return std::unexpected(line.error());
-  return utf8_to_wide(*line);
+  if (!line) return std::unexpected(other_failure(line.error()));
+  auto wide = utf8_to_wide(*line);
+  if (!wide) return std::unexpected(other_failure(wide.error()));
+  if (wide->size() + 1 > kCommandLineLimit)
+    return std::unexpected(RunFailure{RunFailureKind::command_line_too_long,
+                                      "the command line would be " + std::to_string(wide->size() + 1) +
+                                          " characters; Windows takes at most " + std::to_string(kCommandLineLimit)});
+  return std::move(*wide);
+}
+
+// A process's current folder is kept with a trailing backslash and a NUL within MAX_PATH
+// characters, long paths or not: a longer folder fails the child's start (and under Wine it
+// ends the caller).
+bool fits_as_current_folder(std::wstring_view folder) {
+  size_t stored = folder.size();
+  if (folder.empty() || (folder.back() != L'\\' && folder.back() != L'/')) ++stored;
+  return stored + 1 <= MAX_PATH;
 }
 
 bool same_variable_name(std::wstring_view a, std::wstring_view b) {
@@ -275,7 +295,7 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
   auto program = resolve_program(child.program);
   if (!program) return std::unexpected(program.error());
   auto command_line = wide_command_line(*program, child.args);
-  if (!command_line) return std::unexpected(other_failure(command_line.error()));
+  if (!command_line) return std::unexpected(command_line.error());
   auto environment = environment_block(child);
   if (!environment) return std::unexpected(other_failure(environment.error()));
   std::wstring folder;
@@ -283,6 +303,11 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
     auto wide_folder = utf8_to_wide(*child.folder);
     if (!wide_folder) return std::unexpected(other_failure(wide_folder.error()));
     folder = std::move(*wide_folder);
+    if (!fits_as_current_folder(folder))
+      return std::unexpected(
+          RunFailure{RunFailureKind::folder_too_long, "the folder has " + std::to_string(folder.size()) +
+                                                          " characters; a current folder takes at most " +
+                                                          std::to_string(MAX_PATH - 2)});
     // Checked here: a missing folder would make CreateProcess fail as if the program were missing.
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return std::unexpected(other_failure(last_os_error_text()));
@@ -426,7 +451,7 @@ std::expected<void, std::string> spawn_detached(const std::string& program, cons
     return std::unexpected(
         "batch files (.bat, .cmd) cannot be used as the tool: cmd.exe would interpret characters of the file name");
   auto command_line = wide_command_line(*resolved, args);
-  if (!command_line) return std::unexpected(command_line.error());
+  if (!command_line) return std::unexpected(command_line.error().text);
 
   // The tool shares the application's standard streams and nothing else.
   std::vector<Handle> streams;

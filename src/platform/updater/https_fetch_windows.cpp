@@ -14,6 +14,7 @@
 #include "platform/updater/https_fetch.hpp"
 #include "platform/updater/https_status.hpp"
 #include "platform/updater/manifest.hpp"
+#include "platform/updater/url_reference.hpp"
 
 namespace velmo::updater {
 namespace {
@@ -72,31 +73,6 @@ std::expected<ParsedUrl, std::string> parse_url(const std::string& url) {
   return parsed;
 }
 
-// True when the reference starts with a scheme ("https:"): letters, digits, '+', '-' or '.' after
-// a first letter, up to a ':' that comes before any '/', '?' or '#'.
-bool has_scheme(std::string_view reference) {
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (reference.empty() || !letter(reference[0])) return false;
-  for (char c : reference.substr(1)) {
-    if (c == ':') return true;
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-  }
-  return false;
-}
-
-// A Location header against the URL it came from: absolute, or a path on the same server.
-std::string resolve_location(const std::string& base, const std::string& location) {
-  if (has_scheme(location)) return location;
-  size_t authority = base.find("://") + 3;
-  size_t path_start = base.find('/', authority);
-  std::string origin = base.substr(0, path_start);
-  if (location.starts_with("//")) return base.substr(0, authority - 2) + location;
-  if (location.starts_with("/")) return origin + location;
-  std::string path = path_start == std::string::npos ? "/" : base.substr(path_start);
-  path = path.substr(0, path.find_first_of("?#"));
-  return origin + path.substr(0, path.rfind('/') + 1) + location;
-}
-
 std::optional<std::wstring> query_header(HINTERNET request, DWORD info) {
   DWORD size = 0;
   WinHttpQueryHeaders(request, info, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size, WINHTTP_NO_HEADER_INDEX);
@@ -142,7 +118,9 @@ class Fetch {
         auto location = query_header(request_.get(), WINHTTP_QUERY_LOCATION);
         if (!location) return fail(status_failure_reason(*status));
         if (hop == kMaxRedirects) return fail("demasiadas redirecciones");
-        current = resolve_location(current, os::wide_to_utf8(*location));
+        // A fragment names a part of the document and is never sent.
+        current = resolve_reference(current, os::wide_to_utf8(*location));
+        current.erase(std::min(current.find('#'), current.size()));
         continue;
       }
       if (*status < 200 || *status >= 300) return fail(status_failure_reason(*status));

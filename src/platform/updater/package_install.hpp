@@ -11,7 +11,10 @@
 //   running executable is left where it is: Windows Installer replaces it in use, at once or at
 //   the next Windows restart (which it then reports). So there is always a startable velmo.exe,
 //   whatever ends Velmo or the installer meanwhile. The installed executable is the one at the
-//   running executable's path, which the restart then starts.
+//   running executable's path, which the restart then starts: an installer that ends with success
+//   counts as an update only when the file at that path is no longer the one that ran (a package
+//   may install into another folder than the one Velmo was started from).
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -74,6 +77,17 @@ class StagedPackage {
 };
 
 #ifdef _WIN32
+// What tells one file at a path from another that replaced it: its volume and file id, its size
+// and its last write time.
+struct FileIdentity {
+  uint32_t volume = 0;
+  uint64_t index = 0;
+  uint64_t size = 0;
+  uint64_t write_time = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::expected<FileIdentity, std::string> file_identity(const std::filesystem::path& path);
+
 // The installer's command line for a package file in the given mode: msiexec.exe from the system
 // folder, "/i", the file, the mode's switch ("passive" gives "/passive") and "/norestart" (an
 // unattended install must never restart Windows under the user's work).

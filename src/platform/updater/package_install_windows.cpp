@@ -86,6 +86,23 @@ std::expected<uint32_t, std::string> run_installer(const std::string& program, c
 
 }  // namespace
 
+std::expected<FileIdentity, std::string> file_identity(const std::filesystem::path& path) {
+  // Attributes only, and every kind of sharing: the running executable is open, and an installer
+  // may be about to replace it.
+  HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::unexpected(os::last_os_error_text());
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool read = GetFileInformationByHandle(file, &info) != 0;
+  const std::string failure = read ? std::string() : os::last_os_error_text();
+  CloseHandle(file);
+  if (!read) return std::unexpected(failure);
+  auto join = [](DWORD high, DWORD low) { return (uint64_t(high) << 32) | low; };
+  return FileIdentity{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+                      join(info.nFileSizeHigh, info.nFileSizeLow),
+                      join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+}
+
 std::expected<std::pair<std::string, std::vector<std::string>>, std::string> installer_command(
     const std::filesystem::path& package, std::string_view install_mode) {
   if (install_mode != "passive")
@@ -176,15 +193,25 @@ std::expected<InstallOutcome, std::string> StagedPackage::install() {
   // the next Windows restart when it must), so velmo.exe is never missing, whatever happens to
   // Velmo or to the installer. The staged file stays open (readers only) while the installer
   // reads it.
+  // The package installs where it was built to install, which need not be where this Velmo runs:
+  // only a changed file at the running path is an update of this Velmo.
+  const auto before = file_identity(target_);
+  if (!before)
+    return std::unexpected(common::format_template("No se pudo leer {}: {}. No se ha instalado nada.",
+                                                   {utf8_from_path(target_), before.error()}));
   auto code = run_installer(command->first, command->second);
   if (!code) return std::unexpected(common::format_template("No se pudo iniciar el instalador: {}", {code.error()}));
   if (*code == kInstallSuccessRebootRequired || *code == kInstallSuccessRebootInitiated)
     return InstallOutcome::installed_after_windows_restart;
   if (*code != kInstallSuccess)
     return std::unexpected(common::format_template("El instalador terminó con el código {}.", {std::to_string(*code)}));
-  if (GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES)
+  const auto after = file_identity(target_);
+  if (!after)
     return std::unexpected(
         common::format_template("El instalador no dejó la aplicación en {}.", {utf8_from_path(target_)}));
+  if (*after == *before)
+    return std::unexpected(
+        common::format_template("El instalador terminó, pero Velmo no se actualizó en {}.", {utf8_from_path(target_)}));
   return InstallOutcome::installed;
 }
 

@@ -188,4 +188,24 @@ TEST_F(WindowsUpdater, StartUpRemovesUpdateLeftovers) {
   fs::remove(in_use);
 }
 
+// The identity the install compares: the same file read twice, even while it is open, is the same;
+// a file of the same size and content moved over it is another.
+TEST_F(WindowsUpdater, AReplacedExecutableHasAnotherIdentity) {
+  const fs::path next = app_dir_ / "velmo.exe.next";
+  fs::copy_file(exe_, next);
+  HANDLE running =
+      CreateFileW(exe_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(running, INVALID_HANDLE_VALUE);
+  auto first = file_identity(exe_);
+  auto again = file_identity(exe_);
+  CloseHandle(running);
+  ASSERT_TRUE(first && again) << (first ? again.error() : first.error());
+  EXPECT_EQ(*first, *again);
+  ASSERT_TRUE(MoveFileExW(next.c_str(), exe_.c_str(), MOVEFILE_REPLACE_EXISTING));
+  auto replaced = file_identity(exe_);
+  ASSERT_TRUE(replaced) << replaced.error();
+  EXPECT_NE(*replaced, *first);
+  EXPECT_FALSE(file_identity(app_dir_ / "missing.exe").has_value());
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 //   message TEXT | message-from SOURCE TEXT | json TEXT (a message that is not a string)
 //   wait TEXT                        until a message posted to the page contains TEXT
 //   wait-file NAME                   until the file NAME exists in the scene's folder
+//   touch NAME                       makes the (empty) file NAME in the scene's folder
 //   navigate URI USER | frame-navigate URI USER | new-window URI USER   (USER: 0 or 1)
 //   window                           logs the main window's title, style, sizes and icon
 //   sleep MS | close
@@ -591,6 +592,9 @@ void tick() {
       return;
     }
     waited_ticks = 0;
+  } else if (step.verb == "touch") {
+    std::ofstream(std::filesystem::path(wide(folder() + "\\" + step.rest)));
+    log_line("touched " + step.rest);
   } else if (step.verb == "sleep") {
     Sleep(static_cast<DWORD>(std::stoi(step.rest)));
   } else if (step.verb == "close") {

@@ -22,6 +22,7 @@
 #include "platform/shell/gtk/process_linux.hpp"
 #include "platform/shell/ipc.hpp"
 #include "platform/shell/navigation.hpp"
+#include "platform/shell/page_events.hpp"
 #include "platform/shell/shell.hpp"
 
 namespace velmo::shell {
@@ -192,8 +193,12 @@ class App::Impl final : public Host, public AppHandle {
   std::optional<ProgressChannel> channel(const nlohmann::json& arg) override {
     auto callback = parse_channel_ref(arg);
     if (!callback) return std::nullopt;
-    return ProgressChannel(*callback, [this](uint32_t id, std::string json) {
-      gtk::post_to_main([this, id, json = std::move(json)]() mutable { queue_event(id, std::move(json)); });
+    // Made while its call is handled: the document shown now is the one that asked.
+    return ProgressChannel(*callback, [this, document = events_.document()](uint32_t id, std::string json) {
+      gtk::post_to_main([this, document, id, json = std::move(json)]() mutable {
+        events_.queue(document, id, std::move(json));
+        flush_events();
+      });
     });
   }
 
@@ -255,6 +260,7 @@ class App::Impl final : public Host, public AppHandle {
                                            automation_ ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
     g_signal_connect(w->view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), w.get());
+    g_signal_connect(w->view, "load-changed", G_CALLBACK(&Impl::on_load_changed), w.get());
 
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     w->widget = GTK_WIDGET(window);
@@ -417,23 +423,27 @@ class App::Impl final : public Host, public AppHandle {
       self->events_waiting_ = std::move(pending);
       self->flush_events();
     } else {
-      const uint32_t id = std::get<UnregisterMessage>(*message).callback;
-      std::erase_if(self->queued_events_, [id](const auto& e) { return e.first == id; });
+      self->events_.forget(std::get<UnregisterMessage>(*message).callback);
       pending->answer("null");
     }
     return TRUE;
   }
 
-  void queue_event(uint32_t callback, std::string json) {
-    queued_events_.emplace_back(callback, std::move(json));
-    flush_events();
+  void flush_events() {
+    if (!events_waiting_ || events_.empty()) return;
+    events_waiting_->answer(events_text(events_.take()));
+    events_waiting_.reset();
   }
 
-  void flush_events() {
-    if (!events_waiting_ || queued_events_.empty()) return;
-    events_waiting_->answer(events_text(queued_events_));
-    queued_events_.clear();
-    events_waiting_.reset();
+  // A committed load is a new document (same-document navigations commit nothing), which numbers
+  // its callbacks from 1 again; its script runs only after this. Answers need no such care: each
+  // goes to the promise of the document that asked, and one of a document gone goes nowhere.
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    Impl* self = static_cast<Window*>(data)->owner;
+    self->events_.new_document();
+    if (self->events_waiting_) self->events_waiting_->answer("[]");
+    self->events_waiting_.reset();
   }
 
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
@@ -463,7 +473,7 @@ class App::Impl final : public Host, public AppHandle {
   WebKitWebContext* web_context_ = nullptr;
   std::vector<std::unique_ptr<Window>> windows_;
   std::shared_ptr<PendingReply> events_waiting_;
-  std::vector<std::pair<uint32_t, std::string>> queued_events_;
+  PageEvents events_;
 };
 
 App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -24,6 +24,7 @@
 #include "platform/shell/win/page_script.hpp"
 #include "platform/shell/win/process_win.hpp"
 #include "platform/shell/win/runtime_lookup.hpp"
+#include "platform/shell/win/startup_failure.hpp"
 #include "platform/shell/win/ui_thread.hpp"
 #include "platform/shell/win/webview2_com.hpp"
 
@@ -39,15 +40,11 @@ const Origin kAppOrigin{"http", "velmo.localhost", std::nullopt};
 constexpr const char* kAppOriginText = "http://velmo.localhost";
 constexpr const wchar_t* kAssetFilter = L"http://velmo.localhost/*";
 constexpr const wchar_t* kWindowClass = L"VelmoWindow";
-constexpr int kStartupFailureExit = 101;
 
-// A failure of the shell's own start-up once the loop runs: one line, exit 101, and the window,
-// which is only shown once its web view is ready, never appears.
-[[noreturn]] void fail_startup_now(const std::string& line) {
-  std::fprintf(stderr, "velmo: %s\n", line.c_str());
-  std::fflush(nullptr);
-  ExitProcess(kStartupFailureExit);
-}
+// A failure of the shell's own start-up: one line, exit 101 (and a message box when nobody reads
+// standard error), and the window, which is only shown once its web view is ready, never appears.
+using win::fail_startup_now;
+using win::StartupFailure;
 
 std::wstring wide_or_empty(std::string_view text) { return utf8_to_wide(text).value_or(std::wstring()); }
 
@@ -133,10 +130,15 @@ class App::Impl final : public Host, public AppHandle {
     HWND hwnd = nullptr;
     Com<wv2::Controller> controller;
     Com<wv2::WebView> view;
+    // Counts the top-level navigations followed: each one replaces the document, and a new document
+    // numbers its calls and callbacks from 1 again. Answers and progress carry the generation of
+    // the document that asked and reach no later one.
+    uint64_t document = 0;
 
-    // Main thread only: a JSON message to the page, if the web view still exists.
-    void post_json(const std::string& json) const {
-      if (!view) return;
+    // Main thread only: a JSON message to the page of document `generation`, if the web view
+    // still exists and still shows that document.
+    void post_json(const std::string& json, uint64_t generation) const {
+      if (!view || document != generation) return;
       auto wide = utf8_to_wide(json);
       if (wide) view->PostWebMessageAsJson(wide->c_str());
     }
@@ -224,10 +226,14 @@ class App::Impl final : public Host, public AppHandle {
   std::optional<ProgressChannel> channel(const nlohmann::json& arg) override {
     auto callback = parse_channel_ref(arg);
     if (!callback) return std::nullopt;
-    return ProgressChannel(*callback, [this](uint32_t id, std::string json) {
-      post_to_ui([this, id, json = std::move(json)] {
+    // A channel is made while its call is handled, on the main thread: the documents shown now
+    // are the ones that asked.
+    std::vector<std::pair<Window*, uint64_t>> documents;
+    for (auto& w : windows_) documents.emplace_back(w.get(), w->document);
+    return ProgressChannel(*callback, [documents = std::move(documents)](uint32_t id, std::string json) {
+      post_to_ui([documents, id, json = std::move(json)] {
         const std::string message = "{\"callback\":" + std::to_string(id) + ",\"payload\":" + json + "}";
-        for (auto& w : windows_) w->post_json(message);
+        for (const auto& [window, generation] : documents) window->post_json(message, generation);
       });
     });
   }
@@ -327,7 +333,8 @@ class App::Impl final : public Host, public AppHandle {
 
   [[noreturn]] void view_failed(const std::string& what, HRESULT hr) const {
     fail_startup_now("the WebView2 runtime " + runtime_.description + " could not " + what + " (" + hresult_text(hr) +
-                     "; " + tried_text(runtime_.tried) + ")");
+                         "; " + tried_text(runtime_.tried) + ")",
+                     StartupFailure::runtime);
   }
 
   void check(HRESULT hr, const char* what) const {
@@ -364,9 +371,12 @@ class App::Impl final : public Host, public AppHandle {
     check(w.view->add_WebMessageReceived(messages.get(), &token), "add the message handler");
     auto navigation = make_handler<wv2::NavigationStartingHandler, wv2::WebView*, wv2::NavigationStartingArgs*>(
         wv2::kIidNavigationStartingHandler,
-        [this](wv2::WebView*, wv2::NavigationStartingArgs* args) { return on_navigation(args); });
+        [this, window](wv2::WebView*, wv2::NavigationStartingArgs* args) { return on_navigation(window, args); });
     check(w.view->add_NavigationStarting(navigation.get(), &token), "add the navigation handler");
-    check(w.view->add_FrameNavigationStarting(navigation.get(), &token), "add the frame navigation handler");
+    auto frame_navigation = make_handler<wv2::NavigationStartingHandler, wv2::WebView*, wv2::NavigationStartingArgs*>(
+        wv2::kIidNavigationStartingHandler,
+        [this](wv2::WebView*, wv2::NavigationStartingArgs* args) { return on_navigation(nullptr, args); });
+    check(w.view->add_FrameNavigationStarting(frame_navigation.get(), &token), "add the frame navigation handler");
     auto new_window = make_handler<wv2::NewWindowRequestedHandler, wv2::WebView*, wv2::NewWindowRequestedArgs*>(
         wv2::kIidNewWindowRequestedHandler,
         [this](wv2::WebView*, wv2::NewWindowRequestedArgs* args) { return on_new_window(args); });
@@ -456,9 +466,10 @@ class App::Impl final : public Host, public AppHandle {
     if (!call) return S_OK;  // nobody to answer
     Window* window = &w;
     const uint64_t id = call->first;
-    auto reply = [window, id](std::string answer) {
-      post_to_ui([window, message = "{\"id\":" + std::to_string(id) + ",\"answer\":" + answer + "}"] {
-        window->post_json(message);
+    const uint64_t generation = w.document;
+    auto reply = [window, id, generation](std::string answer) {
+      post_to_ui([window, generation, message = "{\"id\":" + std::to_string(id) + ",\"answer\":" + answer + "}"] {
+        window->post_json(message, generation);
       });
     };
     auto message = parse_page_message(call->second);
@@ -481,7 +492,8 @@ class App::Impl final : public Host, public AppHandle {
     return S_OK;
   }
 
-  HRESULT on_navigation(wv2::NavigationStartingArgs* args) {
+  // `top` is the window whose top-level document navigates; nullptr for a frame's navigation.
+  HRESULT on_navigation(Window* top, wv2::NavigationStartingArgs* args) {
     LPWSTR raw = nullptr;
     if (FAILED(args->get_Uri(&raw))) return args->put_Cancel(TRUE);
     const std::string uri = take_string(raw);
@@ -490,6 +502,7 @@ class App::Impl final : public Host, public AppHandle {
     const auto decided =
         decide_navigation(Navigation{uri, false, false, user != FALSE}, kAppOrigin, context_.opener_scope);
     if (!decided.follow) args->put_Cancel(TRUE);
+    if (decided.follow && top) ++top->document;
     if (decided.open_externally) (void)open_with_system(*decided.open_externally);
     return S_OK;
   }
@@ -603,8 +616,10 @@ std::expected<App, std::string> build(AppDescription description, AppContext con
   if (!start_ui_thread_queue()) return std::unexpected("the window thread's queue could not be created");
   auto exe = os::running_executable();
   if (!exe) return std::unexpected("the executable's own path is unknown: " + exe.error());
+  // Told here rather than by the caller: without a runtime the message says where to get one.
+  constexpr const char* kFailed = "error while running the application: ";
   auto runtime = find_runtime(exe->parent_path());
-  if (!runtime) return std::unexpected(runtime.error());
+  if (!runtime) fail_startup_now(kFailed + runtime.error(), StartupFailure::runtime);
   // The web view keeps its data (the page's local storage among it) here, across restarts.
   auto base = local_app_data();
   if (!base) return std::unexpected(base.error());
@@ -616,7 +631,7 @@ std::expected<App, std::string> build(AppDescription description, AppContext con
                            " could not be made: " + ec.message());
   auto impl = std::make_unique<App::Impl>(std::move(description), std::move(context), std::move(assets),
                                           std::move(*runtime), user_data);
-  if (auto ok = impl->create_environment(); !ok) return std::unexpected(ok.error());
+  if (auto ok = impl->create_environment(); !ok) fail_startup_now(kFailed + ok.error(), StartupFailure::runtime);
   return App(std::move(impl));
 }
 
