@@ -186,6 +186,19 @@ TEST_P(ExitWatch, TheOutputLimitEndsAChildThatWritesTooMuch) {
   EXPECT_EQ(whole->exit_code, 2u);
 }
 
+// A long output arrives in growing reads straight into the result: every byte, in order, none more.
+TEST_P(ExitWatch, ALongOutputArrivesWhole) {
+  TempFolder temp;
+  const auto file = temp / "bytes";
+  ChildSpec writer{
+      "sh", {"-c", "head -c 3145733 /dev/urandom > '" + file.string() + "'; cat '" + file.string() + "'"}, {}, {}, {}};
+  auto run = output_with_timeout(writer, std::nullopt);
+  ASSERT_TRUE(run) << run.error().text;
+  EXPECT_EQ(run->exit_code, 0u);
+  ASSERT_EQ(run->out.size(), size_t{3145733});
+  EXPECT_TRUE(run->out == read_file_bytes(file));
+}
+
 INSTANTIATE_TEST_SUITE_P(PidfdAndFallback, ExitWatch, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "without_pidfd" : "with_pidfd"; });
 

@@ -30,9 +30,14 @@ using nlohmann::json;
 class Output {
  public:
   void print(const std::string& id, bool ok, const std::string& value) {
-    std::string line = "{\"id\":" + id + (ok ? ",\"ok\":" : ",\"err\":") + value + "}\n";
+    // Written in pieces: a large answer (a file's text) is never copied into a line of its own.
+    const std::string_view kind = ok ? ",\"ok\":" : ",\"err\":";
     std::lock_guard lock(mutex_);
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputs("{\"id\":", stdout);
+    std::fwrite(id.data(), 1, id.size(), stdout);
+    std::fwrite(kind.data(), 1, kind.size(), stdout);
+    std::fwrite(value.data(), 1, value.size(), stdout);
+    std::fputs("}\n", stdout);
     std::fflush(stdout);
   }
 

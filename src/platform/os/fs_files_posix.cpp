@@ -59,17 +59,36 @@ std::expected<BoundedFile, std::string> read_regular_file_bounded(const std::fil
     ::close(fd);
     return BoundedFile{{}, size};
   }
-  // Read straight into the text at the size the file had when opened, then whatever it gained.
-  std::string content(static_cast<size_t>(size), '\0');
-  size_t got = 0;
+  // Read straight into the text at the size the file had when opened (never zero-filled first), then
+  // whatever it gained since, in small steps: the end of a file that did not grow costs one short read.
+  std::string content;
+  int error = 0;
+  content.resize_and_overwrite(static_cast<size_t>(size), [&](char* data, size_t room) {
+    size_t got = 0;
+    while (got < room) {
+      const ssize_t n = ::read(fd, data + got, room - got);
+      if (n > 0) {
+        got += static_cast<size_t>(n);
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        error = errno;
+        break;
+      }
+    }
+    return got;
+  });
+  if (error != 0) return fail(os_error_text(error));
+  size_t got = content.size();
   for (;;) {
     if (limit && got > *limit) {
       ::close(fd);
       return BoundedFile{{}, got};
     }
-    if (got == content.size()) content.resize(got + std::max<size_t>(got / 2, 65536));
-    const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+    char more[65536];
+    const ssize_t n = ::read(fd, more, sizeof more);
     if (n > 0) {
+      content.append(more, static_cast<size_t>(n));
       got += static_cast<size_t>(n);
     } else if (n == 0) {
       break;
@@ -78,7 +97,6 @@ std::expected<BoundedFile, std::string> read_regular_file_bounded(const std::fil
     }
   }
   ::close(fd);
-  content.resize(got);
   return BoundedFile{std::move(content), std::nullopt};
 }
 

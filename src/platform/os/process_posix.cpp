@@ -75,6 +75,10 @@ std::expected<Pipe, std::string> make_pipe() {
   return Pipe{Fd(fds[0]), Fd(fds[1])};
 }
 
+// A wider output pipe lets a long output (a file's text) arrive in a few large reads instead of one
+// per 64 KiB, each a wake-up of both processes. A refusal (the system's limit) keeps the default.
+void widen_pipe(const Fd& fd) { (void)::fcntl(fd.get(), F_SETPIPE_SZ, 1 << 20); }
+
 bool is_executable_file(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
@@ -237,6 +241,7 @@ std::expected<Started, RunFailure> start_child(const ChildSpec& child) {
   if (!child.discard_output) {
     auto made_out = make_pipe();
     if (!made_out) return std::unexpected(RunFailure{RunFailureKind::other, made_out.error()});
+    widen_pipe(made_out->read);
     auto made_err = make_pipe();
     if (!made_err) return std::unexpected(RunFailure{RunFailureKind::other, made_err.error()});
     out = std::move(*made_out);
@@ -388,14 +393,24 @@ class SigpipeBlock {
 
 // Reads what is available on one pipe; closes it at end of stream or on a read error
 // (the bytes read until then stay).
-void read_available(Fd& fd, std::string& sink) {
-  char buffer[65536];
-  const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-  if (n > 0) {
-    sink.append(buffer, static_cast<size_t>(n));
-  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    fd.reset();
-  }
+// Reads what the pipe holds straight into the end of `sink`, which grows by doubling: a large output
+// (a file's text) is copied once from the pipe, not once more from a buffer of our own.
+// Small outputs are read in small steps, a long one in steps up to the pipe's own size (see
+// widen_pipe); a read never goes more than 64 KiB past `limit`, so a run with one stops close to it.
+void read_available(Fd& fd, std::string& sink, std::optional<size_t> limit) {
+  constexpr size_t step = 65536;
+  const size_t before = sink.size();
+  size_t chunk = std::clamp<size_t>(before, step, 1 << 20);
+  if (limit) chunk = std::min(chunk, std::max(step, *limit + step - std::min(*limit, before)));
+  if (sink.capacity() - before < chunk) sink.reserve(std::max(2 * sink.capacity(), before + chunk));
+  ssize_t n = 0;
+  int error = 0;
+  sink.resize_and_overwrite(before + chunk, [&](char* data, size_t) {
+    n = ::read(fd.get(), data + before, chunk);
+    error = errno;
+    return before + static_cast<size_t>(std::max<ssize_t>(n, 0));
+  });
+  if (n == 0 || (n < 0 && error != EINTR && error != EAGAIN)) fd.reset();
 }
 
 void write_available(Fd& fd, std::string_view data, size_t& written) {
@@ -511,7 +526,8 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
         else
           write_available(fd, input, input_written);
       } else {
-        read_available(fd, &fd == &started->out ? captured.out : captured.err);
+        const bool is_out = &fd == &started->out;
+        read_available(fd, is_out ? captured.out : captured.err, is_out ? child.output_limit : std::nullopt);
         if (&fd == &started->out && child.output_limit && captured.out.size() > *child.output_limit) {
           // The caller refuses a larger output: the child is ended rather than read to its end.
           ::kill(-pid, SIGKILL);

@@ -1,0 +1,95 @@
+"""A large file's text through the command surface, beside svn and cat alone.
+
+Makes a repository holding one text file of --mb megabytes (non-ASCII letters, quotes, backslashes
+and tabs on every line, so the JSON escaping has work to do) and times, as whole processes, in
+interleaved rounds:
+
+  - `svn_cat` of its URL through build/tests/tools/velmo-invoke, beside `svn cat URL`;
+  - `read_file` of a checkout's copy through velmo-invoke, beside `svn cat URL` too (the aim's
+    floor) and `cat FILE`.
+
+Prints each figure's median and the paired ratios beside the aim (≤ 1.2× `svn cat`), and
+velmo-invoke's peak resident memory beside the file's size.
+
+    python3 bench/lib/large_answer_bench.py [--mb 60] [--rounds 7]
+
+Needs build/tests/tools/velmo-invoke (tools/build.sh), svn and svnadmin. Not a test: it prints
+figures and passes no judgement; run it on a quiet machine.
+"""
+
+import argparse
+import json
+import os
+import resource
+import shutil
+import statistics
+import subprocess
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+INVOKE = os.path.join(HERE, "..", "..", "build", "tests", "tools", "velmo-invoke")
+AIM = 1.2
+
+
+def make_file(root, megabytes):
+    line = 'lorem ipsum dolor sit amet "citado" \\ tab\taquí ñandú €\n'
+    seed = os.path.join(root, "seed")
+    os.makedirs(seed)
+    with open(os.path.join(seed, "grande.txt"), "w") as f:
+        f.write(line * (megabytes * 1_000_000 // len(line.encode())))
+    repo = os.path.join(root, "repo")
+    subprocess.run(["svnadmin", "create", repo], check=True)
+    url = "file://" + repo
+    env = dict(os.environ, HOME=root)
+    subprocess.run(["svn", "import", "-q", "-m", "grande", seed, url], check=True, env=env)
+    wc = os.path.join(root, "wc")
+    subprocess.run(["svn", "checkout", "-q", url, wc], check=True, env=env)
+    return url + "/grande.txt", os.path.join(wc, "grande.txt")
+
+
+def timed(command, stdin_text, env):
+    """Wall time in ms of one whole run, its output thrown away."""
+    start = time.monotonic()
+    subprocess.run(command, input=stdin_text, env=env, stdout=subprocess.DEVNULL, check=True, text=True)
+    return (time.monotonic() - start) * 1000
+
+
+def request(cmd, args):
+    return json.dumps({"id": 1, "cmd": cmd, "args": args}) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--mb", type=int, default=60)
+    parser.add_argument("--rounds", type=int, default=7)
+    options = parser.parse_args()
+    root = tempfile.mkdtemp(prefix="velmo-bench-")
+    try:
+        url, path = make_file(root, options.mb)
+        env = dict(os.environ, HOME=root)
+        runs = {
+            "svn_cat (velmo-invoke)": ([INVOKE], request("svn_cat", {"target": url})),
+            "read_file (velmo-invoke)": ([INVOKE], request("read_file", {"path": path})),
+            "svn cat": (["svn", "cat", url], None),
+            "cat": (["cat", path], None),
+        }
+        times = {name: [] for name in runs}
+        for _ in range(options.rounds):
+            for name, (command, stdin_text) in runs.items():
+                times[name].append(timed(command, stdin_text, env))
+        peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
+        print(f"a {os.path.getsize(path) / 1e6:.0f} MB text file, {options.rounds} interleaved rounds, medians")
+        for name, values in times.items():
+            print(f"  {name:26} {statistics.median(values):7.0f} ms  (min {min(values):.0f}, max {max(values):.0f})")
+        floor = times["svn cat"]
+        for name in ("svn_cat (velmo-invoke)", "read_file (velmo-invoke)"):
+            ratio = statistics.median(a / b for a, b in zip(times[name], floor))
+            print(f"  {name} / svn cat, paired: {ratio:.2f}     aim ≤ {AIM}")
+        print(f"  largest child's peak resident memory {peak:.0f} MB (the file: {options.mb} MB)")
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
