@@ -51,6 +51,14 @@ constexpr int kStartupFailureExit = 101;
 
 std::wstring wide_or_empty(std::string_view text) { return utf8_to_wide(text).value_or(std::wstring()); }
 
+// A start from the desktop has no standard error to read: the text is shown in a message box
+// there, and only there (a caller that reads standard error gets the line instead).
+void show_startup_failure(const std::string& text) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err != nullptr && err != INVALID_HANDLE_VALUE) return;
+  MessageBoxW(nullptr, wide_or_empty(text).c_str(), L"Velmo", MB_OK | MB_ICONERROR);
+}
+
 // The path of a request on the app's origin, without query or fragment ("/" when empty).
 std::string request_path(std::string_view uri) {
   auto scheme_end = uri.find("://");
@@ -604,6 +612,17 @@ std::expected<App, std::string> build(AppDescription description, AppContext con
   auto exe = os::running_executable();
   if (!exe) return std::unexpected("the executable's own path is unknown: " + exe.error());
   auto runtime = find_runtime(exe->parent_path());
+  if (!runtime && description.runtime_installer_) {
+    // The configured install mode: fetch the runtime's bootstrapper, run it silently, look again.
+    if (auto installed = description.runtime_installer_(context); !installed) {
+      const std::string text =
+          "El entorno WebView2 de Microsoft no está instalado y no se ha podido instalar: " + installed.error() +
+          ". Instálalo desde https://developer.microsoft.com/microsoft-edge/webview2/ y vuelve a abrir Velmo.";
+      show_startup_failure(text);
+      return std::unexpected(text + " (" + runtime.error() + ")");
+    }
+    runtime = find_runtime(exe->parent_path());
+  }
   if (!runtime) return std::unexpected(runtime.error());
   // The web view keeps its data (the page's local storage among it) here, across restarts.
   auto base = local_app_data();
