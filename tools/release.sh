@@ -52,7 +52,7 @@ echo "release: velmo $version from $(git rev-parse --short HEAD) in $tree"
   tools/build-ui.sh
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCH=OFF \
     "${release_values[@]}" >/dev/null
-  cmake --build build -j "$(nproc)" --target velmo
+  cmake --build build -j "${VELMO_JOBS:-$(nproc)}" --target velmo
   source tools/windows-common.sh
   windows_configure "${release_values[@]}"
   windows_build velmo
