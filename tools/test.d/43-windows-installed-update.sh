@@ -3,8 +3,9 @@
 # with its update endpoint and WebView2 bootstrapper URL on the local HTTPS server and the public
 # half of a key made for the run; each is packaged by tools/package-msi.sh, and 0.5.5 is signed and
 # offered by tools/release-sign.sh as a release is. Then, in a throw-away prefix:
-#   1. msiexec installs velmo-0.5.4-x64.msi (per user): velmo.exe, the Start-menu shortcut, the
-#      uninstall entry;
+#   1. msiexec installs velmo-0.5.4-x64.msi (per user): velmo.exe, resources\svn\bin\svn.exe (the
+#      Windows tests' fake svn, which svn_check then runs), the Start-menu shortcut, the uninstall
+#      entry;
 #   2. the installed velmo.exe finds no WebView2 runtime: a bootstrapper that does not verify
 #      (tampered, or another file the key signed) is never run, and the start fails with its text;
 #   3. with the stand-in bootstrapper served, the first start fetches, checks and runs it silently
@@ -17,7 +18,7 @@ source "$(dirname "$0")/../windows-common.sh"
 cd "$root"
 tests=$build/tests
 windows_configure
-windows_build webview2_standin webview2_standin_bootstrapper velmo-trust-test-ca
+windows_build webview2_standin webview2_standin_bootstrapper velmo-trust-test-ca fake_svn
 
 work=$(mktemp -d /tmp/velmo-installed-update.XXXXXX)
 server=
@@ -39,12 +40,15 @@ read -r https _ < "$work/server.ports" || fail "the test server did not start"
 files=https://127.0.0.1:$https/files
 
 minisign -G -W -p "$work/release.pub" -s "$work/release.key" >/dev/null
+# The svn.exe the packages ship in resources\svn\bin\: the Windows tests' fake svn.
+mkdir -p "$work/svn"
+cp "$tests/windows/fake/svn.exe" "$work/svn/svn.exe"
 build_release() {  # build_release VERSION: velmo-VERSION-x64.msi in $work/packages
   windows_configure -DVELMO_VERSION="$1" -DVELMO_UPDATE_ENDPOINT="$files/update.json" \
     -DVELMO_UPDATER_PUBKEY="$(base64 -w0 "$work/release.pub")" \
     -DVELMO_WEBVIEW2_BOOTSTRAPPER_URL="$files/MicrosoftEdgeWebview2Setup.exe"
   windows_build velmo
-  tools/package-msi.sh "$build" "$work/packages" >/dev/null
+  tools/package-msi.sh "$build" "$work/packages" --svn "$work/svn" >/dev/null
 }
 build_release 0.5.4
 build_release 0.5.5
@@ -76,6 +80,7 @@ timeout 120 "$wineserver" -w || true
 install_dir=$(env_path LOCALAPPDATA)/Programs/Velmo
 exe=$install_dir/velmo.exe
 [[ -f $exe ]] || fail "no velmo.exe in $install_dir"
+[[ -f $install_dir/resources/svn/bin/svn.exe ]] || fail "no resources\\svn\\bin\\svn.exe in $install_dir"
 [[ -f "$(env_path APPDATA)/Microsoft/Windows/Start Menu/Programs/Velmo.lnk" ]] || fail "no Start-menu shortcut"
 [[ $(installed_versions) == "$old_product 0.5.4" ]] || fail "the uninstall entries are not 0.5.4's alone: $(installed_versions)"
 
@@ -87,7 +92,7 @@ start() {
   printf '%s\n' "$1" > "$case/scene.txt"
   status=0
   VELMO_STANDIN_DIR=$(winpath "$case") VELMO_STANDIN_RUNTIME=$(winpath "$tests/windows/standin/WebView2Loader.dll") \
-  VELMO_STANDIN_BOOTSTRAPPER_LOG=$(winpath "$work/bootstrapper.log") \
+  VELMO_STANDIN_BOOTSTRAPPER_LOG=$(winpath "$work/bootstrapper.log") FAKE_SVN_OUT=$'1.14.2\r\n' \
     timeout 300 "$wine" "$exe" < /dev/null > /dev/null 2> "$case/stderr.txt" || status=$?
   ((status != 124)) || fail "$2: velmo.exe was still running after 300 s"
   timeout 120 "$wineserver" -w || fail "$2: Wine's processes were still running 120 s after velmo.exe ended"
@@ -132,7 +137,7 @@ cp "$work/saved-bootstrapper.exe.minisig" "$release/MicrosoftEdgeWebview2Setup.e
 
 # 3. The first start: the runtime bootstrapped, then the update.
 start "$(printf '%s\n' \
-  "$(invoke 1 'plugin:app|version')" 'wait "id":1,' \
+  "$(invoke 1 'plugin:app|version')" 'wait "id":1,' "$(invoke 4 svn_check)" 'wait "id":4,' \
   "$(invoke 2 'plugin:updater|check')" 'wait "id":2,' \
   "$(invoke 3 'plugin:updater|download_and_install' '{"rid":1,"onEvent":"__CHANNEL__:9"}')" 'wait "id":3,' \
   close)" update
@@ -140,6 +145,8 @@ start "$(printf '%s\n' \
 grep -qF "/silent /install" "$work/bootstrapper.log" || fail "the bootstrapper was not run silently: $(cat "$work/bootstrapper.log")"
 [[ $(grep -c . "$work/bootstrapper.log") == 1 ]] || fail "the bootstrapper ran more than once"
 [[ $(answer "$work/update/log.txt" 1) == '[true,"0.5.4"]' ]] || fail "the installed build is not 0.5.4"
+[[ $(answer "$work/update/log.txt" 4) == '[true,"1.14.2"]' ]] ||
+  fail "svn_check did not run the installed resources\\svn\\bin\\svn.exe: $(answer "$work/update/log.txt" 4)"
 offer=$(answer "$work/update/log.txt" 2)
 [[ $offer == '[true,{'*'"version":"0.5.5"'* ]] || fail "the check did not offer 0.5.5: $offer"
 installed=$(answer "$work/update/log.txt" 3)
