@@ -58,8 +58,11 @@ echo "release: velmo $version from $(git rev-parse --short HEAD) in $tree"
   windows_build velmo
 )
 deb=$(tools/package-deb.sh "$tree/build" "$tree/packages")
+# The Linux updater's package is the executable itself, stripped as the .deb's is.
+install -m 0755 "$tree/build/velmo" "$tree/packages/velmo"
+strip --strip-unneeded "$tree/packages/velmo"
 msi=$(tools/package-msi.sh "$tree/build-windows" "$tree/packages" "${msi_options[@]}")
-sign=(--key "$key" --version "$version" --base-url "$base_url" --out "$out" --linux "$tree/build/velmo"
+sign=(--key "$key" --version "$version" --base-url "$base_url" --out "$out" --linux "$tree/packages/velmo"
       --windows "$msi" --deb "$deb")
 [[ -z $notes ]] || sign+=(--notes "$notes")
 [[ -z $bootstrapper ]] || sign+=(--bootstrapper "$bootstrapper")
