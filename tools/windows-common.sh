@@ -1,6 +1,6 @@
 # Sourced by the Windows test steps (tools/test.d/4*-windows*.sh): the cross build in
 # build-windows/ (kept between runs, so builds are incremental) and a throw-away Wine prefix.
-#   windows_configure; windows_build TARGET...; windows_prefix
+#   windows_configure [CMAKE-ARGUMENT...]; windows_build TARGET...; windows_prefix
 # Wine ties a console program started from a terminal to that terminal (its console host takes it
 # over), and the programs it starts then run differently from a Windows start without a console:
 # the steps never run on a terminal. Their output still reaches the caller, through a pipe.
@@ -13,7 +13,7 @@ build=$root/build-windows
 toolchain=$root/cmake/mingw-w64.cmake
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-jobs=$(nproc)
+jobs=${VELMO_JOBS:-$(nproc)}
 
 # GoogleTest and libsodium have no mingw packages: they are cross-built once from Debian's sources.
 windows_configure() {
@@ -31,10 +31,16 @@ windows_configure() {
   brotli_source=$("$root/tools/debian-source.sh" brotli "$build/sources")
   # Optimised as the Linux build, but without debug information: nobody debugs these under Wine,
   # and linking the large Windows executables with it costs minutes on a two-core machine.
+  # The release values (version, update endpoint and key) go back to their defaults unless given
+  # as arguments (-DVELMO_VERSION=...): a test that built velmo.exe with its own leaves no trace
+  # in the next step's build. The bootstrapper URL of these test builds is a loopback port where
+  # nothing listens, so a test start that finds no WebView2 runtime never reaches out to fetch it
+  # (tools/release.sh gives the real one).
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
     -DVELMO_BUILD_BENCH=OFF -DVELMO_BUILD_APP=ON -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
-    -DVELMO_BROTLI_SOURCE="$brotli_source" >/dev/null
+    -DVELMO_BROTLI_SOURCE="$brotli_source" -UVELMO_VERSION -UVELMO_UPDATE_ENDPOINT -UVELMO_UPDATER_PUBKEY \
+    -DVELMO_WEBVIEW2_BOOTSTRAPPER_URL=https://127.0.0.1:9/no-bootstrapper.exe "$@" >/dev/null
 }
 
 windows_build() { cmake --build "$build" -j "$jobs" --target "$@"; }

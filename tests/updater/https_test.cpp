@@ -213,6 +213,43 @@ TEST_F(UpdaterServer, AFailedInstallCanBeRetriedWithTheSameUpdate) {
   EXPECT_EQ(read_file(exe_), fixture("package.bin"));
 }
 
+// A packaged install (/usr/bin/velmo with the package's marker in /usr/share/velmo): the check
+// still offers the release, marked for the package manager, and the install downloads and
+// replaces nothing.
+TEST_F(UpdaterServer, APackagedInstallLeavesTheInstallToThePackageManager) {
+  const fs::path usr = app_dir_ / "usr";
+  fs::create_directories(usr / "bin");
+  const fs::path packaged = usr / "bin" / "velmo";
+  std::ofstream(packaged) << "packaged build";
+  EXPECT_FALSE(installed_by_package_manager(packaged));
+  fs::create_directories(usr / "share" / "velmo");
+  std::ofstream(usr / "share" / "velmo" / "installed-by-package-manager") << "velmo\n";
+  EXPECT_TRUE(installed_by_package_manager(packaged));
+  EXPECT_FALSE(installed_by_package_manager(exe_));
+
+  auto s = settings(manifest_url("0.6.0"));
+  s.executable = packaged;
+  s.package_managed = installed_by_package_manager(packaged);
+  Updater updater(s);
+  auto offer = updater.check_json();
+  ASSERT_TRUE(offer.has_value()) << offer.error();
+  EXPECT_NE(offer->find(R"("version":"0.6.0")"), std::string::npos) << *offer;
+  EXPECT_NE(offer->find(R"("packageManager":true)"), std::string::npos) << *offer;
+  Recorded r;
+  auto installed = updater.download_and_install(1, recorder(r));
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_EQ(installed.error(), "Velmo se instaló con un paquete del sistema: actualiza con el gestor de paquetes.");
+  EXPECT_TRUE(r.events.empty());
+  EXPECT_EQ(read_file(packaged), "packaged build");
+  EXPECT_EQ(folder_entries(usr / "bin"), std::vector<std::string>{"velmo"});
+
+  // Any other install is offered as before, without the mark.
+  Updater own(settings(manifest_url("0.6.0")));
+  auto plain = own.check_json();
+  ASSERT_TRUE(plain.has_value()) << plain.error();
+  EXPECT_EQ(plain->find("packageManager"), std::string::npos) << *plain;
+}
+
 TEST_F(UpdaterServer, UnknownUpdateNumberIsRefused) {
   Updater updater(settings(manifest_url("0.6.0")));
   Recorded r;

@@ -8,13 +8,12 @@
 namespace velmo::app {
 namespace {
 
-constexpr const char* kVersion = "0.5.4";
+// Set by the build (src/lib/app/CMakeLists.txt): a release build gives its own values.
+constexpr const char* kVersion = VELMO_VERSION;
 constexpr const char* kDevUrl = "http://localhost:1420/";
-constexpr const char* kUpdateEndpoint = "https://dorlemix.com/velmo/update.json";
+constexpr const char* kUpdateEndpoint = VELMO_UPDATE_ENDPOINT;
 // The public half of the key that signs update packages (minisign, base64 of the key file).
-constexpr const char* kUpdaterPubkey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRjVDREZGQTVDQTJENkYxNQpSV1FWYnkzS3BmL045WWpZZ2JFL0dpb1NBZFly"
-    "RWdlSzBDYmQwQWFkQkVDWGxkWENPQ3lrTWN3cgo=";
+constexpr const char* kUpdaterPubkey = VELMO_UPDATER_PUBKEY;
 
 shell::SemVer parsed_version(const char* text) {
   auto version = shell::parse_semver(text);
@@ -72,7 +71,8 @@ shell::AppContext build_context() {
       {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"},
       "../LICENSE",
       "downloadBootstrapper",
-      true};
+      true,
+      VELMO_WEBVIEW2_BOOTSTRAPPER_URL};
   c.plugins = nlohmann::json{{"updater",
                               {{"endpoints", nlohmann::json::array({kUpdateEndpoint})},
                                {"pubkey", kUpdaterPubkey},

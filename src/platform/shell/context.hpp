@@ -75,6 +75,9 @@ struct BundleConfig {
   std::string licence_file;
   std::string webview_install_mode;  // "downloadBootstrapper" and the like
   bool webview_install_silent = true;
+  // Where a start on Windows without the web-view runtime fetches its bootstrapper (HTTPS; the
+  // signature beside it, URL + ".minisig").
+  std::string webview_bootstrapper_url;
 };
 
 // 8-bit RGBA pixels, row by row, no padding.

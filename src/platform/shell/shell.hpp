@@ -28,6 +28,9 @@ using SetupHook = std::function<std::expected<void, std::string>(AppHandle&)>;
 // Takes over every call of the page whose name is not a platform service's; false = not taken,
 // and the shell rejects the call with "Command {} not found".
 using Dispatcher = std::function<bool(Invocation)>;
+// Installs the web-view runtime when the platform finds none (Windows), before any window
+// exists; the shell then looks for the runtime again. The error says why it could not.
+using RuntimeInstaller = std::function<std::expected<void, std::string>(const AppContext&)>;
 
 class AppDescription {
  public:
@@ -49,11 +52,16 @@ class AppDescription {
     on_exit_ = std::move(hook);
     return *this;
   }
+  AppDescription& runtime_installer(RuntimeInstaller installer) {
+    runtime_installer_ = std::move(installer);
+    return *this;
+  }
 
   SetupHook setup_;
   std::vector<std::unique_ptr<Service>> services_;  // in registration order
   Dispatcher dispatcher_;
   std::function<void()> on_exit_;
+  RuntimeInstaller runtime_installer_;
 };
 
 class App {

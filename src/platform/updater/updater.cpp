@@ -29,8 +29,20 @@ std::expected<UpdaterSettings, std::string> updater_settings_from_config(const n
   }
   settings.current_version = std::move(current_version);
   auto exe = os::running_executable();
-  if (exe) settings.executable = *exe;
+  if (exe) {
+    settings.executable = *exe;
+    settings.package_managed = installed_by_package_manager(*exe);
+  }
   return settings;
+}
+
+std::filesystem::path package_manager_marker(const std::filesystem::path& executable) {
+  return executable.parent_path().parent_path() / "share" / "velmo" / "installed-by-package-manager";
+}
+
+bool installed_by_package_manager(const std::filesystem::path& executable) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(package_manager_marker(executable), ec);
 }
 
 std::string download_event_json(const DownloadEvent& event) {
@@ -64,6 +76,7 @@ std::string update_offer_json(const UpdateOffer& offer) {
   record["date"] = offer.date ? nlohmann::ordered_json(*offer.date) : nlohmann::ordered_json(nullptr);
   record["body"] = offer.body;
   record["rawJson"] = offer.raw;
+  if (offer.package_managed) record["packageManager"] = true;
   return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -88,8 +101,13 @@ std::expected<std::optional<UpdateOffer>, std::string> Updater::check() {
     auto release = select_release(*manifest, settings_.current_version, settings_.platform);
     if (!release) return std::unexpected(release.error());
     if (!*release) return std::optional<UpdateOffer>();
-    UpdateOffer offer{
-        0, settings_.current_version, (*release)->version, (*release)->date, (*release)->notes, (*release)->raw};
+    UpdateOffer offer{0,
+                      settings_.current_version,
+                      (*release)->version,
+                      (*release)->date,
+                      (*release)->notes,
+                      (*release)->raw,
+                      settings_.package_managed};
     std::lock_guard lock(releases_mutex_);
     offer.rid = next_rid_++;
     releases_.emplace(offer.rid, std::move(**release));
@@ -106,6 +124,8 @@ std::expected<std::string, std::string> Updater::check_json() {
 
 std::expected<InstallOutcome, std::string> Updater::download_and_install(
     uint64_t rid, const std::function<void(const DownloadEvent&)>& on_event) {
+  // The package manager owns a packaged install's files: nothing is downloaded or replaced.
+  if (settings_.package_managed) return std::unexpected(std::string(kUpdateWithPackageManager));
   std::optional<Release> release;
   {
     std::lock_guard lock(releases_mutex_);

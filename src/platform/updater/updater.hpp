@@ -32,6 +32,9 @@ struct UpdaterSettings {
   std::string platform = current_platform();
   // The file an install replaces: the running executable.
   std::filesystem::path executable;
+  // Installed by the system's package manager (see installed_by_package_manager): the updater
+  // still tells of a newer release but installs nothing itself.
+  bool package_managed = false;
   HttpsSettings https;
   HttpsLimits manifest_limits{std::chrono::seconds(20), std::chrono::seconds(30), std::chrono::seconds(20), 1, 1 << 20};
   // A package must keep coming at 10 KiB/s at least (over any minute): a drip-fed one would hold
@@ -44,6 +47,15 @@ struct UpdaterSettings {
 // "windows": {"installMode": text}}; the executable is the running one.
 std::expected<UpdaterSettings, std::string> updater_settings_from_config(const nlohmann::json& section,
                                                                          std::string current_version);
+
+// The file a system package installs beside its files (the .deb: /usr/share/velmo/), found from
+// the executable's folder: <folder>/../share/velmo/installed-by-package-manager.
+std::filesystem::path package_manager_marker(const std::filesystem::path& executable);
+bool installed_by_package_manager(const std::filesystem::path& executable);
+
+// What a packaged install says instead of installing an update.
+inline constexpr const char* kUpdateWithPackageManager =
+    "Velmo se instaló con un paquete del sistema: actualiza con el gestor de paquetes.";
 
 struct DownloadEvent {
   enum class Kind { started, progress, finished };
@@ -63,9 +75,11 @@ struct UpdateOffer {
   std::optional<std::string> date;
   std::string body;
   nlohmann::json raw;
+  bool package_managed = false;
 };
 
-// {"rid","currentVersion","version","date","body","rawJson"}.
+// {"rid","currentVersion","version","date","body","rawJson"}, and "packageManager": true when the
+// update is for the package manager to install.
 std::string update_offer_json(const UpdateOffer& offer);
 
 class Updater {

@@ -52,14 +52,16 @@ export function UpdateDialogView({
       {model.progressText !== null && <p className="muted">{model.progressText}</p>}
       {model.errorText !== null && <p className="update-error">{model.errorText}</p>}
       {model.noticeText !== null && <p className="update-notice">{model.noticeText}</p>}
-      <p className="muted">{texts.warning}</p>
+      <p className="muted">{model.installOffered ? texts.warning : texts.packageManager}</p>
       <div className="modal-actions">
         <button disabled={model.buttonsDisabled} onClick={onClose}>
           {texts.notNow}
         </button>
-        <button className="primary" disabled={model.buttonsDisabled} onClick={onInstall}>
-          {model.primaryLabel}
-        </button>
+        {model.installOffered && (
+          <button className="primary" disabled={model.buttonsDisabled} onClick={onInstall}>
+            {model.primaryLabel}
+          </button>
+        )}
       </div>
     </Modal>
   );

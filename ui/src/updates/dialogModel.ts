@@ -10,6 +10,7 @@ export const texts = {
   restartWindows: 'La actualización se ha instalado; reinicia Windows para terminar.',
   warning:
     'Se descargará, se instalará y la app se reiniciará. Tus proyectos y tus ajustes se mantienen. No lo hagas con un commit a medias.',
+  packageManager: 'Velmo se instaló con un paquete del sistema: actualiza con el gestor de paquetes.',
   notNow: 'Ahora no',
   install: 'Actualizar y reiniciar',
   installing: 'Instalando…',
@@ -27,6 +28,8 @@ export interface UpdateDialogModel {
   errorText: string | null;
   noticeText: string | null;
   primaryLabel: string;
+  // A packaged install: the package manager updates it, so the dialog offers no install.
+  installOffered: boolean;
   buttonsDisabled: boolean;
   overlayCloses: boolean;
 }
@@ -49,6 +52,7 @@ export function updateDialogModel(state: UpdateState): UpdateDialogModel | null 
     errorText,
     noticeText: state.error === 'restartWindows' ? texts.restartWindows : null,
     primaryLabel: state.installing ? texts.installing : texts.install,
+    installOffered: pending.packageManaged !== true,
     buttonsDisabled: state.installing,
     overlayCloses: !state.installing,
   };

@@ -31,6 +31,8 @@ describe('pendingFromAnswer', () => {
     ['0.6.0', null],
     [{ version: '1.0.0' }, null],
     [{ rid: 1 }, null],
+    [{ ...answer, packageManager: true }, { version: '0.6.0', notes: 'Notas', handle: { rid: 3 }, packageManaged: true }],
+    [{ ...answer, packageManager: 'yes' }, { version: '0.6.0', notes: 'Notas', handle: { rid: 3 } }],
   ])('%j', (given, expected) => {
     expect(pendingFromAnswer(given)).toEqual(expected);
   });
@@ -77,6 +79,16 @@ describe('installUpdate', () => {
     await store.installUpdate();
     expect(calls.downloadAndInstall).not.toHaveBeenCalled();
     expect(store.getState()).not.toHaveProperty('progress');
+  });
+
+  it('installs nothing for a packaged install', async () => {
+    const calls = fakeCalls({ check: async () => ({ ...answer, packageManager: true }) });
+    const store = createUpdateStore(calls);
+    await store.checkForUpdate();
+    await store.installUpdate();
+    expect(calls.downloadAndInstall).not.toHaveBeenCalled();
+    expect(calls.restart).not.toHaveBeenCalled();
+    expect(store.getState()).toMatchObject({ installing: false, error: null });
   });
 
   it('shows 0 % at once, follows the events, then restarts', async () => {

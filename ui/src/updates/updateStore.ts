@@ -11,6 +11,8 @@ export interface PendingUpdate {
   version: string;
   notes: string;
   handle: UpdateHandle;
+  // Velmo was installed by the system's package manager, which installs the update too.
+  packageManaged?: true;
 }
 
 // The outcome of the last install attempt: the step that failed, or 'restartWindows' when the
@@ -45,9 +47,16 @@ export const initialUpdateState: UpdateState = {
 // A check answer the page can use, or null.
 export function pendingFromAnswer(answer: unknown): PendingUpdate | null {
   if (typeof answer !== 'object' || answer === null) return null;
-  const { rid, version, body } = answer as { rid?: unknown; version?: unknown; body?: unknown };
+  const { rid, version, body, packageManager } = answer as {
+    rid?: unknown;
+    version?: unknown;
+    body?: unknown;
+    packageManager?: unknown;
+  };
   if (typeof rid !== 'number' || typeof version !== 'string') return null;
-  return { version, notes: typeof body === 'string' ? body : '', handle: { rid } };
+  const pending: PendingUpdate = { version, notes: typeof body === 'string' ? body : '', handle: { rid } };
+  if (packageManager === true) pending.packageManaged = true;
+  return pending;
 }
 
 // The install's answer: {"restartWindows": true} when Windows must restart to finish it.
@@ -121,7 +130,7 @@ export function createUpdateStore(calls: UpdaterCalls) {
     },
     async installUpdate(): Promise<void> {
       const update = state.pending;
-      if (update === null || state.installing) return;
+      if (update === null || state.installing || update.packageManaged) return;
       merge({ installing: true, error: null, progress: 0 });
       const error = await runInstall(update);
       const { progress: _done, ...rest } = state;

@@ -97,6 +97,22 @@ describe('update dialog', () => {
   });
 });
 
+describe('a packaged install', () => {
+  it('tells of the update and leaves its install to the package manager', () => {
+    const packaged = { ...withUpdate, pending: { ...pending, packageManaged: true as const } };
+    render(<UpdateDialogView state={packaged} onClose={() => {}} onInstall={() => {}} />);
+    const dialog = screen.getByRole('dialog');
+    expect(Array.from(dialog.children, (part) => part.textContent)).toEqual([
+      'Velmo 0.6.0',
+      texts.available,
+      'Arreglos',
+      'Velmo se instaló con un paquete del sistema: actualiza con el gestor de paquetes.',
+      'Ahora no',
+    ]);
+    expect(within(dialog).queryByRole('button', { name: 'Actualizar y reiniciar' })).toBeNull();
+  });
+});
+
 describe('closing the update dialog', () => {
   type Handler = (e: { target: unknown; currentTarget: unknown; stopPropagation(): void }) => void;
   // The view hands its rule to the shared dialog frame; the frame's markup carries the handlers.

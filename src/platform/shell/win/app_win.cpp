@@ -619,6 +619,16 @@ std::expected<App, std::string> build(AppDescription description, AppContext con
   // Told here rather than by the caller: without a runtime the message says where to get one.
   constexpr const char* kFailed = "error while running the application: ";
   auto runtime = find_runtime(exe->parent_path());
+  if (!runtime && description.runtime_installer_) {
+    // The configured install mode: fetch the runtime's bootstrapper, run it silently, look again.
+    if (auto installed = description.runtime_installer_(context); !installed)
+      fail_startup_now(
+          kFailed + std::string("El entorno WebView2 de Microsoft no está instalado y no se ha podido instalar: ") +
+          installed.error() +
+          ". Instálalo desde https://developer.microsoft.com/microsoft-edge/webview2/ y vuelve a abrir Velmo. (" +
+          runtime.error() + ")");
+    runtime = find_runtime(exe->parent_path());
+  }
   if (!runtime) fail_startup_now(kFailed + runtime.error(), StartupFailure::runtime);
   // The web view keeps its data (the page's local storage among it) here, across restarts.
   auto base = local_app_data();
