@@ -55,12 +55,17 @@ struct InfoRepo {
   std::optional<std::string> root;
 };
 struct InfoEntry {
+  std::optional<std::string> path;
   std::optional<std::string> revision;
   std::optional<std::string> url;
   std::optional<InfoRepo> repository;
 };
 struct InfoXml {
   InfoEntry entry;
+};
+// The info of several targets, an entry each.
+struct InfoListXml {
+  std::vector<InfoEntry> entry;
 };
 
 // ---- status ----
@@ -109,6 +114,7 @@ struct PropXml {
   std::optional<std::string> text;
 };
 struct PropTarget {
+  std::optional<std::string> path;
   std::vector<PropXml> property;
 };
 struct PropsXml {
@@ -143,7 +149,9 @@ VELMO_XML_RECORD(LogEntryXml, VELMO_XML_FIELD(LogEntryXml, "@revision", revision
                  VELMO_XML_FIELD(LogEntryXml, "author", author), VELMO_XML_TRIMMED_FIELD(LogEntryXml, "date", date),
                  VELMO_XML_FIELD(LogEntryXml, "msg", msg))
 VELMO_XML_RECORD(InfoXml, VELMO_XML_FIELD(InfoXml, "entry", entry))
-VELMO_XML_RECORD(InfoEntry, VELMO_XML_FIELD(InfoEntry, "@revision", revision), VELMO_XML_FIELD(InfoEntry, "url", url),
+VELMO_XML_RECORD(InfoListXml, VELMO_XML_FIELD(InfoListXml, "entry", entry))
+VELMO_XML_RECORD(InfoEntry, VELMO_XML_FIELD(InfoEntry, "@path", path),
+                 VELMO_XML_FIELD(InfoEntry, "@revision", revision), VELMO_XML_FIELD(InfoEntry, "url", url),
                  VELMO_XML_FIELD(InfoEntry, "repository", repository))
 VELMO_XML_RECORD(InfoRepo, VELMO_XML_FIELD(InfoRepo, "root", root))
 VELMO_XML_RECORD(StatusXml, VELMO_XML_FIELD(StatusXml, "target", target),
@@ -160,7 +168,8 @@ VELMO_XML_RECORD(ListEntryXml, VELMO_XML_FIELD(ListEntryXml, "@kind", kind),
 VELMO_XML_RECORD(CommitXml, VELMO_XML_FIELD(CommitXml, "@revision", revision),
                  VELMO_XML_FIELD(CommitXml, "author", author), VELMO_XML_TRIMMED_FIELD(CommitXml, "date", date))
 VELMO_XML_RECORD(PropsXml, VELMO_XML_FIELD(PropsXml, "target", target))
-VELMO_XML_RECORD(PropTarget, VELMO_XML_FIELD(PropTarget, "property", property))
+VELMO_XML_RECORD(PropTarget, VELMO_XML_FIELD(PropTarget, "@path", path),
+                 VELMO_XML_FIELD(PropTarget, "property", property))
 VELMO_XML_RECORD(PropXml, VELMO_XML_FIELD(PropXml, "@name", name), VELMO_XML_FIELD(PropXml, "@encoding", encoding),
                  VELMO_XML_FIELD(PropXml, "$text", text))
 VELMO_XML_RECORD(BlameXml, VELMO_XML_FIELD(BlameXml, "target", target))
