@@ -1,8 +1,9 @@
 // The action runner: one unit of work on the open working copy at a time, "busy" while it runs,
-// its failure in the banner, a refresh after it, and the credentials prompt after an
-// authorisation failure.
+// its failure in the banner, a refresh after it, the externals it left out in the banner, and the
+// credentials prompt after an authorisation failure.
 import { errorText } from '../bridge/ipc';
 import { isAuthFailure } from './auth';
+import { leftOutExternals } from './leftOutExternals';
 import type { MainCell } from './mainState';
 
 // A unit of work of the action runner: invokes one or more commands and finishes or fails.
@@ -34,10 +35,12 @@ export function createActionRunner({ get, set }: MainCell, links: RunnerLinks) {
     }
     set({ busy: true, bannerText: null });
     try {
-      await action();
+      const answer = await action();
       outcome?.(true);
       const { wcPath } = get();
       if (wcPath !== null) await links.refreshWorkingCopy(wcPath);
+      const leftOut = leftOutExternals(answer);
+      if (leftOut !== null && get().bannerText === null) set({ bannerText: leftOut });
     } catch (failure) {
       const text = errorText(failure);
       if (!isRetry && isAuthFailure(text)) {

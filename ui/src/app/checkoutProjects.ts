@@ -2,6 +2,7 @@
 // assets only), the project it was started for, and the opening of a project.
 import * as svn from '../bridge/commands';
 import { urlServer } from '../bridge/realm';
+import { leftOutExternals } from './leftOutExternals';
 import type { MainCell } from './mainState';
 import { projectText, rememberLastProject, saveProject, type Project } from './projects';
 import type { KeyValueStore } from './storage';
@@ -61,13 +62,14 @@ export function createCheckoutAndProjects({ get, set }: MainCell, storage: KeyVa
           // A pair given for another server must not travel with this checkout.
           if (links.heldForAnotherServer(urlServer(url))) await links.dropCredentials();
         }
+        const answers: unknown[] = [];
         if (wordpressLayout) {
-          await svn.svn_checkout(url, dir, undefined, undefined, 'immediates');
+          answers.push(await svn.svn_checkout(url, dir, undefined, undefined, 'immediates'));
           for (const sub of ['trunk', 'assets']) {
-            await svn.svn_set_depth(`${dir}/${sub}`, 'infinity').catch(() => undefined);
+            answers.push(await svn.svn_set_depth(`${dir}/${sub}`, 'infinity').catch(() => undefined));
           }
         } else {
-          await svn.svn_checkout(url, dir);
+          answers.push(await svn.svn_checkout(url, dir));
         }
         if (project) {
           saveProject(storage, { ...project, url, wc: dir, username: hasUser ? username : '' });
@@ -75,6 +77,8 @@ export function createCheckoutAndProjects({ get, set }: MainCell, storage: KeyVa
         }
         set({ checkoutOpen: false });
         links.openFolder(dir);
+        const leftOut = answers.map(leftOutExternals).filter((line) => line !== null);
+        if (leftOut.length > 0) set({ bannerText: leftOut.join('\n') });
       });
     },
     openProjects: () => set({ projectsOpen: true }),
