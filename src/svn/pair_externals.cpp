@@ -247,25 +247,53 @@ Result<std::string> working_copy_flow(const RunParts& parts, const Args& targets
   return update_externals(parts, targets, run);
 }
 
+// The externals a URL defines below it, read from the server and judged, with the revision read.
+struct ServerVerdict {
+  Verdict verdict;
+  std::string revision;
+};
+
+std::optional<ServerVerdict> judge_on_server(const std::string& source, std::string_view server,
+                                             const RunWithPair& run) {
+  const auto found = info_of({"info", "--xml", "--non-interactive", "--", source}, run);
+  if (!found) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> values;
+  auto doc = definitions(
+      {"propget", "svn:externals", "-R", "--xml", "--non-interactive", "-r", found->revision, "--", source}, run);
+  if (!doc || !collect_values(std::move(*doc), values)) return std::nullopt;
+  std::vector<Holder> holders;
+  for (auto& [url, description] : values) holders.push_back({url, url, found->root, std::move(description)});
+  return ServerVerdict{judge(std::move(holders), server, run), found->revision};
+}
+
 // An export from a URL: the definitions are read from the server at the revision found now, and
 // the second run exports that revision again over the first, externals included.
 Result<std::string> export_flow(const RunParts& parts, std::string_view server, const RunWithPair& run) {
   if (parts.operands.size() != 2) return left_out_note({"svn:externals ilegible"});
   const std::string& source = parts.operands[0];
-  const auto found = info_of({"info", "--xml", "--non-interactive", "--", source}, run);
-  std::vector<std::pair<std::string, std::string>> values;
-  auto doc = found ? definitions({"propget", "svn:externals", "-R", "--xml", "--non-interactive", "-r", found->revision,
-                                  "--", source},
-                                 run)
-                   : Result<xml::PropsXml>(std::unexpected(""));
-  if (!doc || !collect_values(std::move(*doc), values)) return left_out_note({std::string(peg_cut(source))});
-  std::vector<Holder> holders;
-  for (auto& [url, description] : values) holders.push_back({url, url, found->root, std::move(description)});
-  const auto verdict = judge(std::move(holders), server, run);
-  if (!verdict.left_out.empty()) return left_out_note(verdict.left_out);
-  if (verdict.found == 0) return std::string();
-  Args again = {"export", "--non-interactive", "--force", "-r", found->revision, "--", source, parts.operands[1]};
+  const auto judged = judge_on_server(source, server, run);
+  if (!judged) return left_out_note({std::string(peg_cut(source))});
+  if (!judged->verdict.left_out.empty()) return left_out_note(judged->verdict.left_out);
+  if (judged->verdict.found == 0) return std::string();
+  Args again = {"export", "--non-interactive", "--force", "-r", judged->revision, "--", source, parts.operands[1]};
   return run(std::move(again));
+}
+
+// A copy from the repository into a working copy: the externals of its sources on other servers
+// are named; those on the pair's server come with the next update of that working copy.
+Result<std::string> copy_flow(const RunParts& parts, std::string_view server, const RunWithPair& run) {
+  std::vector<std::string> left_out;
+  for (size_t i = 0; i + 1 < parts.operands.size(); ++i) {
+    const std::string& source = parts.operands[i];
+    if (!is_full_url(peg_cut(source))) continue;
+    const auto judged = judge_on_server(source, server, run);
+    if (!judged) {
+      left_out.emplace_back(peg_cut(source));
+      continue;
+    }
+    std::ranges::copy(judged->verdict.left_out, std::back_inserter(left_out));
+  }
+  return left_out.empty() ? std::string() : left_out_note(left_out);
 }
 
 }  // namespace
@@ -274,10 +302,14 @@ bool fetches_externals(const std::vector<std::string>& args) {
   if (args.empty() || std::ranges::find(args, std::string_view("--ignore-externals")) != args.end()) return false;
   const std::string_view subcommand = args.front();
   if (is_one_of(subcommand, {"checkout", "co", "update", "up", "switch", "sw"})) return true;
-  if (subcommand != "export") return false;
-  // An export of a working copy copies its externals from disk and asks no server.
   const auto parts = parts_of(args);
-  return !parts.operands.empty() && is_full_url(peg_cut(parts.operands.front()));
+  // An export of a working copy copies its externals from disk and asks no server.
+  if (subcommand == "export") return !parts.operands.empty() && is_full_url(peg_cut(parts.operands.front()));
+  // A copy from the repository into a working copy fetches the externals of what it copies.
+  if (!is_one_of(subcommand, {"copy", "cp"}) || parts.operands.size() < 2) return false;
+  return !is_url(peg_cut(parts.operands.back())) &&
+         std::any_of(parts.operands.begin(), parts.operands.end() - 1,
+                     [](const std::string& operand) { return is_full_url(peg_cut(operand)); });
 }
 
 std::vector<std::string> ignoring_externals(std::vector<std::string> args) {
@@ -291,6 +323,7 @@ Result<std::string> fetch_externals_on_server(const std::vector<std::string>& ar
   const std::string_view subcommand = args.front();
   const auto parts = parts_of(args);
   if (subcommand == "export") return export_flow(parts, server, run);
+  if (is_one_of(subcommand, {"copy", "cp"})) return copy_flow(parts, server, run);
   Args targets;
   if (is_one_of(subcommand, {"update", "up"})) {
     targets = parts.operands;

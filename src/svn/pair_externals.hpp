@@ -1,10 +1,11 @@
 #pragma once
 // Externals under the in-memory pair. svn offers the pair to every server one run touches, so a
-// run that carries it and may fetch externals (checkout, update, switch, export from a URL) runs
-// with --ignore-externals; then the definitions of what it brought are read (those of the fetched
-// externals' own contents too) and the externals are fetched with the pair in a second run only
-// when every one of them is on the pair's server. Otherwise nothing more runs, and the answer gains
-// a line naming those on other servers (a definition that cannot be read counts as one of them).
+// run that carries it and may fetch externals (checkout, update, switch, export from a URL, copy
+// from the repository into a working copy) runs with --ignore-externals; then the definitions of
+// what it brought are read (those of the fetched externals' own contents too) and the externals
+// are fetched with the pair in a second run only when every one of them is on the pair's server
+// (a copy's come with the next update). Otherwise nothing more runs, and the answer gains a line
+// naming those on other servers (a definition that cannot be read counts as one of them).
 #include <functional>
 #include <optional>
 #include <string>

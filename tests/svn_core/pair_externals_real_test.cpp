@@ -132,5 +132,18 @@ TEST_F(ExternalsUnderThePair, ASwitchAndAnExportLeaveOutTheOtherServer) {
   expect_b_never_offered_the_pair("switch and export");
 }
 
+// A copy from the repository into a working copy fetches the externals of what it copies.
+TEST_F(ExternalsUnderThePair, ACopyIntoAWorkingCopyLeavesOutTheOtherServer) {
+  const fs::path wc = temp / "wc";
+  ASSERT_TRUE(svn::svn_checkout(a.url("project/trunk"), wc.string(), std::nullopt, std::nullopt, std::nullopt));
+  auto copied =
+      svn::run_svn({"copy", "--non-interactive", "--", a.url("project/mixed") + "@", (wc / "copied").string()});
+  ASSERT_TRUE(copied) << copied.error();
+  EXPECT_TRUE(fs::exists(wc / "copied"));
+  EXPECT_FALSE(fs::exists(wc / "copied" / "ext-b"));
+  EXPECT_NE(copied->find(left_out), std::string::npos) << *copied;
+  expect_b_never_offered_the_pair("copy");
+}
+
 }  // namespace
 }  // namespace velmo::test
