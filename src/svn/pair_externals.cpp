@@ -88,15 +88,15 @@ std::string joined_path(std::string_view base, std::string_view name) {
   return joined;
 }
 
-Result<xml::PropsXml> definitions(Args args, const RunWithPair& run) {
+Result<xml::PropgetXml> definitions(Args args, const RunWithPair& run) {
   auto out = run(std::move(args));
   if (!out) return std::unexpected(std::move(out.error()));
-  return xml::parse_svn_xml<xml::PropsXml>(*out);
+  return xml::parse_svn_xml<xml::PropgetXml>(*out);
 }
 
 // The svn:externals values of one propget document, each with where it is set; false when a value
 // cannot be read as text.
-bool collect_values(xml::PropsXml&& doc, std::vector<std::pair<std::string, std::string>>& values) {
+bool collect_values(xml::PropgetXml&& doc, std::vector<std::pair<std::string, std::string>>& values) {
   for (auto& target : doc.target) {
     for (auto& property : target.property) {
       if (property.name != "svn:externals") continue;
@@ -161,7 +161,7 @@ Verdict judge(std::vector<Holder> holders, std::string_view server, const RunWit
     std::ranges::copy(revision_options(next.revision), std::back_inserter(propget));
     propget.insert(propget.end(), {"--", operand});
     std::vector<std::pair<std::string, std::string>> values;
-    auto doc = found ? definitions(std::move(propget), run) : Result<xml::PropsXml>(std::unexpected(""));
+    auto doc = found ? definitions(std::move(propget), run) : Result<xml::PropgetXml>(std::unexpected(""));
     if (!doc || !collect_values(std::move(*doc), values)) {
       verdict.left_out.push_back(next.where + " (" + next.url + ")");
       continue;

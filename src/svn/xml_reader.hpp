@@ -19,5 +19,6 @@ extern template Result<ListsXml> parse_svn_xml<ListsXml>(std::string_view);
 extern template Result<LogXml> parse_svn_xml<LogXml>(std::string_view);
 extern template Result<BlameXml> parse_svn_xml<BlameXml>(std::string_view);
 extern template Result<PropsXml> parse_svn_xml<PropsXml>(std::string_view);
+extern template Result<PropgetXml> parse_svn_xml<PropgetXml>(std::string_view);
 
 }  // namespace velmo::svn::xml
