@@ -9,6 +9,7 @@
 #include <span>
 
 #include "platform/common/text.hpp"
+#include "platform/os/fs_files.hpp"
 #include "platform/os/private_file.hpp"
 #include "platform/os/utf8_path.hpp"
 #include "svn/arguments.hpp"
@@ -34,6 +35,18 @@ std::string_view default_port(std::string_view scheme) {
     if (name == scheme) return port;
   }
   return {};
+}
+
+// Hexadecimal groups and colons, the last group possibly a dotted IPv4 address ("::ffff:1.2.3.4").
+bool is_ipv6_address(std::string_view text) {
+  if (text.find(':') == std::string_view::npos) return false;
+  const size_t last_colon = text.rfind(':');
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!(hex || c == ':' || (c == '.' && i > last_colon))) return false;
+  }
+  return true;
 }
 
 // The operand as svn reads it once the peg revision is split off: svn cuts at the last '@' that no
@@ -81,8 +94,7 @@ fs::path absolute_local(std::string_view text, const std::optional<std::string>&
   return absolute;
 }
 
-// The working copy a local path lies in: the nearest folder at or above it that holds .svn/wc.db,
-// found the way svn finds it.
+// The nearest folder at or above `path` that holds .svn/wc.db, found the way svn finds it.
 std::optional<fs::path> working_copy_root(fs::path path) {
   std::error_code ec;
   while (true) {
@@ -93,12 +105,37 @@ std::optional<fs::path> working_copy_root(fs::path path) {
   }
 }
 
+fs::path through_links(const fs::path& path) {
+  std::error_code ec;
+  fs::path resolved = fs::weakly_canonical(path, ec);
+  return ec ? path : resolved;
+}
+
+// The working copies svn may take a local path (absolute, tidied) for. svn opens the path where
+// its links lead, so the longest existing prefix is resolved before walking up: a link to a folder
+// inside another working copy is that working copy's. When the path itself is a link, the working
+// copy that holds the link (where a versioned link lives) counts as well.
+std::vector<fs::path> working_copy_roots_of(const fs::path& path) {
+  std::vector<fs::path> roots;
+  const auto add = [&](const fs::path& from) {
+    auto root = working_copy_root(from);
+    if (root && std::ranges::find(roots, *root) == roots.end()) roots.push_back(std::move(*root));
+  };
+  std::error_code ec;
+  const bool is_link = fs::is_symlink(path, ec);
+  if (is_link && path.has_parent_path()) add(through_links(path.parent_path()) / path.filename());
+  add(through_links(path));
+  return roots;
+}
+
 bool lies_in(const fs::path& path, const fs::path& folder) {
   return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
 }
 
-// The server of each working copy's repository, by working-copy root. Bounded: when full, the root
-// used longest ago makes room. Its lock is never held while svn runs.
+// The server of each working copy's repository, by working-copy root, kept while the working copy's
+// .svn/wc.db is the same file unchanged: a relocate or a new checkout in that folder, made outside
+// Velmo too, rewrites or replaces it. Bounded: when full, the root used longest ago makes room. Its
+// lock is never held while svn runs.
 class RepositoryRoots {
  public:
   struct Found {
@@ -107,9 +144,11 @@ class RepositoryRoots {
 
   std::optional<Found> server_of(const fs::path& root) {
     const std::string key = os::utf8_from_path(root);
+    // Taken before the lookup, so that a change while svn runs is seen by the next call.
+    const auto stamp = os::file_stamp(root / ".svn" / "wc.db");
     {
       std::lock_guard lock(mutex_);
-      if (auto* entry = find(key)) {
+      if (auto* entry = find(key); entry && stamp && entry->stamp == stamp) {
         entry->last_use = ++clock_;
         return Found{entry->server};
       }
@@ -120,11 +159,12 @@ class RepositoryRoots {
     std::lock_guard lock(mutex_);
     if (auto* entry = find(key)) {
       entry->server = found.server;
+      entry->stamp = stamp;
       entry->last_use = ++clock_;
     } else {
       if (entries_.size() >= testing::kept_roots_limit)
         entries_.erase(std::ranges::min_element(entries_, {}, &Entry::last_use));
-      entries_.push_back({key, found.server, ++clock_});
+      entries_.push_back({key, found.server, stamp, ++clock_});
     }
     return found;
   }
@@ -152,6 +192,7 @@ class RepositoryRoots {
   struct Entry {
     std::string root;
     std::optional<std::string> server;
+    std::optional<os::FileStamp> stamp;  // of .svn/wc.db when the server was found
     std::uint64_t last_use = 0;
   };
   Entry* find(const std::string& key) {
@@ -169,12 +210,14 @@ RepositoryRoots& repository_roots() {
   return roots;
 }
 
-// Whether the working copy that `local` lies in belongs to a repository on `server`.
+// Whether every working copy that `local` may lie in belongs to a repository on `server`.
 bool working_copy_on(std::string_view server, const fs::path& local) {
-  const auto root = working_copy_root(local);
-  if (!root) return false;
-  const auto found = repository_roots().server_of(*root);
-  return found && found->server == server;
+  const auto roots = working_copy_roots_of(local);
+  if (roots.empty()) return false;
+  return std::ranges::all_of(roots, [&](const fs::path& root) {
+    const auto found = repository_roots().server_of(root);
+    return found && found->server == server;
+  });
 }
 
 std::span<const std::string> operands_of(const std::vector<std::string>& args) {
@@ -201,6 +244,12 @@ std::vector<std::string> listed_targets(const std::vector<std::string>& args) {
   return listed;
 }
 
+// Forgets the roots kept for the working copies `path` may lie in or hold.
+void forget_around(const fs::path& path) {
+  for (const auto& root : working_copy_roots_of(path)) repository_roots().forget(path, root);
+  repository_roots().forget(through_links(path), std::nullopt);
+}
+
 }  // namespace
 
 std::optional<std::string> url_server(std::string_view url) {
@@ -218,6 +267,9 @@ std::optional<std::string> url_server(std::string_view url) {
     const size_t close = authority.find(']');
     if (close == std::string_view::npos) return std::nullopt;
     host = authority.substr(0, close + 1);
+    // Anything else in brackets ("[1.2.3.4]", "[v1.x]") svn may read past: after a user part, a
+    // '?' or '#' before a later '@' makes it take the host after that '@'.
+    if (!is_ipv6_address(host.substr(1, host.size() - 2))) return std::nullopt;
     const std::string_view rest = authority.substr(close + 1);
     if (!rest.empty() && !rest.starts_with(':')) return std::nullopt;
     if (!rest.empty()) port = rest.substr(1);
@@ -241,7 +293,7 @@ std::optional<std::string> url_server(std::string_view url) {
 }
 
 bool run_may_carry_pair(std::string_view server, const std::vector<std::string>& args,
-                        const std::optional<std::string>& folder) {
+                        const std::optional<std::string>& folder, OperandReader reader) {
   if (server.empty() || args.empty()) return false;
   const auto operands = operands_of(args);
   const auto [first, end] = targets_of(args.front(), operands);
@@ -249,12 +301,24 @@ bool run_may_carry_pair(std::string_view server, const std::vector<std::string>&
                                    operands.begin() + static_cast<std::ptrdiff_t>(end));
   for (auto& listed : listed_targets(args)) targets.push_back(std::move(listed));
   if (targets.empty()) return false;
+  // svnmucc takes its URLs as written; svn cuts a peg revision off each operand first.
+  const auto as_read = [&](const std::string& operand) {
+    return reader == OperandReader::svnmucc ? std::string_view(operand) : without_peg(operand);
+  };
+  // svn reads "^/" against the repository of the run's first working-copy operand (a merge's
+  // target, a switch's path), and only without one against the folder it runs in.
+  fs::path relative_base = absolute_local(".", folder);
+  const auto local_operand = std::ranges::find_if(operands.begin() + static_cast<std::ptrdiff_t>(first), operands.end(),
+                                                  [&](const std::string& operand) {
+                                                    const auto text = as_read(operand);
+                                                    return !text.empty() && !is_url(text);
+                                                  });
+  if (local_operand != operands.end()) relative_base = absolute_local(as_read(*local_operand), folder);
   for (const auto& operand : targets) {
-    const std::string_view target = without_peg(operand);
+    const std::string_view target = as_read(operand);
     if (target.empty()) return false;
     if (target.starts_with("^/")) {
-      // Read against the repository of the working copy svn runs in.
-      if (!working_copy_on(server, absolute_local(".", folder))) return false;
+      if (reader == OperandReader::svnmucc || !working_copy_on(server, relative_base)) return false;
     } else if (is_url(target)) {
       if (url_server(target) != server) return false;
     } else if (!working_copy_on(server, absolute_local(target, folder))) {
@@ -273,14 +337,10 @@ void forget_changed_repositories(const std::vector<std::string>& args, const std
     const std::string_view text = without_peg(operand);
     if (is_url(text)) continue;
     local_operand = true;
-    const fs::path path = absolute_local(text, folder);
-    repository_roots().forget(path, working_copy_root(path));
+    forget_around(absolute_local(text, folder));
   }
   // Without a path, switch and relocate work on the folder svn runs in.
-  if (!local_operand) {
-    const fs::path here = absolute_local(".", folder);
-    repository_roots().forget(here, working_copy_root(here));
-  }
+  if (!local_operand) forget_around(absolute_local(".", folder));
 }
 
 namespace testing {

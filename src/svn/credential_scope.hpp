@@ -23,8 +23,10 @@ std::optional<std::string> url_server(std::string_view url);
 // for `server` (a url_server form; empty: no server, so no run). Relative operands are read from
 // `folder`, or from the process's current folder. A working copy's repository is looked up once per
 // working-copy root and kept.
+// svn cuts a peg revision off each operand; svnmucc takes its URLs as written.
+enum class OperandReader { svn, svnmucc };
 bool run_may_carry_pair(std::string_view server, const std::vector<std::string>& args,
-                        const std::optional<std::string>& folder);
+                        const std::optional<std::string>& folder, OperandReader reader = OperandReader::svn);
 
 // After a run that may point a working copy at another repository (switch, relocate, checkout):
 // forgets the repositories kept for the working copies its local operands lie in or hold.

@@ -10,6 +10,7 @@
 #include "platform/os/process.hpp"
 #include "platform/os/utf8_path.hpp"
 #include "svn/credential_scope.hpp"
+#include "svn/pair_externals.hpp"
 #include "svn/runner_internal.hpp"
 #include "svn/runner_testing.hpp"
 
@@ -162,15 +163,15 @@ ChildSpec child_for(const std::string& program, const std::vector<std::string>& 
 
 // The stored pair, when this run may carry it (see credential_scope.hpp). The lock is held only to
 // copy the pair: finding a working copy's repository may run svn.
-std::optional<Credentials> stored_pair_for(const std::vector<std::string>& args,
-                                           const std::optional<std::string>& folder) {
+std::optional<StoredPair> stored_pair_for(const std::vector<std::string>& args,
+                                          const std::optional<std::string>& folder, detail::OperandReader reader) {
   std::optional<StoredPair> pair;
   {
     std::lock_guard lock(credentials_mutex);
     pair = stored_credentials;
   }
-  if (!pair || !detail::run_may_carry_pair(pair->server, args, folder)) return std::nullopt;
-  return std::move(pair->credentials);
+  if (!pair || !detail::run_may_carry_pair(pair->server, args, folder, reader)) return std::nullopt;
+  return pair;
 }
 
 // After a switch, relocate or checkout the repositories kept for its working copies are found again.
@@ -187,13 +188,42 @@ struct ForgetChangedRepositories {
 Result<os::CapturedOutput> run_svn_captured(std::vector<std::string> args, std::optional<Credentials> typed,
                                             const std::optional<std::string>& folder = {},
                                             std::optional<size_t> output_limit = {},
-                                            const std::vector<std::string>& programs = svn_candidates()) {
+                                            const std::vector<std::string>& programs = svn_candidates(),
+                                            detail::OperandReader reader = detail::OperandReader::svn);
+
+// A run that carries the stored pair and could fetch externals: without them first, then with them
+// only as pair_externals.hpp allows; what that step answers follows svn's own output.
+Result<os::CapturedOutput> run_keeping_externals_to_server(const std::vector<std::string>& args, const StoredPair& pair,
+                                                           const std::optional<std::string>& folder) {
+  auto first = run_svn_captured(detail::ignoring_externals(args), pair.credentials, folder);
+  if (!first) return first;
+  const detail::RunWithPair with_pair = [&](std::vector<std::string> more) -> Result<std::string> {
+    auto run = run_svn_captured(std::move(more), pair.credentials, folder);
+    if (!run) return std::unexpected(std::move(run.error()));
+    return std::move(run->out);
+  };
+  auto externals = detail::fetch_externals_on_server(args, pair.server, with_pair);
+  if (!externals) return std::unexpected(std::move(externals.error()));
+  if (!first->out.empty() && !first->out.ends_with('\n') && !externals->empty()) first->out.push_back('\n');
+  first->out += *externals;
+  return first;
+}
+
+Result<os::CapturedOutput> run_svn_captured(std::vector<std::string> args, std::optional<Credentials> typed,
+                                            const std::optional<std::string>& folder,
+                                            std::optional<size_t> output_limit,
+                                            const std::vector<std::string>& programs, detail::OperandReader reader) {
   const auto hooks = current_overrides();
   const auto deadline = deadline_for(args, hooks);
   std::optional<std::string> stdin_data;
   if (!args.empty() && !args.front().starts_with('-')) {
     std::optional<Credentials> credentials = std::move(typed);
-    if (!credentials) credentials = stored_pair_for(args, folder);
+    if (!credentials) {
+      auto pair = stored_pair_for(args, folder, reader);
+      if (pair && reader == detail::OperandReader::svn && detail::fetches_externals(args))
+        return run_keeping_externals_to_server(args, *pair, folder);
+      if (pair) credentials = std::move(pair->credentials);
+    }
     if (credentials) {
       if (auto added = add_credentials(args, *credentials, stdin_data); !added) return std::unexpected(added.error());
     }
@@ -285,7 +315,8 @@ std::vector<std::string> svnmucc_candidates() {
 }
 
 TextResult run_svnmucc(std::vector<std::string> args, const std::vector<std::string>& programs) {
-  auto run = run_svn_captured(std::move(args), std::nullopt, std::nullopt, std::nullopt, programs);
+  auto run =
+      run_svn_captured(std::move(args), std::nullopt, std::nullopt, std::nullopt, programs, OperandReader::svnmucc);
   if (!run) return std::unexpected(std::move(run.error()));
   return common::decode_utf8_lossy(std::move(run->out));
 }

@@ -335,9 +335,11 @@ Result<Doc> parse_svn_xml(std::string_view text) {
 
 template Result<StatusXml> parse_svn_xml<StatusXml>(std::string_view);
 template Result<InfoXml> parse_svn_xml<InfoXml>(std::string_view);
+template Result<InfoListXml> parse_svn_xml<InfoListXml>(std::string_view);
 template Result<ListsXml> parse_svn_xml<ListsXml>(std::string_view);
 template Result<LogXml> parse_svn_xml<LogXml>(std::string_view);
 template Result<BlameXml> parse_svn_xml<BlameXml>(std::string_view);
 template Result<PropsXml> parse_svn_xml<PropsXml>(std::string_view);
+template Result<PropgetXml> parse_svn_xml<PropgetXml>(std::string_view);
 
 }  // namespace velmo::svn::xml

@@ -62,6 +62,14 @@ struct InfoEntry {
 struct InfoXml {
   InfoEntry entry;
 };
+// The info of several targets: each entry's path (as svn shows it) and revision.
+struct InfoListEntry {
+  std::optional<std::string> path;
+  std::optional<std::string> revision;
+};
+struct InfoListXml {
+  std::vector<InfoListEntry> entry;
+};
 
 // ---- status ----
 struct WcStatus {
@@ -116,6 +124,14 @@ struct PropTarget {
 struct PropsXml {
   std::vector<PropTarget> target;
 };
+// propget of several targets (-R): each target's path or URL with its properties.
+struct PropgetTarget {
+  std::optional<std::string> path;
+  std::vector<PropXml> property;
+};
+struct PropgetXml {
+  std::vector<PropgetTarget> target;
+};
 
 // ---- blame ----
 struct BlameEntryXml {
@@ -145,6 +161,9 @@ VELMO_XML_RECORD(LogEntryXml, VELMO_XML_FIELD(LogEntryXml, "@revision", revision
                  VELMO_XML_FIELD(LogEntryXml, "author", author), VELMO_XML_TRIMMED_FIELD(LogEntryXml, "date", date),
                  VELMO_XML_FIELD(LogEntryXml, "msg", msg))
 VELMO_XML_RECORD(InfoXml, VELMO_XML_FIELD(InfoXml, "entry", entry))
+VELMO_XML_RECORD(InfoListXml, VELMO_XML_FIELD(InfoListXml, "entry", entry))
+VELMO_XML_RECORD(InfoListEntry, VELMO_XML_FIELD(InfoListEntry, "@path", path),
+                 VELMO_XML_FIELD(InfoListEntry, "@revision", revision))
 VELMO_XML_RECORD(InfoEntry, VELMO_XML_FIELD(InfoEntry, "@revision", revision), VELMO_XML_FIELD(InfoEntry, "url", url),
                  VELMO_XML_FIELD(InfoEntry, "repository", repository))
 VELMO_XML_RECORD(InfoRepo, VELMO_XML_FIELD(InfoRepo, "root", root))
@@ -165,6 +184,9 @@ VELMO_XML_RECORD(CommitXml, VELMO_XML_FIELD(CommitXml, "@revision", revision),
                  VELMO_XML_FIELD(CommitXml, "author", author), VELMO_XML_TRIMMED_FIELD(CommitXml, "date", date))
 VELMO_XML_RECORD(PropsXml, VELMO_XML_FIELD(PropsXml, "target", target))
 VELMO_XML_RECORD(PropTarget, VELMO_XML_FIELD(PropTarget, "property", property))
+VELMO_XML_RECORD(PropgetXml, VELMO_XML_FIELD(PropgetXml, "target", target))
+VELMO_XML_RECORD(PropgetTarget, VELMO_XML_FIELD(PropgetTarget, "@path", path),
+                 VELMO_XML_FIELD(PropgetTarget, "property", property))
 VELMO_XML_RECORD(PropXml, VELMO_XML_FIELD(PropXml, "@name", name), VELMO_XML_FIELD(PropXml, "@encoding", encoding),
                  VELMO_XML_FIELD(PropXml, "$text", text))
 VELMO_XML_RECORD(BlameXml, VELMO_XML_FIELD(BlameXml, "target", target))

@@ -76,9 +76,9 @@ Svnserve::Svnserve(const std::filesystem::path& repositories_root, std::vector<S
   // A port can be taken between choosing and binding it: try a few.
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = free_port();
-    pid_ =
-        spawn({"svnserve", "-d", "--foreground", "--listen-host", "127.0.0.1", "--listen-port", std::to_string(port_),
-               "-r", repositories_root.string(), "--config-file", (config_ / "svnserve.conf").string()});
+    pid_ = spawn({"svnserve", "-d", "--foreground", "--listen-host", "127.0.0.1", "--listen-port",
+                  std::to_string(port_), "-r", repositories_root.string(), "--config-file",
+                  (config_ / "svnserve.conf").string(), "--log-file", (config_ / "log").string()});
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < give_up) {
       int status = 0;
@@ -106,6 +106,12 @@ Svnserve::~Svnserve() {
 
 std::string Svnserve::url(const std::string& repository_name) const {
   return "svn://127.0.0.1:" + std::to_string(port_) + "/" + repository_name;
+}
+
+std::string Svnserve::log() const {
+  std::error_code ec;
+  if (!std::filesystem::exists(config_ / "log", ec)) return {};
+  return read_file_bytes(config_ / "log");
 }
 
 std::string Svnserve::stored_realm() const { return "<svn://127.0.0.1:" + std::to_string(port_) + "> " + realm_; }

@@ -32,6 +32,8 @@ class Svnserve {
   std::string url(const std::string& repository_name) const;
   // The realm text svn stores for this server.
   std::string stored_realm() const;
+  // What the server logged so far: a line per command, with the user it authenticated ("-" for none).
+  std::string log() const;
 
  private:
   TempFolder config_;

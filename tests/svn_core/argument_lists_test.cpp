@@ -166,11 +166,13 @@ TEST_F(ArgumentLists, TypedCheckoutCredentialsAreTheOnlyOnes) {
   EXPECT_EQ(fake.last_call().args, (Args{"checkout", "--non-interactive", "--username", "typed",
                                          "--password-from-stdin", "--", "svn://h/U@", "D/."}));
   EXPECT_EQ(fake.last_call().stdin_data, "typed-pw\n");
-  // Without a typed user name the stored pair applies; a typed password alone is ignored.
+  // Without a typed user name the stored pair applies (with externals left to a second step); a
+  // typed password alone is ignored.
+  const auto before = fake.calls().size();
   ASSERT_TRUE(svn_checkout("svn://h/U", "D", "", "typed-pw", std::nullopt));
-  EXPECT_EQ(fake.last_call().args, (Args{"checkout", "--non-interactive", "--username", "stored",
-                                         "--password-from-stdin", "--", "svn://h/U@", "D/."}));
-  EXPECT_EQ(fake.last_call().stdin_data, "stored-pw\n");
+  EXPECT_EQ(fake.calls().at(before).args, (Args{"checkout", "--non-interactive", "--ignore-externals", "--username",
+                                                "stored", "--password-from-stdin", "--", "svn://h/U@", "D/."}));
+  EXPECT_EQ(fake.calls().at(before).stdin_data, "stored-pw\n");
 }
 
 TEST_F(ArgumentLists, ExportForcesOnlyIntoAnExistingEmptyFolder) {

@@ -102,6 +102,45 @@ TEST_F(PairScope, ARelocatedWorkingCopyIsLookedUpAgain) {
   expect_nothing_sent(svn::svn_update(wc_a.string()), "update after the relocate to B");
 }
 
+// Outside Velmo, with the plain svn: a relocate of A's working copy to B, and a folder replaced by
+// a checkout of B. Each is seen at the next run, and a pair then set for B serves it.
+TEST_F(PairScope, AWorkingCopyChangedOutsideVelmoIsLookedUpAgain) {
+  ASSERT_TRUE(svn::svn_update(wc_a.string()));  // its repository, A, is now kept
+  run_checked({"svn", "relocate", "--non-interactive", "--username", "bob", "--password", "pw-bob-B", "--",
+               server_of(a), server_of(b), wc_a.string()});
+  expect_nothing_sent(svn::svn_update(wc_a.string()), "update after a relocate to B");
+  ASSERT_TRUE(svn::svn_set_credentials("bob", "pw-bob-B", server_of(b)));
+  auto with_b = svn::svn_update(wc_a.string());
+  EXPECT_TRUE(with_b) << with_b.error();
+
+  ASSERT_TRUE(svn::svn_set_credentials("ana", "pw-ana-A", server_of(a)));
+  const fs::path replaced = temp / "replaced";
+  ASSERT_TRUE(svn::svn_checkout(a.url("project"), replaced.string(), std::nullopt, std::nullopt, std::nullopt));
+  ASSERT_TRUE(svn::svn_update(replaced.string()));
+  fs::remove_all(replaced);
+  run_checked({"svn", "checkout", "--non-interactive", "--username", "bob", "--password", "pw-bob-B", "--",
+               b.url("project"), replaced.string()});
+  expect_nothing_sent(svn::svn_update(replaced.string()), "update of a folder now holding a checkout of B");
+}
+
+// "^/" in a merge's source is read against the merge's own working copy, wherever Velmo runs.
+TEST_F(PairScope, AMergeFromARepositoryRelativeSourceCarriesThePairOfItsTarget) {
+  svn({"copy", "-m", "branch", "--", "file://" + (temp / "a" / "project").string() + "/trunk",
+       "file://" + (temp / "a" / "project").string() + "/branch"});
+  ASSERT_TRUE(svn::svn_update(wc_a.string()));
+  auto merged = svn::svn_merge("^/branch", (wc_a / "trunk").string(), std::nullopt, true);
+  EXPECT_TRUE(merged) << merged.error();
+}
+
+// A link inside A's working copy that leads into B's: svn follows it, so the pair of A stays home.
+TEST_F(PairScope, APathThroughALinkIsJudgedWhereItLeads) {
+  fs::create_directory_symlink(wc_b / "trunk", wc_a / "linkB");
+  expect_nothing_sent(svn::svn_update((wc_a / "linkB").string()), "update of A/linkB");
+  auto log = svn::svn_log((wc_a / "linkB").string(), 5);
+  ASSERT_FALSE(log);
+  EXPECT_EQ(log.error().find(unknown_user), std::string::npos) << log.error();
+}
+
 // A selection too long for the command line goes to svn in a targets file: the rule reads the
 // paths listed there too, so the pair still reaches its own server and still never another.
 TEST_F(PairScope, ALongSelectionCarriesThePairOnlyToItsOwnServer) {

@@ -6,6 +6,7 @@
 
 #include "fake_runner_fixture.hpp"
 #include "svn/credential_scope.hpp"
+#include "svn/tree_ops.hpp"
 
 namespace velmo::test {
 namespace {
@@ -34,6 +35,12 @@ TEST(UrlServer, SchemeHostAndPortWithTheDefaultPortWrittenOut) {
       {"svn://ana@/r", std::nullopt},
       {"svn://[::1/r", std::nullopt},
       {"svn://[::1]x/r", std::nullopt},
+      {"svn://[::ffff:1.2.3.4]/r", "svn://[::ffff:1.2.3.4]:3690"},
+      // Brackets around anything but an IPv6 address: after a user part, svn takes the host after
+      // an '@' that a '?' or '#' precedes.
+      {"svn://ana@[1.2.3.4]?x@evil.example/r", std::nullopt},
+      {"svn://ana@[v1.x]#@evil.example/r", std::nullopt},
+      {"svn://[1.2.3.4]/r", std::nullopt},
       {"file:///srv/r", std::nullopt},
       {"FILE://localhost/srv/r", std::nullopt},
       {"^/trunk", std::nullopt},
@@ -42,6 +49,24 @@ TEST(UrlServer, SchemeHostAndPortWithTheDefaultPortWrittenOut) {
       {"", std::nullopt},
   };
   for (const auto& [url, server] : cases) EXPECT_EQ(url_server(url), server) << url;
+}
+
+// svnmucc takes its URLs as written: "svn://good.example@evil.example" is evil.example with the
+// user part "good.example", not good.example with a peg revision.
+class SvnmuccOperands : public FakeRunnerTest {};
+
+TEST_F(SvnmuccOperands, AreReadAsSvnmuccReadsThem) {
+  svn::testing::set_runner_overrides({{{fake.program()}}, std::nullopt, {}, {fake.program()}});
+  ASSERT_TRUE(svn::svn_set_credentials("ana", "pw", "svn://good.example"));
+  const std::pair<std::string, bool> sources[] = {{"svn://good.example@evil.example", false},
+                                                  {"svn://good.example/r/trunk", true}};
+  for (const auto& [source, carries] : sources) {
+    ASSERT_TRUE(svn::svn_copy(source, "svn://good.example/r/tags/1", "m"));
+    const auto& call = fake.last_call();
+    ASSERT_EQ(call.args.front(), "cp");
+    EXPECT_EQ(std::ranges::find(call.args, "--username") != call.args.end(), carries) << source;
+    EXPECT_EQ(call.stdin_data, carries ? "pw\n" : "") << source;
+  }
 }
 
 class RepositoryLookup : public FakeRunnerTest {
@@ -76,12 +101,12 @@ class RepositoryLookup : public FakeRunnerTest {
 TEST_F(RepositoryLookup, TheRepositoryIsFoundOncePerWorkingCopyRootAndASwitchFindsItAgain) {
   ASSERT_TRUE(svn::svn_set_credentials("ana", "pw", "svn://h"));
   fake.set(fake_run().prints("svn://h/r\n"));
-  const Args with_pair = {"update", "--username", "ana", "--password-from-stdin", "--", path("sub/a.txt") + "@"};
+  const Args with_pair = {"commit", "--username", "ana", "--password-from-stdin", "--", path("sub/a.txt") + "@"};
 
-  ASSERT_TRUE(svn::run_svn({"update", "--", path("sub/a.txt") + "@"}));
+  ASSERT_TRUE(svn::run_svn({"commit", "--", path("sub/a.txt") + "@"}));
   EXPECT_EQ(runs_since(0), (std::vector<Args>{lookup(wc), with_pair}));
   // The same working copy again, through another of its paths: no second lookup.
-  ASSERT_TRUE(svn::run_svn({"update", "--", path("sub/a.txt") + "@"}));
+  ASSERT_TRUE(svn::run_svn({"commit", "--", path("sub/a.txt") + "@"}));
   ASSERT_TRUE(svn::run_svn({"commit", "--", path("sub") + "@", path("b.txt") + "@"}));
   EXPECT_EQ(runs_since(2).size(), 2u);
   EXPECT_EQ(svn::detail::testing::kept_repository_roots(), 1u);
@@ -91,8 +116,8 @@ TEST_F(RepositoryLookup, TheRepositoryIsFoundOncePerWorkingCopyRootAndASwitchFin
   EXPECT_EQ(svn::detail::testing::kept_repository_roots(), 0u);
   fake.set(fake_run().prints("svn://other/r\n"));
   const auto before = fake.calls().size();
-  ASSERT_TRUE(svn::run_svn({"update", "--", path("sub/a.txt") + "@"}));
-  EXPECT_EQ(runs_since(before), (std::vector<Args>{lookup(wc), {"update", "--", path("sub/a.txt") + "@"}}));
+  ASSERT_TRUE(svn::run_svn({"commit", "--", path("sub/a.txt") + "@"}));
+  EXPECT_EQ(runs_since(before), (std::vector<Args>{lookup(wc), {"commit", "--", path("sub/a.txt") + "@"}}));
 }
 
 TEST_F(RepositoryLookup, AWorkingCopyOfAFileRepositoryOrOfNoKnownRepositoryGetsNoPair) {

@@ -66,8 +66,10 @@ TEST_F(Runner, ThePairGoesOnlyToRunsWhoseEveryOperandIsOnItsServer) {
   for (const auto& [args, carries] : cases) {
     const auto before = fake.calls().size();
     (void)run_svn(args);
-    ASSERT_EQ(fake.calls().size(), before + 1) << args.back();
-    const auto& call = fake.last_call();
+    // A checkout or export that carries the pair reads its externals in further runs.
+    ASSERT_GE(fake.calls().size(), before + 1) << args.back();
+    const auto call = fake.calls().at(before);
+    EXPECT_EQ(call.args.front(), args.front()) << args.back();
     EXPECT_EQ(std::ranges::find(call.args, "--username") != call.args.end(), carries) << args.back();
     EXPECT_EQ(call.stdin_data, carries ? "pw\n" : "") << args.back();
   }

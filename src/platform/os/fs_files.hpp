@@ -40,4 +40,17 @@ std::expected<void, std::string> replace_file_contents(const std::string& path, 
 // True when `path` names an existing folder (links followed) without any entry.
 bool is_empty_folder(const std::string& path);
 
+// What tells one state of a file from another without reading it: the file's identity on its
+// volume, its size and its modification time (links followed).
+struct FileStamp {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  uint64_t size = 0;
+  int64_t modified = 0;  // in the system's own units
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at `path`; none when it cannot be read.
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
+
 }  // namespace velmo::os

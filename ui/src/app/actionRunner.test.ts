@@ -22,6 +22,18 @@ describe('runAction', () => {
     expect(store.getState().statusItems).toHaveLength(2);
   });
 
+  it('externals left out of an update: their line, not the rest of the output, in the banner', async () => {
+    const store = await openedStore();
+    const note =
+      'No se han descargado las externals de otros servidores para no enviarles tu contraseña: /wc/ext (svn://b/r).';
+    const run = store.update();
+    fake.next('svn_update').resolve(`Updating '/wc':\nAt revision 8.\n${note}\n`);
+    await settle();
+    answerRefresh();
+    await run;
+    expect(store.getState()).toMatchObject({ busy: false, bannerText: note });
+  });
+
   it('plain failure: banner with the text unchanged, no refresh, no prompt', async () => {
     const store = await openedStore();
     const run = store.cleanup();

@@ -1,8 +1,9 @@
 // The action runner: one unit of work on the open working copy at a time, "busy" while it runs,
-// its failure in the banner, a refresh after it, and the credentials prompt after an
-// authorisation failure.
+// its failure in the banner, a refresh after it, the externals it left out in the banner, and the
+// credentials prompt after an authorisation failure.
 import { errorText } from '../bridge/ipc';
 import { isAuthFailure } from './auth';
+import { leftOutExternals } from './leftOutExternals';
 import type { MainCell } from './mainState';
 
 // A unit of work of the action runner: invokes one or more commands and finishes or fails.
@@ -44,9 +45,11 @@ export function createActionRunner({ get, set }: MainCell, links: RunnerLinks) {
       outcome?.(true);
       const { wcPath } = get();
       if (wcPath !== null) await links.refreshWorkingCopy(wcPath);
-      if (result instanceof BannerNote) {
+      // A note for the banner: svn's report of conflicts, or the externals left out under the pair.
+      const note = result instanceof BannerNote ? result.text : leftOutExternals(result);
+      if (note !== null) {
         const shown = get().bannerText;
-        set({ bannerText: shown === null ? result.text : `${shown}\n\n${result.text}` });
+        set({ bannerText: shown === null ? note : `${shown}\n\n${note}` });
       }
     } catch (failure) {
       const text = errorText(failure);

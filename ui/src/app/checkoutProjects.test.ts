@@ -41,6 +41,20 @@ describe('checkout and projects', () => {
     expect(store.getState()).toMatchObject({ wcPath: '/w/co', bannerText: 'Summary of conflicts:\n  Tree conflicts: 1' });
   });
 
+  it('a checkout that left out externals of other servers opens the working copy and says so', async () => {
+    const store = await openedStore();
+    const note =
+      'No se han descargado las externals de otros servidores para no enviarles tu contraseña: /w/x/ext (svn://b/r).';
+    const run = store.checkout('svn://h/r', '/w/x', null, null, false);
+    fake.next('svn_checkout').resolve(`A    /w/x/a\nChecked out revision 3.\n${note}\n`);
+    await settle();
+    fake.next('svn_status').resolve([]);
+    fake.next('svn_info').resolve(info('svn://h/r'));
+    await run;
+    await settle();
+    expect(store.getState()).toMatchObject({ wcPath: '/w/x', busy: false, bannerText: note });
+  });
+
   it('a failed checkout keeps the dialog open and shows the text, with no prompt', async () => {
     const store = await openedStore();
     store.openCheckout();

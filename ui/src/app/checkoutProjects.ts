@@ -3,6 +3,7 @@
 import * as svn from '../bridge/commands';
 import { conflictReport } from './conflictReport';
 import { urlServer } from '../bridge/realm';
+import { leftOutExternals } from './leftOutExternals';
 import type { MainCell } from './mainState';
 import { projectText, rememberLastProject, saveProject, type Project } from './projects';
 import type { KeyValueStore } from './storage';
@@ -78,9 +79,10 @@ export function createCheckoutAndProjects({ get, set }: MainCell, storage: KeyVa
         }
         set({ checkoutOpen: false });
         links.openFolder(dir);
-        // After the opening, whose refresh clears the banner.
-        const reports = outputs.map(conflictReport).filter((r) => r !== null);
-        if (reports.length > 0) set({ bannerText: reports.join('\n\n') });
+        // After the opening, whose refresh clears the banner: the conflicts a checkout over existing
+        // files leaves, and the externals left out under the pair.
+        const notes = [...outputs.map(conflictReport), ...outputs.map(leftOutExternals)].filter((r) => r !== null);
+        if (notes.length > 0) set({ bannerText: notes.join('\n\n') });
       });
     },
     openProjects: () => set({ projectsOpen: true }),

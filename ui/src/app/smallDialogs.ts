@@ -1,6 +1,7 @@
 // The smaller dialogs and the menu: export, properties, settings (stored, the theme applied, the
 // page reloaded for a new language), About and the update dialog.
 import * as svn from '../bridge/commands';
+import { leftOutExternals } from './leftOutExternals';
 import type { MainCell } from './mainState';
 import { loadSettings, saveSettings, type Settings } from './settings';
 import type { KeyValueStore } from './storage';
@@ -41,8 +42,8 @@ export function createDialogs({ get, set }: MainCell, links: DialogsLinks) {
     closeExport: () => set({ exportOpen: false }),
     exportTo: (source: string, destination: string): Promise<void> =>
       links.busyWhile(async () => {
-        await svn.svn_export(source, destination);
-        set({ exportOpen: false });
+        const answer = await svn.svn_export(source, destination);
+        set({ exportOpen: false, bannerText: leftOutExternals(answer) });
       }),
 
     // Properties dialog.

@@ -6,6 +6,7 @@ import { pickFile, pickSaveFile } from '../bridge/plugins';
 import type { ResolveChoice } from '../bridge/types';
 import { BannerNote, type Action, type createActionRunner, type Outcome } from './actionRunner';
 import { conflictReport } from './conflictReport';
+import { leftOutExternals } from './leftOutExternals';
 import { destinationRefusal } from './destinationCheck';
 import type { MainCell } from './mainState';
 
@@ -16,12 +17,14 @@ export function createWcActions(
   { runAction, withWc, busyWhile }: Runner,
   selectedWithStatus: (status: string) => string[],
 ) {
-  // An action whose svn output may report conflicts: the report reaches the banner once.
+  // An action whose svn output may report conflicts, or the externals it left out under the stored
+  // pair: what it reports reaches the banner once.
   const reportingConflicts =
     (run: () => Promise<string>): Action =>
     async () => {
-      const report = conflictReport(await run());
-      return report === null ? undefined : new BannerNote(report);
+      const output = await run();
+      const notes = [conflictReport(output), leftOutExternals(output)].filter((note) => note !== null);
+      return notes.length === 0 ? undefined : new BannerNote(notes.join('\n\n'));
     };
 
   // The ticked paths as they are when the action is made.
