@@ -111,6 +111,12 @@ class Velmo:
                if not k.startswith(("XDG_", "WAYLAND_", "DBUS_SESSION")) and k not in ("DISPLAY", "HOME")}
         env.update({"HOME": self.home, "DISPLAY": self.display, "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1",
                     "LIBGL_ALWAYS_SOFTWARE": "1", "GSETTINGS_BACKEND": "memory", "LANG": env.get("LANG", "C.UTF-8")})
+        # The app checks the real update endpoint on start: here that request goes to a proxy on the
+        # loopback that refuses it, so no test looks up or reaches a host off this machine. Servers
+        # the tests run on the loopback are reached directly.
+        loopback = "127.0.0.1,localhost,::1"
+        env.update({"https_proxy": "http://127.0.0.1:9", "HTTPS_PROXY": "http://127.0.0.1:9",
+                    "no_proxy": loopback, "NO_PROXY": loopback})
         env.update(self.extra_env)
         return env
 

@@ -152,6 +152,43 @@ TEST(WindowsProcess, TimeOutEndsTheChildAndItsChildren) {
   }
 }
 
+// Plays Velmo for the next test: runs a child that never ends (with a grandchild of its own) and
+// waits for it, until the next test kills this process. Skipped unless that test starts it.
+TEST(WindowsProcessParent, RunsAChildThatNeverEnds) {
+  const char* pid_file = std::getenv("VELMO_TEST_GRANDCHILD_PID");
+  if (!pid_file) GTEST_SKIP() << "started only by TheChildEndsWithAKilledParent";
+  (void)output_with_timeout(fake_child({}, {{"FAKE_SVN_GRANDCHILD", pid_file}, {"FAKE_SVN_HANG", "1"}}), std::nullopt);
+}
+
+TEST(WindowsProcess, TheChildEndsWithAKilledParent) {
+  TempFolder temp;
+  const path pid_file = temp.path() / L"grandchild.pid";
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=WindowsProcessParent.RunsAChildThatNeverEnds";
+  const ScopedEnv pid_env(L"VELMO_TEST_GRANDCHILD_PID", pid_file.wstring());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION parent{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                             &startup, &parent));
+  CloseHandle(parent.hThread);
+  for (int i = 0; i < 300 && !windows_test::fs::exists(pid_file); ++i) Sleep(50);
+  Sleep(200);  // the pid is written before the file is closed
+  ASSERT_TRUE(windows_test::fs::exists(pid_file));
+  const DWORD pid = static_cast<DWORD>(std::stoul(read_bytes(pid_file)));
+  HANDLE grandchild = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  ASSERT_NE(grandchild, nullptr);
+  // Velmo dies without a word (killed, crashed): what it ran goes with it.
+  TerminateProcess(parent.hProcess, 9);
+  WaitForSingleObject(parent.hProcess, 10000);
+  CloseHandle(parent.hProcess);
+  const DWORD ended = WaitForSingleObject(grandchild, 10000);
+  if (ended != WAIT_OBJECT_0) TerminateProcess(grandchild, 1);
+  CloseHandle(grandchild);
+  EXPECT_EQ(ended, static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
 TEST(WindowsProcess, DiscardedOutputEndsTheWaitAtTheChildsExit) {
   // The grandchild inherits the child's output handles and never ends, as a program an installer
   // starts may: with output captured the wait would last until the time-out.

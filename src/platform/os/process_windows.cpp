@@ -58,6 +58,14 @@ RunningChildren& running_children() {
   return children;
 }
 
+// While svn runs, its job ends with the job's last handle, ours: when Velmo dies (killed, crashed)
+// svn does not live on holding the working copy's locks. Cleared once the child has ended.
+void set_kill_on_close(HANDLE job, bool kill) {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = kill ? JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE : 0;
+  (void)SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+}
+
 void end_child(HANDLE job, HANDLE process) {
   if (job)
     TerminateJobObject(job, 1);
@@ -359,6 +367,7 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
   // Without a job (it cannot be made, or the system refuses nesting) a time-out still ends svn.
   Handle job(CreateJobObjectW(nullptr, nullptr));
   if (job && !AssignProcessToJobObject(job.get(), process.get())) job.reset();
+  if (job) set_kill_on_close(job.get(), true);
   if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
     auto failure = other_failure(last_os_error_text());
     TerminateProcess(process.get(), 1);
@@ -418,6 +427,8 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
     }
   }
 
+  // The child ended on its own: what it left running outlives the job's handle, as before.
+  if (job) set_kill_on_close(job.get(), false);
   DWORD code = 0;
   if (!GetExitCodeProcess(process.get(), &code)) {
     auto failure = other_failure(last_os_error_text());
