@@ -121,12 +121,6 @@ export function createWorkingCopy({ get, set }: MainCell, storage: KeyValueStore
     openFolder,
     // The open working copy gets its stored plugin source (once, at start-up).
     loadWpSource: () => set({ wpSource: storedWpSource(get().wcPath) }),
-    // An action failed with `text`: when svn says the open folder is no working copy although it
-    // was one, it may have gone from disk since the last refresh; a refresh tells, and closes it.
-    async recheckAfter(text: string): Promise<void> {
-      const wc = get().wcPath;
-      if (wc !== null && wc === liveWc && NOT_A_WORKING_COPY.test(text)) await refreshWorkingCopy(wc);
-    },
     // The server of the open working copy, once its info for the current path is in; undefined before.
     openServer(): string | null | undefined {
       const { wcPath, wcInfo } = get();
