@@ -1,8 +1,10 @@
 // @vitest-environment jsdom
-import { fireEvent, getDefaultNormalizer, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, getDefaultNormalizer, render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import '../../testing/dom';
+import { installFakeIpc } from '../../bridge/fakeIpc';
 import { BlameView } from '../repo/BlameView';
+import { FileDialog } from '../repo/FileDialog';
 import { HistoryView } from './HistoryView';
 import { RevisionList } from './RevisionList';
 
@@ -107,5 +109,17 @@ describe('blame view', () => {
     render(<BlameView loading={false} lines={[]} />);
     expect(screen.getByText('Sin contenido.')).toBeVisible();
     expect(screen.queryByText('r4')).toBeNull();
+  });
+});
+
+describe('repository file dialog', () => {
+  it('a binary file asks svn_cat to tell what it is and shows the notice, not its bytes', async () => {
+    const fake = installFakeIpc();
+    render(<FileDialog url="file:///r/trunk/binario.bin" onClose={noop} />);
+    const call = fake.next('svn_cat');
+    expect(call.args).toEqual({ target: 'file:///r/trunk/binario.bin', detect: true });
+    await act(async () => call.resolve({ kind: 'binary', text: '', encoding: null }));
+    expect(screen.getByText('Sin contenido de texto (¿archivo binario?).')).toHaveClass('muted');
+    expect(document.querySelector('.editor-host')).toBeNull();
   });
 });
