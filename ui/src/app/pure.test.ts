@@ -26,6 +26,7 @@ describe('isAuthFailure', () => {
         'svn: E215004: No more credentials or we tried too many times.\nAuthentication failed',
     ],
     ['Apache, authz forbids the copy (403)', "svn: E175013: Access to '/!svn/rvr/1/p/trunk' forbidden"],
+    ['Apache, authz forbids the tag copy made by svnmucc (403)', "svnmucc: E175013: Access to '/!svn/rvr/3/mi-plugin/trunk' forbidden\n"],
     [
       'Apache, authz forbids the read (403)',
       "svn: E170013: Unable to connect to a repository at URL 'http://plugins.svn.wordpress.org/p/assets'\r\n" +
