@@ -57,6 +57,15 @@ TextResult read_working_file(const std::string& path) {
   return common::decode_utf8_lossy(std::move(*bytes));
 }
 
+// Whether one of svn's error lines starts with `code` ("svn: E160013: …").
+bool error_line_has_code(std::string_view text, std::string_view code) {
+  for (size_t pos = 0; pos < text.size();) {
+    const std::string_view line = common::next_line(text, pos);
+    if (line.starts_with("svn: ") && line.substr(5).starts_with(code)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Result<std::vector<StatusItem>> svn_status(std::string path) {
@@ -79,9 +88,16 @@ Result<std::vector<ListEntry>> svn_list(std::string target) {
 Result<std::vector<LogEntry>> svn_log(std::string path, uint32_t limit) {
   // svn reads the limit as a signed 32-bit number and refuses anything larger.
   constexpr uint32_t largest_limit = 2147483647;
-  return xml_query<xml::LogXml>({"log", "--xml", "-r", "HEAD:1", "-l", std::to_string(std::min(limit, largest_limit)),
-                                 "--", literal_target(std::move(path))},
-                                "log", flatten_log);
+  const auto log_from = [&](std::string_view newest) {
+    return xml_query<xml::LogXml>({"log", "--xml", "-r", std::string(newest) + ":1", "-l",
+                                   std::to_string(std::min(limit, largest_limit)), "--", literal_target(path)},
+                                  "log", flatten_log);
+  };
+  auto log = log_from("HEAD");
+  // A working copy whose path is gone at HEAD (a branch deleted after its merge) still has its
+  // history: from the working copy's own revision down.
+  if (!log && !is_url(path) && error_line_has_code(log.error(), "E160013")) return log_from("BASE");
+  return log;
 }
 
 TextResult svn_cat(std::string target, std::optional<std::string> rev) {

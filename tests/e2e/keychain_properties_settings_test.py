@@ -476,17 +476,24 @@ class SettingsAndAbout(DialogsBase):
                    what="the version")
         self.assertEqual(modal_title(self.app), "Velmo")
         self.assertEqual(text_of(self.app, ".about-credit .linklike"), "dorlemix.com")
-        # Without an update on offer (nothing answers the endpoint here) a finished check shows the
-        # line; with one, the header's update button shows instead.
+        # A finished check shows one outcome: the header's update button, "up to date" when the
+        # endpoint answered without an update, or, when nothing answered it (as here, offline), that
+        # the check could not be made; a failed start-up check says nothing.
         for what in ("the start-up check to end", "the manual check to end"):
             wait_until(self.app, """
                 const check = [...document.querySelectorAll('.modal.about button')]
                   .find((b) => b.textContent === 'Buscar actualizaciones');
                 return check && !check.disabled;""", timeout=60, what=what)
-            latest = "Estás en la última versión." in text_of(self.app, ".modal.about")
-            self.assertNotEqual(latest, self.app.session.run("return !!document.querySelector('.update-btn')"))
+            about = text_of(self.app, ".modal.about")
+            outcomes = ["Estás en la última versión." in about,
+                        "No se ha podido comprobar si hay actualizaciones. Inténtalo más tarde." in about,
+                        self.app.session.run("return !!document.querySelector('.update-btn')")]
             if what.startswith("the start-up"):
+                self.assertFalse(outcomes[1])
+                self.assertLessEqual(sum(outcomes), 1)
                 button(self.app, "Buscar actualizaciones").click()
+            else:
+                self.assertEqual(sum(outcomes), 1, about)
         screenshot(self.app, "dialogs-about")
         # A click inside never closes; a click on the overlay does.
         self.app.session.find(".modal.about h2").click()

@@ -180,13 +180,14 @@ class BrowseViews(AppCase):
                          [" 3 ", "6"])
         screenshot(self.app, "views-history")
 
-        # A range svn refuses: the dialog stays open on an empty diff, svn's text in the banner.
+        # A range svn refuses: the dialog stays open and says the diff could not be loaded (never
+        # "Sin diferencias."), svn's text in the banner.
         fields[0].clear()
         fields[0].type("x")
         compare.click()
         wait_until(self.app, "return document.querySelector('.banner.error') !== null", what="the refused range")
         self.assertIn("svn: E", text_of(self.app, ".banner.error"))
-        self.assertEqual(text_of(self.app, ".modal-body"), "Sin diferencias.")
+        self.assertEqual(text_of(self.app, ".modal-body"), "No se ha podido cargar el diff.")
         self.close_dialog()
         self.app.session.find(".banner.error").click()
 

@@ -13,7 +13,7 @@ import time
 import unittest
 
 from harness import Velmo, Xvfb
-from page import reload_page, text_of, texts_of, wait_keychain_shows_store, wait_settled, wait_until
+from page import reload_page, screenshot, text_of, texts_of, wait_keychain_shows_store, wait_settled, wait_until
 from webdriver import ELEMENT_KEY, Element
 from wp_server import HOST, PluginServer, png, plugin_source, released_trunk, svn_config
 
@@ -237,6 +237,32 @@ class WordPressRelease(unittest.TestCase):
         click_text(self.app, ".wp-mode > .tabs button", label)
 
     # -- cases -----------------------------------------------------------------------------------
+
+    def test_long_paths_in_the_bar_keep_their_end_in_sight(self):
+        # At the window's default size a long source folder and working copy are cut at their
+        # start: the ellipsis on the left, the plugin's folder and "trunk" visible on the right.
+        deep = os.path.join(self.site.root, "clientes", "estudio-de-diseño-con-un-nombre-bastante-largo",
+                            "proyectos-2026", "mi-plugin-dev")
+        shutil.copytree(self.site.source, deep)
+        self.site.source = deep
+        # A working copy moved on disk stays a working copy.
+        deep_wc = os.path.join(self.site.root, "copias-de-trabajo", "plugins-publicados-en-wordpress-org", PLUGIN)
+        os.makedirs(os.path.dirname(deep_wc))
+        shutil.move(self.site.wc, deep_wc)
+        self.site.wc = deep_wc
+        self.app.session.set_window_rect(width=1100, height=720)
+        self.addCleanup(self.app.session.set_window_rect, width=1800, height=1000)
+        self.open_release()
+        self.wait_inspected()
+        shown = self.app.session.run("""
+            return [...document.querySelectorAll('.wp-bar-item')].slice(0, 2).map((item) => {
+              const box = item.querySelector('.wp-bar-value').getBoundingClientRect();
+              const text = item.querySelector('.wp-bar-value > code').getBoundingClientRect();
+              return [item.querySelector('code').textContent, text.width > box.width + 20,
+                      text.left < box.left - 20, Math.abs(text.right - box.right) < 2];
+            });""")
+        self.assertEqual(shown, [[deep, True, True, True], [self.site.wc + "/trunk", True, True, True]])
+        screenshot(self.app, "wp-bar-long-paths")
 
     def test_findings_plan_and_trunk_changes_with_a_diff_per_file(self):
         self.open_release()

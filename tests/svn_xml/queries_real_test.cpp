@@ -224,6 +224,30 @@ TEST(RealBlame, AVersionedLinkIsAnnotatedAsItsOwnText) {
   }
 }
 
+// A working copy of a branch deleted after its merge has no path at HEAD: its history is read from
+// its own revision down; a URL gone at HEAD stays an error.
+TEST(RealLog, AWorkingCopyOfADeletedBranchShowsItsHistoryFromItsOwnRevision) {
+  testing::clear_runner_overrides();
+  test::ScopedHome home(false);
+  test::TempFolder temp;
+  const std::string url = test::make_repository(temp / "repo");
+  svn({"mkdir", "-m", "layout", "--", url + "/trunk", url + "/branches"});
+  svn({"copy", "-m", "branch b", "--", url + "/trunk", url + "/branches/b"});
+  test::checkout(url + "/branches/b", temp / "wc");
+  svn({"delete", "-m", "merged, so gone", "--", url + "/branches/b"});
+  const std::string wc = (temp / "wc").string();
+
+  auto log = svn_log(wc, 50);
+  ASSERT_TRUE(log) << log.error();
+  std::vector<std::string> messages;
+  for (const auto& e : *log) messages.push_back(e.msg.value_or(""));
+  EXPECT_EQ(messages, (std::vector<std::string>{"branch b", "layout"}));
+
+  auto gone = svn_log(url + "/branches/b", 50);
+  ASSERT_FALSE(gone);
+  EXPECT_TRUE(contains(gone.error(), "E160013")) << gone.error();
+}
+
 // Names, messages, authors and property values reach the records exactly as svn keeps them: a listed
 // name must open that very file, and a property read back must be the value that was set.
 TEST(RealExactTexts, NamesMessagesAndValuesKeepTheirWhiteSpace) {

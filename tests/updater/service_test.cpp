@@ -152,6 +152,48 @@ TEST_F(UpdaterService, RefusesBadArgumentsAndUnknownCommands) {
   EXPECT_FALSE(service_->handle("install", json::object(), unknown.channel(), host));
 }
 
+// A package whose signature does not verify is rejected as a record the page tells apart; one that
+// could not be downloaded keeps a plain text. Neither replaces the executable.
+TEST_F(UpdaterService, APackageThatDoesNotVerifyIsRejectedAsNotAuthentic) {
+  struct Case {
+    std::string query;
+    std::string rejection;
+  };
+  const Case cases[] = {
+      {"package=package.tampered.bin&sig=package.bin.minisig",
+       R"({"notAuthentic":true,"text":"La firma del paquete no es válida."})"},
+      {"package=package.bin&sig=package.bin.other-key.minisig",
+       R"({"notAuthentic":true,"text":"El paquete está firmado con otra clave."})"},
+      {"package=x&sig=package.bin.minisig&package_path=%2Ffiles%2Fmissing.bin",
+       "\"No se pudo descargar " + server_.base() + "/files/missing.bin"},
+  };
+  for (const auto& c : cases) {
+    context_.plugins["updater"]["endpoints"] = {server_.base() + "/manifest.json?version=0.6.0&" + c.query};
+    auto service = updater::make_updater_service([this](updater::UpdaterSettings& s) {
+      s.https.ca_file = server_.ca_file();
+      s.executable = exe_;
+      s.platform = "linux-x86_64";
+    });
+    ASSERT_TRUE(service->configure(context_).has_value());
+    FakeHost host(context_);
+    Answer checked;
+    ASSERT_TRUE(service->handle("check", json::object(), checked.channel(), host));
+    auto [ok, offer] = checked.wait();
+    ASSERT_TRUE(ok) << offer;
+    Answer installed;
+    ASSERT_TRUE(service->handle("download_and_install",
+                                {{"onEvent", "__CHANNEL__:3"}, {"rid", json::parse(offer)["rid"]}}, installed.channel(),
+                                host));
+    auto [done, rejection] = installed.wait();
+    EXPECT_FALSE(done) << c.query;
+    EXPECT_EQ(rejection.rfind(c.rejection, 0), 0u) << rejection;
+    std::ifstream in(exe_, std::ios::binary);
+    std::ostringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), "old build") << c.query;
+  }
+}
+
 TEST_F(UpdaterService, ABrokenKeyStopsTheBuild) {
   context_.plugins["updater"]["pubkey"] = "not a key";
   auto service = updater::make_updater_service();

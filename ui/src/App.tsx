@@ -148,6 +148,7 @@ export function MainScreen({ state, store }: { state: MainState; store: MainStor
           title={state.diffWindowTitle}
           text={state.diffWindowText}
           loading={state.diffWindowLoading}
+          failed={state.diffWindowFailed}
           onClose={store.closeDiffWindow}
         />
       )}

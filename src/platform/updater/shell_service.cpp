@@ -12,6 +12,14 @@ using nlohmann::json;
 
 void reject_text(shell::AnswerChannel& answer, std::string_view text) { answer.reject(common::json_string(text)); }
 
+// A package that does not verify is told apart from one that could not be had: the page says it
+// is not authentic and that nothing was installed. {"notAuthentic": true, "text": "..."}
+void reject_not_authentic(shell::AnswerChannel& answer, std::string_view text) {
+  common::JsonWriter w;
+  w.begin_object().key("notAuthentic").boolean(true).key("text").string(text).end_object();
+  answer.reject(std::move(w).take());
+}
+
 class UpdaterService final : public shell::Service {
  public:
   explicit UpdaterService(std::function<void(UpdaterSettings&)> adjust) : adjust_(std::move(adjust)) {}
@@ -57,11 +65,13 @@ class UpdaterService final : public shell::Service {
       }
       uint64_t rid = args["rid"].get<uint64_t>();
       std::thread([updater = updater_, answer, channel = std::move(*channel), rid]() mutable {
-        auto installed = updater->download_and_install(
+        auto installed = updater->install(
             rid, [&](const DownloadEvent& event) { channel.send(json::parse(download_event_json(event))); });
         channel.end();
-        if (!installed)
-          reject_text(*answer, installed.error());
+        if (!installed && installed.error().not_authentic)
+          reject_not_authentic(*answer, installed.error().text);
+        else if (!installed)
+          reject_text(*answer, installed.error().text);
         else if (*installed == InstallOutcome::installed_after_windows_restart)
           answer->resolve(R"({"restartWindows":true})");
         else

@@ -124,20 +124,27 @@ std::expected<std::string, std::string> Updater::check_json() {
 
 std::expected<InstallOutcome, std::string> Updater::download_and_install(
     uint64_t rid, const std::function<void(const DownloadEvent&)>& on_event) {
+  auto installed = install(rid, on_event);
+  if (!installed) return std::unexpected(std::move(installed.error().text));
+  return *installed;
+}
+
+std::expected<InstallOutcome, InstallFailure> Updater::install(
+    uint64_t rid, const std::function<void(const DownloadEvent&)>& on_event) {
+  const auto failed = [](std::string text) { return std::unexpected(InstallFailure{std::move(text)}); };
+  const auto not_authentic = [](std::string text) { return std::unexpected(InstallFailure{std::move(text), true}); };
   // The package manager owns a packaged install's files: nothing is downloaded or replaced.
-  if (settings_.package_managed) return std::unexpected(std::string(kUpdateWithPackageManager));
+  if (settings_.package_managed) return failed(std::string(kUpdateWithPackageManager));
   std::optional<Release> release;
   {
     std::lock_guard lock(releases_mutex_);
     if (auto it = releases_.find(rid); it != releases_.end()) release = it->second;
   }
   if (!release)
-    return std::unexpected(
-        common::format_template("No hay ninguna actualización con el número {}.", {std::to_string(rid)}));
+    return failed(common::format_template("No hay ninguna actualización con el número {}.", {std::to_string(rid)}));
   auto key = parse_public_key(settings_.pubkey);
-  if (!key) return std::unexpected(key.error());
-  if (settings_.executable.empty())
-    return std::unexpected(std::string("No se sabe qué archivo reemplazar con la actualización."));
+  if (!key) return failed(key.error());
+  if (settings_.executable.empty()) return failed("No se sabe qué archivo reemplazar con la actualización.");
 
   // The legacy signature form is checked with the whole package in memory.
   HttpsLimits limits = settings_.package_limits;
@@ -145,7 +152,7 @@ std::expected<InstallOutcome, std::string> Updater::download_and_install(
 
   std::lock_guard install_lock(install_mutex_);
   auto staged = StagedPackage::create(settings_.executable, settings_.windows_install_mode);
-  if (!staged) return std::unexpected(staged.error());
+  if (!staged) return failed(staged.error());
   std::string write_error;
   auto downloaded = https_download(
       release->url, settings_.https, limits,
@@ -160,18 +167,19 @@ std::expected<InstallOutcome, std::string> Updater::download_and_install(
         on_event({DownloadEvent::Kind::progress, chunk.size()});
         return true;
       });
-  if (!write_error.empty()) return std::unexpected(write_error);
-  if (!downloaded) return std::unexpected(downloaded.error());
+  if (!write_error.empty()) return failed(write_error);
+  if (!downloaded) return failed(downloaded.error());
   on_event({DownloadEvent::Kind::finished, std::nullopt});
-  if (auto verified = staged->verify(*key, release->signature); !verified) return std::unexpected(verified.error());
+  if (auto verified = staged->verify(*key, release->signature); !verified) return not_authentic(verified.error());
   if (auto signed_for = check_signed_release(release->signature.trusted_comment, release->version, settings_.platform,
                                              settings_.current_version);
       !signed_for)
-    return std::unexpected(signed_for.error());
+    return not_authentic(signed_for.error());
   installing_ = true;
   auto installed = staged->install();
   installing_ = false;
-  return installed;
+  if (!installed) return failed(installed.error());
+  return *installed;
 }
 
 }  // namespace velmo::updater

@@ -82,6 +82,13 @@ struct UpdateOffer {
 // update is for the package manager to install.
 std::string update_offer_json(const UpdateOffer& offer);
 
+// Why an install did not happen. `not_authentic`: the package was downloaded but its signature
+// does not prove it is the offered release of ours, so it was not installed.
+struct InstallFailure {
+  std::string text;
+  bool not_authentic = false;
+};
+
 class Updater {
  public:
   explicit Updater(UpdaterSettings settings);
@@ -89,6 +96,9 @@ class Updater {
   // nullopt when there is nothing newer (including a 204 answer of the endpoint).
   std::expected<std::optional<UpdateOffer>, std::string> check();
 
+  std::expected<InstallOutcome, InstallFailure> install(uint64_t rid,
+                                                        const std::function<void(const DownloadEvent&)>& on_event);
+  // The same, with the failure's text only.
   std::expected<InstallOutcome, std::string> download_and_install(
       uint64_t rid, const std::function<void(const DownloadEvent&)>& on_event);
 

@@ -34,12 +34,14 @@ describe('runAction', () => {
     expect(store.getState()).toMatchObject({ busy: false, bannerText: note });
   });
 
-  it('plain failure: banner with the text unchanged, no refresh, no prompt', async () => {
+  it('plain failure: a refresh, then the banner with the text unchanged, no prompt', async () => {
     const store = await openedStore();
     const run = store.cleanup();
     fake.next('svn_cleanup').reject('svn: E155004: locked\n');
+    await settle();
+    answerRefresh();
     await run;
-    expect(fake.names()).toEqual(['svn_cleanup']);
+    expect(fake.names()).toEqual(['svn_cleanup', 'svn_status', 'svn_info']);
     expect(store.getState()).toMatchObject({
       busy: false,
       bannerText: 'svn: E155004: locked\n',

@@ -1,6 +1,6 @@
 // The action runner: one unit of work on the open working copy at a time, "busy" while it runs,
-// its failure in the banner, a refresh after it, the externals it left out in the banner, and the
-// credentials prompt after an authorisation failure.
+// its failure in the banner, a refresh after it (failed or not), the externals it left out in the
+// banner, and the credentials prompt after an authorisation failure.
 import { errorText } from '../bridge/ipc';
 import { isAuthFailure } from './auth';
 import { leftOutExternals } from './leftOutExternals';
@@ -19,6 +19,15 @@ export class BannerNote {
 // failure, by its repeat (false when the credentials prompt is closed instead).
 export type Outcome = (done: boolean) => void;
 
+// A failure the page decides before any command has run: its text goes to the banner with no
+// refresh (nothing changed) and never the credentials prompt.
+export class Refusal {
+  constructor(readonly text: string) {}
+  toString(): string {
+    return this.text;
+  }
+}
+
 export interface RunnerState {
   busy: boolean;
   bannerText: string | null;
@@ -28,8 +37,6 @@ export const IDLE_RUNNER: RunnerState = { busy: false, bannerText: null };
 
 export interface RunnerLinks {
   refreshWorkingCopy(path: string): Promise<void>;
-  // Refreshes the open working copy when `text` says its folder may have gone.
-  recheckAfter(text: string): Promise<void>;
   askForCredentials(action: Action, outcome: Outcome | null): void;
 }
 
@@ -53,11 +60,17 @@ export function createActionRunner({ get, set }: MainCell, links: RunnerLinks) {
       }
     } catch (failure) {
       const text = errorText(failure);
-      if (!isRetry && isAuthFailure(text)) {
+      if (failure instanceof Refusal) {
+        set({ bannerText: text });
+        outcome?.(false);
+      } else if (!isRetry && isAuthFailure(text)) {
         links.askForCredentials(action, outcome);
       } else {
-        // The folder may have gone from disk since the last refresh: a refresh tells, and closes it.
-        await links.recheckAfter(text);
+        // A failed action may have changed the working copy already (a commit's delete step ran,
+        // then the commit failed), or its folder may have gone from disk (the refresh closes it):
+        // the list shows what is there now, and the action's own failure stays in the banner.
+        const { wcPath } = get();
+        if (wcPath !== null) await links.refreshWorkingCopy(wcPath);
         if (get().wcPath !== null) set({ bannerText: text });
         outcome?.(false);
       }

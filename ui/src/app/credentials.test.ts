@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { settle } from '../bridge/fakeIpc';
 import type { MainStore } from './mainStore';
-import { AUTH_TEXT, fake, freshBackEnd, info, makeStore, openedStore, refreshedAs, started } from './mainStoreHarness';
+import { AUTH_TEXT, answerRefresh, fake, freshBackEnd, info, makeStore, openedStore, refreshedAs, started } from './mainStoreHarness';
 
 beforeEach(freshBackEnd);
 
@@ -15,8 +15,10 @@ describe('the credentials prompt', () => {
     fake.next('svn_set_credentials').resolve(null);
     await settle();
     fake.next('svn_update').reject(AUTH_TEXT);
+    await settle();
+    answerRefresh();
     await submit;
-    expect(fake.names()).toEqual(['svn_update', 'svn_set_credentials', 'svn_update']);
+    expect(fake.names()).toEqual(['svn_update', 'svn_set_credentials', 'svn_update', 'svn_status', 'svn_info']);
     expect(store.getState()).toMatchObject({
       credentialsPromptOpen: false,
       pendingRetry: null,

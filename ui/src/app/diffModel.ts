@@ -9,6 +9,7 @@ export const NO_FILE_CHOSEN = 'Selecciona un archivo para ver su diff.';
 export const LOADING_DIFF = 'Cargando diff…';
 export const NO_TEXT_CONTENT = 'Sin contenido de texto (¿archivo binario?).';
 export const NO_DIFFERENCES = 'Sin diferencias.';
+export const DIFF_NOT_LOADED = 'No se ha podido cargar el diff.';
 
 // The two sides of a file diff once read: the texts, the notice shown in the diff's place when a
 // side cannot be shown as text (never an empty side standing for a file that could not be read),
@@ -57,9 +58,16 @@ export function fileDiffContent(
   return { kind: 'editor' };
 }
 
-export function unifiedDiffContent(path: string | null | undefined, loading: boolean, diff: string): DiffViewContent {
+// `failed`: the diff could not be loaded, which must not read as an empty diff.
+export function unifiedDiffContent(
+  path: string | null | undefined,
+  loading: boolean,
+  diff: string,
+  failed = false,
+): DiffViewContent {
   if (!chosen(path)) return { kind: 'message', text: NO_FILE_CHOSEN };
   if (loading) return { kind: 'message', text: LOADING_DIFF };
+  if (failed) return { kind: 'message', text: DIFF_NOT_LOADED };
   if (diff.trim() === '') return { kind: 'message', text: NO_DIFFERENCES };
   return { kind: 'editor' };
 }

@@ -55,9 +55,13 @@ describe('revision diff window', () => {
     expect(store.getState()).toMatchObject({
       diffWindowTitle: 'Diff r 5  → r8',
       diffWindowText: '',
+      diffWindowFailed: true,
       diffWindowLoading: false,
       bannerText: 'svn: E160006: No such revision 8',
     });
+    // The next request starts without the failure.
+    void store.showRevision('6');
+    expect(store.getState()).toMatchObject({ diffWindowTitle: 'Cambios de r6', diffWindowFailed: false });
   });
 
   it('closing while loading turns the loading off at once; the late answer changes nothing', async () => {

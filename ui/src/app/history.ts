@@ -14,6 +14,8 @@ export interface HistoryState {
   rangeTo: string;
   diffWindowTitle: string | null;
   diffWindowText: string;
+  // The diff of the window's latest request could not be loaded (its failure is in the banner).
+  diffWindowFailed: boolean;
   diffWindowLoading: boolean;
 }
 
@@ -24,6 +26,7 @@ export const NO_HISTORY: HistoryState = {
   rangeTo: '',
   diffWindowTitle: null,
   diffWindowText: '',
+  diffWindowFailed: false,
   diffWindowLoading: false,
 };
 
@@ -52,12 +55,12 @@ export function createHistory({ get, set }: MainCell, askForCredentials: (action
 
   async function fillDiffWindow(title: string, load: () => Promise<string>): Promise<void> {
     const request = ++diffWindowRequest;
-    set({ diffWindowTitle: title, diffWindowText: '', diffWindowLoading: true });
+    set({ diffWindowTitle: title, diffWindowText: '', diffWindowFailed: false, diffWindowLoading: true });
     try {
       const text = await load();
       if (request === diffWindowRequest) set({ diffWindowText: text });
     } catch (failure) {
-      if (request === diffWindowRequest) set({ bannerText: errorText(failure) });
+      if (request === diffWindowRequest) set({ bannerText: errorText(failure), diffWindowFailed: true });
     } finally {
       if (request === diffWindowRequest) set({ diffWindowLoading: false });
     }

@@ -58,7 +58,6 @@ export function createMainStore(deps: MainDeps) {
   });
   const runner = createActionRunner(cell, {
     refreshWorkingCopy: workingCopy.refreshWorkingCopy,
-    recheckAfter: workingCopy.recheckAfter,
     askForCredentials: credentials.askForCredentials,
   });
   const actions = createWcActions(cell, runner, workingCopy.selectedWithStatus);

@@ -6,25 +6,55 @@ import { applyTheme, loadSettings } from './settings';
 import { memoryStore } from './storage';
 import { isWordPressOrgUrl } from './wordpress';
 
+// svn's own texts, as real svnserve and Apache with mod_dav_svn answered them.
 describe('isAuthFailure', () => {
+  const HOOK_OUTPUT =
+    'Commit forbidden: the readme is missing a Stable tag line (see https://wordpress.org/plugins/developers/ authentication docs)';
   it.each([
-    'svn: E170001: Authorization failed',
-    'svn: e170001: x',
-    'Server sent unexpected return value (403 FORBIDDEN)',
-    'svn: E215004: No more credentials or we tried too many times.',
-    'Authentication realm: <svn://h:3690> r',
-    'svn: E170013: AUTHENTICATION failed',
-    'AuthoriZation required',
-    'bad Credentials',
-  ])('accepts %j', (text) => expect(isAuthFailure(text)).toBe(true));
+    ['svnserve, no credentials', "svn: E170001: Can't get username or password"],
+    ['svnserve, commit without credentials', "svn: E170001: Commit failed (details follow):\nsvn: E170001: Can't get username or password"],
+    ['svnserve, wrong password', 'svn: E170001: Authentication error from server: Password incorrect'],
+    ['svnserve, authz refuses the write', 'svn: E170001: Authorization failed'],
+    [
+      'Apache, write without credentials',
+      'svn: E215004: Authentication failed and interactive prompting is disabled; see the --force-interactive option\n' +
+        'svn: E215004: No more credentials or we tried too many times.\nAuthentication failed\n',
+    ],
+    [
+      'Apache, read that needs a password',
+      "svn: E170013: Unable to connect to a repository at URL 'http://plugins.svn.wordpress.org/p'\n" +
+        'svn: E215004: No more credentials or we tried too many times.\nAuthentication failed',
+    ],
+    ['Apache, authz forbids the copy (403)', "svn: E175013: Access to '/!svn/rvr/1/p/trunk' forbidden"],
+    ['Apache, authz forbids the tag copy made by svnmucc (403)', "svnmucc: E175013: Access to '/!svn/rvr/3/mi-plugin/trunk' forbidden\n"],
+    [
+      'Apache, authz forbids the read (403)',
+      "svn: E170013: Unable to connect to a repository at URL 'http://plugins.svn.wordpress.org/p/assets'\r\n" +
+        "svn: E175013: Access to '/p/assets' forbidden\r\n",
+    ],
+  ])('accepts %s', (_, text) => expect(isAuthFailure(text)).toBe(true));
 
   it.each([
-    "svn: E155007: '/tmp' is not a working copy",
-    'svn: E170000: URL does not exist',
-    'Authorisation failed', // British spelling is not one of svn's texts
-    'svn falló (código 1)',
-    '',
-  ])('rejects %j', (text) => expect(isAuthFailure(text)).toBe(false));
+    [
+      'an out-of-date commit in a working copy named two-factor-authentication',
+      'svn: E155011: Commit failed (details follow):\n' +
+        "svn: E155011: File '/home/ana/two-factor-authentication/a.txt' is out of date\n" +
+        "svn: E160020: File 'a.txt' already exists",
+    ],
+    [
+      'a pre-commit hook over svnserve or http',
+      `svn: E165001: Commit failed (details follow):\nsvn: E165001: Commit blocked by pre-commit hook (exit code 1) with output:\n${HOOK_OUTPUT}\n`,
+    ],
+    [
+      'a hook whose output quotes an authorisation line',
+      'svn: E165001: Commit blocked by pre-commit hook (exit code 1) with output:\nsvn: E170001: Authorization failed',
+    ],
+    ["a URL holding svn's words", "svn: E170000: URL 'http://plugins.svn.wordpress.org/forbidden-credentials/trunk' doesn't exist"],
+    ['a code quoted inside a line', "svn: E155007: '/home/ana/svn: E170001: x' is not a working copy"],
+    ['a code after the line start', 'Password for svn: E170001: refused'],
+    ["Velmo's own text", "No se pudo ejecutar 'svn' (Authorization failed)."],
+    ['nothing', ''],
+  ])('rejects %s', (_, text) => expect(isAuthFailure(text)).toBe(false));
 });
 
 describe('loadSettings', () => {

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { settle } from '../bridge/fakeIpc';
 import type { MainStore } from './mainStore';
-import { AUTH_TEXT, answerRefresh, changesItems, fake, freshBackEnd, openedStore } from './mainStoreHarness';
+import { AUTH_TEXT, answerRefresh, changesItems, fake, freshBackEnd, info, item, openedStore } from './mainStoreHarness';
 
 beforeEach(freshBackEnd);
 
@@ -41,6 +41,27 @@ describe('Changes tab actions', () => {
     expect(store.getState().selection).toEqual([]);
   });
 
+  it('a commit that fails after its delete step ran: the list shows the deletion, the banner the failure', async () => {
+    const store = await openedStore('/wc', items);
+    store.toggleSelection('/wc/m');
+    store.toggleSelection('/wc/gone');
+    const run = store.commit('Arreglo');
+    fake.next('svn_delete').resolve('D gone');
+    await settle();
+    const outOfDate = "svn: E155011: Commit failed (details follow):\nsvn: E155011: File '/wc/m' is out of date";
+    fake.next('svn_commit').reject(outOfDate);
+    await settle();
+    fake.next('svn_status').resolve([item('/wc/m'), item('/wc/gone', 'deleted')]);
+    fake.next('svn_info').resolve(info('file:///repo/trunk', 'file:///repo'));
+    await run;
+    expect(store.getState()).toMatchObject({
+      statusItems: [item('/wc/m'), item('/wc/gone', 'deleted')],
+      selection: ['/wc/m', '/wc/gone'],
+      bannerText: outOfDate,
+      busy: false,
+    });
+  });
+
   it('the commit tells whether it went through, also after the credentials prompt', async () => {
     const store = await openedStore('/wc', items);
     store.toggleSelection('/wc/m');
@@ -50,6 +71,8 @@ describe('Changes tab actions', () => {
     // Refused by the server: told false once the banner shows the text.
     const refused = store.commit('uno', told);
     fake.next('svn_commit').reject('svn: E165001: Commit blocked by pre-commit hook');
+    await settle();
+    answerRefresh();
     await refused;
     expect(outcomes).toEqual([false]);
     expect(store.getState().bannerText).toBe('svn: E165001: Commit blocked by pre-commit hook');
@@ -80,6 +103,8 @@ describe('Changes tab actions', () => {
     await settle();
     expect(outcomes).toEqual([false, true, false]);
     fake.next('svn_commit').reject(AUTH_TEXT);
+    await settle();
+    answerRefresh();
     await submit;
     expect(outcomes).toEqual([false, true, false, false]);
   });

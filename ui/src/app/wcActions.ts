@@ -4,7 +4,7 @@ import * as svn from '../bridge/commands';
 import { errorText } from '../bridge/ipc';
 import { pickFile, pickSaveFile } from '../bridge/plugins';
 import type { ResolveChoice } from '../bridge/types';
-import { BannerNote, type Action, type createActionRunner, type Outcome } from './actionRunner';
+import { BannerNote, Refusal, type Action, type createActionRunner, type Outcome } from './actionRunner';
 import { conflictReport } from './conflictReport';
 import { leftOutExternals } from './leftOutExternals';
 import { destinationRefusal } from './destinationCheck';
@@ -83,7 +83,7 @@ export function createWcActions(
     createBranch: (source: string, destination: string, message: string) =>
       withWc(() => async () => {
         const refusal = await destinationRefusal(destination, svn.svn_info);
-        if (refusal !== null) throw refusal;
+        if (refusal !== null) throw new Refusal(refusal);
         return svn.svn_copy(source, destination, message);
       }),
     switchTo: (url: string) => withWc((wc) => reportingConflicts(() => svn.svn_switch(url, wc))),

@@ -19,6 +19,31 @@ describe('refreshWorkingCopy', () => {
     expect(s.selection).toEqual(['/wc/b']);
   });
 
+  it.each([
+    ['answers', (call: { resolve(v: unknown): void }, value: unknown) => call.resolve(value)],
+    ['fails', (call: { reject(t: string): void }) => call.reject('svn: E155004: Working copy locked')],
+  ])('two refreshes settling out of order: the one started last is shown, the older %s late', async (_, older) => {
+    const store = await openedStore('/wc', [item('/wc/a'), item('/wc/b'), item('/wc/c')]);
+    store.toggleSelection('/wc/b');
+    store.toggleSelection('/wc/c');
+    store.refresh();
+    store.refresh();
+    const [oldStatus, newStatus] = fake.pending('svn_status');
+    const [oldInfo, newInfo] = fake.pending('svn_info');
+    newStatus.resolve([item('/wc/b')]);
+    newInfo.resolve({ url: 'file:///repo/trunk', revision: '9', root: 'file:///repo' });
+    await settle();
+    older(oldStatus, [item('/wc/a'), item('/wc/c')]);
+    older(oldInfo, { url: 'file:///repo/trunk', revision: '8', root: 'file:///repo' });
+    await settle();
+    expect(store.getState()).toMatchObject({
+      statusItems: [item('/wc/b')],
+      wcInfo: { revision: '9' },
+      selection: ['/wc/b'],
+      bannerText: null,
+    });
+  });
+
   it('a working copy gone from disk is closed: nothing of it stays, nor is it opened at the next start', async () => {
     const store = await openedStore('/wc', [item('/wc/a'), item('/wc/b')]);
     store.toggleSelection('/wc/b');

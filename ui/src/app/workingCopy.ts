@@ -54,6 +54,9 @@ export function createWorkingCopy({ get, set }: MainCell, storage: KeyValueStore
   // stored at start-up. Only such a folder is closed when svn says it is no working copy; a folder
   // just opened that never was one keeps svn's text in the banner.
   let liveWc: string | null = get().wcPath;
+  // Number of the refresh started last: only its answers reach the screen, so two refreshes that
+  // settle out of order never leave the older list, info or selection shown.
+  let latestRefresh = 0;
 
   const storedWpSource = (path: string | null) => (path === null ? '' : (storage.getItem(wpSourceKey(path)) ?? ''));
 
@@ -82,10 +85,11 @@ export function createWorkingCopy({ get, set }: MainCell, storage: KeyValueStore
   }
 
   async function refreshWorkingCopy(path: string): Promise<void> {
+    const request = ++latestRefresh;
     set({ bannerText: null });
     const [status, info] = await Promise.allSettled([svn.svn_status(path), svn.svn_info(path)]);
-    // An answer for a working copy that is no longer the open one is dropped.
-    if (path !== get().wcPath) return;
+    // An answer overtaken by a later refresh, or for a working copy no longer open, is dropped.
+    if (request !== latestRefresh || path !== get().wcPath) return;
     if (status.status === 'fulfilled' && info.status === 'fulfilled') {
       const listed = new Set(status.value.map((item) => item.path));
       liveWc = path;
@@ -117,12 +121,6 @@ export function createWorkingCopy({ get, set }: MainCell, storage: KeyValueStore
     openFolder,
     // The open working copy gets its stored plugin source (once, at start-up).
     loadWpSource: () => set({ wpSource: storedWpSource(get().wcPath) }),
-    // An action failed with `text`: when svn says the open folder is no working copy although it
-    // was one, it may have gone from disk since the last refresh; a refresh tells, and closes it.
-    async recheckAfter(text: string): Promise<void> {
-      const wc = get().wcPath;
-      if (wc !== null && wc === liveWc && NOT_A_WORKING_COPY.test(text)) await refreshWorkingCopy(wc);
-    },
     // The server of the open working copy, once its info for the current path is in; undefined before.
     openServer(): string | null | undefined {
       const { wcPath, wcInfo } = get();

@@ -7,6 +7,8 @@ export const texts = {
   downloading: 'Descargando…',
   installError: 'La actualización se ha instalado, pero no se ha podido reiniciar la app. Ciérrala y vuelve a abrirla.',
   downloadError: 'No se ha podido descargar la actualización. Inténtalo más tarde; la app sigue funcionando igual.',
+  notAuthentic:
+    'El paquete descargado no es auténtico: su firma no se ha podido verificar. No se ha instalado nada; la app sigue funcionando igual.',
   restartWindows: 'La actualización se ha instalado; reinicia Windows para terminar.',
   warning:
     'Se descargará, se instalará y la app se reiniciará. Tus proyectos y tus ajustes se mantienen. No lo hagas con un commit a medias.',
@@ -44,7 +46,13 @@ export function updateDialogModel(state: UpdateState): UpdateDialogModel | null 
       state.progress === null || state.progress === undefined ? texts.downloading : `${texts.downloading} ${state.progress}%`;
   }
   const errorText =
-    state.error === 'install' ? texts.installError : state.error === 'download' ? texts.downloadError : null;
+    state.error === 'install'
+      ? texts.installError
+      : state.error === 'download'
+        ? texts.downloadError
+        : state.error === 'notAuthentic'
+          ? texts.notAuthentic
+          : null;
   return {
     heading: `Velmo ${pending.version}`,
     notes: pending.notes !== '' ? pending.notes : null,

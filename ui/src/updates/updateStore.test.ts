@@ -53,6 +53,7 @@ describe('checkForUpdate', () => {
       checked: true,
       checking: false,
       pending: { version: '0.6.0', notes: 'Notas', handle: { rid: 3 } },
+      checkFailure: null,
       installing: false,
       error: null,
     });
@@ -69,6 +70,18 @@ describe('checkForUpdate', () => {
     expect(store.getState().pending).not.toBeNull();
     await store.checkForUpdate();
     expect(store.getState()).toMatchObject({ checked: true, checking: false, pending: null });
+  });
+
+  it.each(['asked', 'startup'] as const)('a failed check started by %s is told apart from "no update"; the next answer clears it', async (origin) => {
+    const check = vi
+      .fn<() => Promise<unknown>>()
+      .mockRejectedValueOnce('No se pudo descargar https://dorlemix.com/velmo/update.json: Timeout was reached')
+      .mockResolvedValueOnce(null);
+    const store = createUpdateStore(fakeCalls({ check }));
+    await store.checkForUpdate(origin);
+    expect(store.getState()).toMatchObject({ checked: true, checking: false, pending: null, checkFailure: origin });
+    await store.checkForUpdate(origin);
+    expect(store.getState()).toMatchObject({ checked: true, pending: null, checkFailure: null });
   });
 });
 
@@ -147,6 +160,19 @@ describe('installUpdate', () => {
     expect(calls.downloadAndInstall).toHaveBeenCalledWith(3, expect.any(Function));
     retry.resolve(null);
     await again;
+  });
+
+  it.each([
+    ['a package whose signature does not verify', { notAuthentic: true, text: 'La firma del paquete no es válida.' }, 'notAuthentic'],
+    ['a download that failed', 'No se pudo descargar https://example.test/p.bin: Could not resolve host', 'download'],
+    ['a refusal record without the flag', { text: 'x' }, 'download'],
+  ])('%s', async (_, refusal, error) => {
+    const calls = fakeCalls({ downloadAndInstall: vi.fn(() => Promise.reject(refusal)) });
+    const store = createUpdateStore(calls);
+    await store.checkForUpdate();
+    await store.installUpdate();
+    expect(store.getState()).toMatchObject({ installing: false, error, pending: { version: '0.6.0' } });
+    expect(calls.restart).not.toHaveBeenCalled();
   });
 
   it('ignores messages of an attempt whose download has settled, also during a retry', async () => {

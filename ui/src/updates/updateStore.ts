@@ -15,14 +15,21 @@ export interface PendingUpdate {
   packageManaged?: true;
 }
 
-// The outcome of the last install attempt: the step that failed, or 'restartWindows' when the
+// The outcome of the last install attempt: the step that failed ('notAuthentic': the package
+// came but its signature does not verify, so nothing was installed), or 'restartWindows' when the
 // package is installed but Windows must restart to finish (the app is then not restarted).
-export type UpdateError = 'download' | 'install' | 'restartWindows';
+export type UpdateError = 'download' | 'notAuthentic' | 'install' | 'restartWindows';
+
+// Who started a check: the page at start-up (a failure stays silent) or the user.
+export type CheckOrigin = 'startup' | 'asked';
 
 export interface UpdateState {
   checked: boolean;
   checking: boolean;
   pending: PendingUpdate | null;
+  // The last check failed (no answer, a broken manifest…): it found nothing, yet it does not
+  // mean this is the latest version. Null when it answered.
+  checkFailure: CheckOrigin | null;
   installing: boolean;
   // Per cent while installing; null while the shell has sent no size; absent otherwise.
   progress?: number | null;
@@ -40,6 +47,7 @@ export const initialUpdateState: UpdateState = {
   checked: false,
   checking: false,
   pending: null,
+  checkFailure: null,
   installing: false,
   error: null,
 };
@@ -57,6 +65,11 @@ export function pendingFromAnswer(answer: unknown): PendingUpdate | null {
   const pending: PendingUpdate = { version, notes: typeof body === 'string' ? body : '', handle: { rid } };
   if (packageManager === true) pending.packageManaged = true;
   return pending;
+}
+
+// The install's refusal {"notAuthentic": true, "text": …}: the package's signature does not verify.
+function refusedAsNotAuthentic(failure: unknown): boolean {
+  return typeof failure === 'object' && failure !== null && (failure as { notAuthentic?: unknown }).notAuthentic === true;
 }
 
 // The install's answer: {"restartWindows": true} when Windows must restart to finish it.
@@ -91,8 +104,8 @@ export function createUpdateStore(calls: UpdaterCalls) {
         const progress = tracker.apply(message);
         if (progress !== undefined) merge({ progress });
       });
-    } catch {
-      return 'download';
+    } catch (failure) {
+      return refusedAsNotAuthentic(failure) ? 'notAuthentic' : 'download';
     } finally {
       downloading = false;
     }
@@ -117,16 +130,17 @@ export function createUpdateStore(calls: UpdaterCalls) {
     getState(): UpdateState {
       return state;
     },
-    // A failed check counts as no update and is never reported.
-    async checkForUpdate(): Promise<void> {
+    // A failed check counts as no update; only one the user asked for is reported as failed.
+    async checkForUpdate(origin: CheckOrigin = 'asked'): Promise<void> {
       merge({ checking: true });
       let pending: PendingUpdate | null = null;
+      let checkFailure: CheckOrigin | null = null;
       try {
         pending = pendingFromAnswer(await calls.check());
       } catch {
-        pending = null;
+        checkFailure = origin;
       }
-      merge({ pending, checked: true, checking: false });
+      merge({ pending, checkFailure, checked: true, checking: false });
     },
     async installUpdate(): Promise<void> {
       const update = state.pending;
@@ -148,10 +162,10 @@ export const updateStore = {
   getState: store.getState,
 };
 
-export const checkForUpdate = (): Promise<void> => store.checkForUpdate();
+export const checkForUpdate = (): Promise<void> => store.checkForUpdate('asked');
 export const installUpdate = (): Promise<void> => store.installUpdate();
 
 // Started once when the main view is first shown; never waits for anything else.
 export function startUpdateCheck(): void {
-  void store.checkForUpdate();
+  void store.checkForUpdate('startup');
 }

@@ -29,6 +29,7 @@ describe('update dialog', () => {
     ['no size yet', { ...withUpdate, installing: true, progress: null }, 'Descargando…', null, 'Instalando…', true],
     ['13 %', { ...withUpdate, installing: true, progress: 13 }, 'Descargando… 13%', null, 'Instalando…', true],
     ['download failed', { ...withUpdate, error: 'download' }, null, texts.downloadError, 'Actualizar y reiniciar', false],
+    ['signature does not verify', { ...withUpdate, error: 'notAuthentic' }, null, texts.notAuthentic, 'Actualizar y reiniciar', false],
     ['restart failed', { ...withUpdate, error: 'install' }, null, texts.installError, 'Actualizar y reiniciar', false],
     ['Windows must restart', { ...withUpdate, error: 'restartWindows' }, null, null, 'Actualizar y reiniciar', false],
   ] as const)('%s', (_name, state, progressText, errorText, primaryLabel, disabled) => {

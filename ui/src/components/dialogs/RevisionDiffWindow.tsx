@@ -2,16 +2,18 @@ import { UnifiedDiffView } from '../../views/diff';
 import { Modal } from '../Modal';
 
 // The revision diff window: the title as heading, "Cerrar", and the unified diff view (path = title,
-// diff = text, loading).
+// diff = text, loading, failed).
 export function RevisionDiffWindow({
   title,
   text,
   loading,
+  failed,
   onClose,
 }: {
   title: string;
   text: string;
   loading: boolean;
+  failed: boolean;
   onClose: () => void;
 }) {
   return (
@@ -21,7 +23,7 @@ export function RevisionDiffWindow({
         <button onClick={onClose}>Cerrar</button>
       </div>
       <div className="modal-body">
-        <UnifiedDiffView path={title} diff={text} loading={loading} />
+        <UnifiedDiffView path={title} diff={text} loading={loading} failed={failed} />
       </div>
     </Modal>
   );

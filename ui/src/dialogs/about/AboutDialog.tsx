@@ -3,7 +3,7 @@ import { appVersion } from '../../bridge/plugins';
 import { Modal } from '../../components/Modal';
 import { checkForUpdate, useUpdateState } from '../../updates';
 import type { UpdateState } from '../../updates/updateStore';
-import { MAKER_SITE_LABEL, checkButton, fetchVersion, openMakerSite, showsUpToDate, versionLine } from './aboutModel';
+import { MAKER_SITE_LABEL, checkButton, checkLine, fetchVersion, openMakerSite, versionLine } from './aboutModel';
 
 export function AboutDialog({ onClose }: { onClose: () => void }) {
   const [version, setVersion] = useState('');
@@ -42,6 +42,7 @@ export function AboutDialogView({
   onOpenSite: () => void;
 }) {
   const check = checkButton(updates);
+  const line = checkLine(updates);
   return (
     <Modal className="about" onOverlayClick={onClose}>
       <h2>Velmo</h2>
@@ -53,7 +54,7 @@ export function AboutDialogView({
           {MAKER_SITE_LABEL}
         </button>
       </p>
-      {showsUpToDate(updates) && <p className="muted">Estás en la última versión.</p>}
+      {line !== null && <p className="muted">{line}</p>}
       <div className="modal-actions">
         <button disabled={check.disabled} onClick={onCheck}>
           {check.label}

@@ -36,15 +36,19 @@ describe('version text', () => {
 
 describe('update line and button', () => {
   const latest = 'Estás en la última versión.';
+  const failed = 'No se ha podido comprobar si hay actualizaciones. Inténtalo más tarde.';
   it.each([
-    ['before any check', {}, false, 'Buscar actualizaciones', false],
-    ['the start-up check still running', { checking: true }, false, 'Buscando…', true],
-    ['a check again after one ended', { checked: true, checking: true }, false, 'Buscando…', true],
-    ['no update found (or a failed check)', { checked: true }, true, 'Buscar actualizaciones', false],
-    ['an update found', { checked: true, pending }, false, 'Buscar actualizaciones', false],
-  ])('%s', (_l, updates, showsLatest, label, disabled) => {
+    ['before any check', {}, null, 'Buscar actualizaciones', false],
+    ['the start-up check still running', { checking: true }, null, 'Buscando…', true],
+    ['a check again after one ended', { checked: true, checking: true }, null, 'Buscando…', true],
+    ['no update found', { checked: true }, latest, 'Buscar actualizaciones', false],
+    ['a check the user asked for failed', { checked: true, checkFailure: 'asked' }, failed, 'Buscar actualizaciones', false],
+    ['the start-up check failed: nothing said', { checked: true, checkFailure: 'startup' }, null, 'Buscar actualizaciones', false],
+    ['a failed check asked again, still running', { checked: true, checking: true, checkFailure: 'asked' }, null, 'Buscando…', true],
+    ['an update found', { checked: true, pending }, null, 'Buscar actualizaciones', false],
+  ] as [string, Partial<UpdateState>, string | null, string, boolean][])('%s', (_l, updates, line, label, disabled) => {
     draw('0.5.4', updates);
-    expect(screen.queryByText(latest) !== null).toBe(showsLatest);
+    for (const text of [latest, failed]) expect(screen.queryByText(text) !== null).toBe(text === line);
     const close = screen.getByRole('button', { name: 'Cerrar' });
     expect(within(close.parentElement!).getAllByRole('button').map((b) => [b.textContent, (b as HTMLButtonElement).disabled])).toEqual([
       [label, disabled],

@@ -26,9 +26,18 @@ export async function fetchVersion(query: () => Promise<unknown>): Promise<strin
   }
 }
 
-type CheckState = Pick<UpdateState, 'checked' | 'checking' | 'pending'>;
+type CheckState = Pick<UpdateState, 'checked' | 'checking' | 'pending' | 'checkFailure'>;
 
-export const showsUpToDate = (u: CheckState) => u.checked && !u.checking && u.pending === null;
+export const UP_TO_DATE = 'Estás en la última versión.';
+export const CHECK_FAILED = 'No se ha podido comprobar si hay actualizaciones. Inténtalo más tarde.';
+
+// The line under the credit once a check has ended: up to date only when the check answered; a
+// failed check the user asked for says so; a failed start-up check says nothing.
+export function checkLine(u: CheckState): string | null {
+  if (!u.checked || u.checking || u.pending !== null) return null;
+  if (u.checkFailure === 'asked') return CHECK_FAILED;
+  return u.checkFailure ? null : UP_TO_DATE;
+}
 
 export const checkButton = (u: CheckState) => ({
   label: u.checking ? 'Buscando…' : 'Buscar actualizaciones',

@@ -158,9 +158,12 @@ describe('with the main view', () => {
     expect(fake.names()).toEqual(['svn_merge']);
   });
 
-  it('merge with a refused range shows the text in the banner', async () => {
+  it('merge with a refused range shows the text in the banner, after the refresh that follows any failure', async () => {
     const run = store.merge('file:///r/branches/b1', '-5');
     fake.next('svn_merge').reject('Rango de revisiones no válido: -5');
+    await settle();
+    fake.next('svn_status').resolve([]);
+    fake.next('svn_info').resolve({ url: 'file:///r/trunk', revision: '9', root: 'file:///r' });
     await run;
     expect(store.getState().bannerText).toBe('Rango de revisiones no válido: -5');
   });

@@ -8,11 +8,13 @@ export interface UnifiedDiffViewProps {
   path: string | null;
   diff: string;
   loading: boolean;
+  // The diff could not be loaded.
+  failed?: boolean;
   onOpenExternal?: () => void;
 }
 
-export function UnifiedDiffView({ path, diff, loading, onOpenExternal }: UnifiedDiffViewProps) {
-  const content = unifiedDiffContent(path, loading, diff);
+export function UnifiedDiffView({ path, diff, loading, failed = false, onOpenExternal }: UnifiedDiffViewProps) {
+  const content = unifiedDiffContent(path, loading, diff, failed);
   if (content.kind === 'message') return <p className="muted">{content.text}</p>;
   return (
     <EditorFrame onOpenExternal={onOpenExternal}>

@@ -1,8 +1,10 @@
 // @vitest-environment jsdom
-import { fireEvent, getDefaultNormalizer, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, getDefaultNormalizer, render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { measureBoxesAs } from '../../testing/dom';
+import { installFakeIpc } from '../../bridge/fakeIpc';
 import { BlameView } from '../repo/BlameView';
+import { FileDialog } from '../repo/FileDialog';
 import { HistoryView } from './HistoryView';
 import { RevisionList } from './RevisionList';
 
@@ -130,3 +132,14 @@ describe('blame view', () => {
   });
 });
 
+describe('repository file dialog', () => {
+  it('a binary file asks svn_cat to tell what it is and shows the notice, not its bytes', async () => {
+    const fake = installFakeIpc();
+    render(<FileDialog url="file:///r/trunk/binario.bin" onClose={noop} />);
+    const call = fake.next('svn_cat');
+    expect(call.args).toEqual({ target: 'file:///r/trunk/binario.bin', detect: true });
+    await act(async () => call.resolve({ kind: 'binary', text: '', encoding: null }));
+    expect(screen.getByText('Sin contenido de texto (¿archivo binario?).')).toHaveClass('muted');
+    expect(document.querySelector('.editor-host')).toBeNull();
+  });
+});

@@ -34,6 +34,8 @@ export function FileDialog({ url, onClose }: { url: string; onClose: () => void 
         {state.tab === 'content' &&
           (state.loading ? (
             <p className="muted">Cargando…</p>
+          ) : state.contentNotice !== null ? (
+            <p className="muted">{state.contentNotice}</p>
           ) : (
             <ReadOnlyEditor value={state.content} language={languageOfPath(url)} />
           ))}

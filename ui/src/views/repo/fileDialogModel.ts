@@ -2,7 +2,8 @@
 // only the load of the tab still chosen in a dialog still open is applied.
 import { svn_blame, svn_cat, svn_log } from '../../bridge/commands';
 import { errorText } from '../../bridge/ipc';
-import type { BlameLine, LogEntry } from '../../bridge/types';
+import type { BlameLine, LogEntry, ShownFile } from '../../bridge/types';
+import { NO_TEXT_CONTENT } from '../../app/diffModel';
 import { Observable, type Lifecycle } from './observable';
 
 export type FileTab = 'content' | 'blame' | 'log';
@@ -10,6 +11,8 @@ export type FileTab = 'content' | 'blame' | 'log';
 export interface FileDialogState {
   tab: FileTab;
   content: string;
+  // Shown in the content's place when the file is no text (binary) or too large to show.
+  contentNotice: string | null;
   blame: BlameLine[];
   log: LogEntry[];
   loading: boolean;
@@ -17,23 +20,31 @@ export interface FileDialogState {
 }
 
 export interface FileCommands {
-  cat(target: string): Promise<string>;
+  cat(target: string): Promise<ShownFile>;
   blame(target: string): Promise<BlameLine[]>;
   log(path: string, limit: number): Promise<LogEntry[]>;
 }
 
 const realCommands: FileCommands = {
-  cat: (target) => svn_cat(target),
+  cat: (target) => svn_cat(target, undefined, true),
   blame: svn_blame,
   log: svn_log,
 };
+
+// A binary file shows the notice the Changes diff shows, never its bytes as text; a file too large
+// to show carries its own notice.
+function shownContent(shown: ShownFile): Pick<FileDialogState, 'content' | 'contentNotice'> {
+  if (shown.kind === 'binary') return { content: '', contentNotice: NO_TEXT_CONTENT };
+  if (shown.kind === 'too_large') return { content: '', contentNotice: shown.text };
+  return { content: shown.text, contentNotice: null };
+}
 
 export class FileDialogModel extends Observable<FileDialogState> implements Lifecycle {
   private request = 0;
   private live = false;
 
   constructor(readonly url: string, private readonly commands: FileCommands = realCommands) {
-    super({ tab: 'content', content: '', blame: [], log: [], loading: false, error: null });
+    super({ tab: 'content', content: '', contentNotice: null, blame: [], log: [], loading: false, error: null });
   }
 
   start(): void {
@@ -58,8 +69,8 @@ export class FileDialogModel extends Observable<FileDialogState> implements Life
     this.set({ loading: true, error: null });
     try {
       if (tab === 'content') {
-        const content = await this.commands.cat(this.url);
-        if (current()) this.set({ content });
+        const shown = await this.commands.cat(this.url);
+        if (current()) this.set(shownContent(shown));
       } else if (tab === 'blame') {
         const blame = await this.commands.blame(this.url);
         if (current()) this.set({ blame });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { BlameLine, ListEntry, LogEntry } from '../../bridge/types';
+import type { BlameLine, ListEntry, LogEntry, ShownFile } from '../../bridge/types';
 import { BrowserModel } from './browserModel';
 import { FileDialogModel, type FileCommands } from './fileDialogModel';
 import { breadcrumb, sortEntries, startUrl } from './repoModel';
@@ -125,8 +125,9 @@ describe('browser', () => {
 });
 
 describe('file dialog', () => {
+  const text = (content: string): ShownFile => ({ kind: 'text', text: content, encoding: 'utf-8' });
   function commands() {
-    const cat = manual<[string], string>();
+    const cat = manual<[string], ShownFile>();
     const blame = manual<[string], BlameLine[]>();
     const log = manual<[string, number], LogEntry[]>();
     const fns: FileCommands = { cat: cat.fn, blame: blame.fn, log: log.fn };
@@ -138,9 +139,9 @@ describe('file dialog', () => {
     const model = new FileDialogModel('file:///r/trunk/Main.php', c.fns);
     model.start();
     expect(c.cat.calls.map((x) => x.args)).toEqual([['file:///r/trunk/Main.php']]);
-    c.cat.calls[0].resolve('<?php');
+    c.cat.calls[0].resolve(text('<?php'));
     await tick();
-    expect(model.getState()).toMatchObject({ tab: 'content', content: '<?php', loading: false });
+    expect(model.getState()).toMatchObject({ tab: 'content', content: '<?php', contentNotice: null, loading: false });
     model.choose('content');
     expect(c.cat.calls).toHaveLength(1);
     model.choose('blame');
@@ -152,12 +153,24 @@ describe('file dialog', () => {
     expect(c.blame.calls).toHaveLength(2);
   });
 
+  it.each([
+    ['a binary file shows the Changes diff notice, never its bytes', { kind: 'binary', text: '', encoding: null }, 'Sin contenido de texto (¿archivo binario?).'],
+    ['a file too large shows its own notice', { kind: 'too_large', text: 'El archivo es demasiado grande (9 MB).', encoding: null }, 'El archivo es demasiado grande (9 MB).'],
+  ] as [string, ShownFile, string][])('%s', async (_, shown, notice) => {
+    const c = commands();
+    const model = new FileDialogModel('file:///r/trunk/assets/banner-772x250.png', c.fns);
+    model.start();
+    c.cat.calls[0].resolve(shown);
+    await tick();
+    expect(model.getState()).toMatchObject({ content: '', contentNotice: notice, loading: false, error: null });
+  });
+
   it('drops a load whose tab was left or whose dialog closed; an error lasts until the next choice', async () => {
     const c = commands();
     const model = new FileDialogModel('file:///r/f', c.fns);
     model.start();
     model.choose('log');
-    c.cat.calls[0].resolve('late content');
+    c.cat.calls[0].resolve(text('late content'));
     c.log.calls[0].reject('svn: E170013: no access');
     await tick();
     expect(model.getState()).toMatchObject({ content: '', error: 'svn: E170013: no access', loading: false, log: [] });

@@ -185,9 +185,14 @@ function CredentialsSection({ view }: SectionProps) {
           del menú.
         </Info>
       </h3>
-      {view.storedUser !== null ? (
+      {view.storedUser !== null && view.storedPasswordKept ? (
         <p className="wp-check wp-ok">
           Guardadas por <code>svn</code> como <b>{view.storedUser}</b>.
+        </p>
+      ) : view.storedUser !== null && !view.inputs.hasCreds ? (
+        <p className="wp-check wp-warn">
+          <code>svn</code> guarda el usuario <b>{view.storedUser}</b>, pero no la contraseña: el próximo commit la
+          pedirá.
         </p>
       ) : view.inputs.hasCreds ? (
         <p className="wp-check wp-ok">

@@ -3,8 +3,8 @@
 // Elements for tests, by class (texts are the visible labels):
 //   screens: "wp-wide" section "Copia de trabajo" (no plugin root); "wp-wide wp-empty" section
 //     "Origen" with the primary button "Elegir carpeta…"; otherwise the column "wp-mode".
-//   bar: ".wp-bar" with three ".wp-bar-item" (".wp-bar-label" + code, full value as title) and the
-//     buttons "Revisar"/"Revisando…" and "Cambiar…".
+//   bar: ".wp-bar" with three ".wp-bar-item" (".wp-bar-label" + ".wp-bar-value > code", full value
+//     as title) and the buttons "Revisar"/"Revisando…" and "Cambiar…".
 //   banner: ".wp-mode > .banner.error" (the panel's own; no click closes it).
 //   sub-tabs: ".wp-mode > .tabs" buttons "Publicar" and "Cambios (<n>)", the shown one ".on".
 //   "Publicar": ".wp-panel > .wp-grid > section" in order Versión, Comprobaciones, Qué se va a
@@ -84,7 +84,10 @@ function BarItem({ label, value, title }: { label: string; value: string; title:
   return (
     <div className="wp-bar-item" title={title}>
       <span className="wp-bar-label">{label}</span>
-      <code>{value}</code>
+      {/* Cut at its start when too long, so the plugin's folder and trunk stay in sight. */}
+      <span className="wp-bar-value">
+        <code>{value}</code>
+      </span>
     </div>
   );
 }

@@ -234,6 +234,15 @@ describe('the panel proper', () => {
     expect(screen.getByText('No hay credenciales para este repositorio. El commit fallará.')).toHaveClass('wp-check', 'wp-warn');
   });
 
+  it('svn kept the user name but not the password: the panel says the next commit will ask for it', async () => {
+    fake.authEntries = [{ kind: 'svn.simple', realm: '<https://plugins.svn.wordpress.org:443> WP', cache: '', username: 'ana' }];
+    draw(await ready());
+    const line = screen.getByText(textHolder('svn guarda el usuario ana, pero no la contraseña: el próximo commit la pedirá.'));
+    expect(line).toHaveClass('wp-check', 'wp-warn');
+    expect(within(line).getByText('ana').tagName).toBe('B');
+    expect(screen.queryByText(textHolder('Guardadas por svn como ana.'))).toBeNull();
+  });
+
   it('the Cambios sub-tab: hint, rows A, M, D and the marked row', async () => {
     fake.failures.set('wp_inspect', 'No es una carpeta: /home/ana/src/mi-plugin');
     const failed = await ready();

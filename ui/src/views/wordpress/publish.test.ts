@@ -158,6 +158,20 @@ describe('publish sequence', () => {
     expect(publisher.getState().log.at(-1)).toBe(keychain ? AUTH_LOG_LINE : 'Commit de trunk hecho.');
   });
 
+  it("a trunk commit refused by the pre-commit hook shows the hook's text, not a credentials failure", async () => {
+    const publisher = setUp();
+    const refusal =
+      'svn: E165001: Commit failed (details follow):\n' +
+      'svn: E165001: Commit blocked by pre-commit hook (exit code 1) with output:\n' +
+      'Commit forbidden: readme.txt has no "Stable tag" line; see the authentication and credentials guide\n';
+    fake.failures.set('svn_commit', refusal);
+    await publisher.publish(run());
+    expect(banner).toBe(refusal);
+    expect(keychainOpened).toBe(0);
+    expect(publisher.getState().log).toEqual(['Sincronizado trunk: 2 nuevos, 1 modificados, 1 borrados.']);
+    expect(fake.callsOf('svn_copy')).toHaveLength(0);
+  });
+
   it('a copy that prints nothing logs "sin salida"; a failed verification listing is logged and the run goes on', async () => {
     const publisher = setUp();
     fake.copyOutput = '  \n';

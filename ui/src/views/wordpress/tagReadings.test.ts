@@ -70,6 +70,21 @@ describe('local tag folder', () => {
 });
 
 describe('stored user', () => {
+  it('svn kept the user name without the password (no "Password cache"): said so, an entry with one wins', async () => {
+    const host = '<https://plugins.svn.wordpress.org:443> WP';
+    fake.authEntries = [{ kind: 'svn.simple', realm: host, cache: '', username: 'ana' }];
+    const store = panel();
+    await settle();
+    expect(store.getView()).toMatchObject({ storedUser: 'ana', storedPasswordKept: false });
+    fake.authEntries = [
+      { kind: 'svn.simple', realm: host, cache: '', username: 'ana' },
+      { kind: 'svn.simple', realm: host, cache: 'simple', username: 'bea' },
+    ];
+    store.setInputs(inputs({ credsVersion: 1 }));
+    await settle();
+    expect(store.getView()).toMatchObject({ storedUser: 'bea', storedPasswordKept: true });
+  });
+
   it('found by the realm host, "sin usuario" without a name, read again when the keychain closes', async () => {
     fake.authEntries = [
       { kind: 'svn.simple', realm: '<https://svn.example.org:443> Otro', cache: 'keyring', username: 'luis' },

@@ -11,6 +11,8 @@ export interface TagReadingsState {
   tagsError: string | null;
   localTagStatus: string | null;
   storedUser: string | null;
+  // svn's store holds the password too (keyring or plain text), not the user name alone.
+  storedPasswordKept: boolean;
 }
 
 export const NO_TAG_READINGS: TagReadingsState = {
@@ -18,6 +20,7 @@ export const NO_TAG_READINGS: TagReadingsState = {
   tagsError: null,
   localTagStatus: null,
   storedUser: null,
+  storedPasswordKept: false,
 };
 
 export function createTagReadings({ set, inputs, pluginRoot, tag }: PanelCell, bridge: WpBridge) {
@@ -72,14 +75,20 @@ export function createTagReadings({ set, inputs, pluginRoot, tag }: PanelCell, b
       if (root === null) return;
       const request = ++requests.user;
       let user: string | null = null;
+      let passwordKept = false;
       try {
         const host = new URL(root).hostname;
-        const entry = (await bridge.svn_auth_list()).find((e) => realmHost(e.realm) === host);
-        if (entry) user = entry.username === '' ? 'sin usuario' : entry.username;
+        const entries = (await bridge.svn_auth_list()).filter((e) => realmHost(e.realm) === host);
+        // An entry without a password cache is a user name that svn kept without its password.
+        const entry = entries.find((e) => e.cache !== '') ?? entries[0];
+        if (entry) {
+          user = entry.username === '' ? 'sin usuario' : entry.username;
+          passwordKept = entry.cache !== '';
+        }
       } catch {
         user = null;
       }
-      if (request === requests.user) set({ storedUser: user });
+      if (request === requests.user) set({ storedUser: user, storedPasswordKept: passwordKept });
     },
 
     forget(): void {
