@@ -645,8 +645,10 @@ class WordPressRelease(unittest.TestCase):
 
     def assert_release_stops_and_lists(self, path):
         server, trunk = self.site.server, os.path.join(self.site.wc, "trunk")
-        before = {name: open(os.path.join(trunk, name), "rb").read()
-                  for name in ("mi-plugin.php", "readme.txt", "antiguo.php")}
+        before = {}
+        for name in ("mi-plugin.php", "readme.txt", "antiguo.php"):
+            with open(os.path.join(trunk, name), "rb") as f:
+                before[name] = f.read()
         self.press_publish_and_wait()
         self.assertEqual(text_of(self.app, ".wp-mode > .banner.error"),
                          f"trunk ha cambiado en el servidor desde tu última actualización: {path}. "

@@ -347,17 +347,18 @@ describe('trunk against the server', () => {
   function cutCommit(serverReadme = 'readme v2') {
     fake.pendingPlan = { added: [], modified: [], deleted: [] };
     fake.status.set(TRUNK, [
-      { path: `${TRUNK}/new.php`, status: 'added', revision: '-1' },
+      { path: `${TRUNK}/includes/new.php`, status: 'added', revision: '-1' },
       { path: `${TRUNK}/readme.txt`, status: 'modified', revision: '10' },
       { path: `${TRUNK}/old.php`, status: 'deleted', revision: '10' },
     ]);
-    for (const [path, remote] of [['new.php', 'added'], ['readme.txt', 'modified'], ['old.php', 'deleted']]) {
+    // svn also marks the folder that gained a file as changed on the server.
+    for (const [path, remote] of [['includes/new.php', 'added'], ['includes', 'modified'], ['readme.txt', 'modified'], ['old.php', 'deleted']]) {
       fake.serverTrunk.set(path, remote);
     }
     fake.head = 11;
-    fake.files.set(`${TRUNK}/new.php`, '<?php // new');
+    fake.files.set(`${TRUNK}/includes/new.php`, '<?php // new');
     fake.files.set(`${TRUNK}/readme.txt`, 'readme v2');
-    fake.serverFiles.set(`${ROOT}/trunk/new.php`, text('<?php // new'));
+    fake.serverFiles.set(`${ROOT}/trunk/includes/new.php`, text('<?php // new'));
     fake.serverFiles.set(`${ROOT}/trunk/readme.txt`, text(serverReadme));
   }
 
@@ -386,12 +387,12 @@ describe('trunk against the server', () => {
       'svn_update',
     ]);
     expect(fake.callsOf('cat_shown').map((c) => c.args)).toEqual([
-      [`${ROOT}/trunk/new.php`, '11'],
+      [`${ROOT}/trunk/includes/new.php`, '11'],
       [`${ROOT}/trunk/readme.txt`, '11'],
     ]);
     expect(fake.callsOf('svn_revert')[0].args).toEqual([[TRUNK], true]);
     // Only the file the cut commit added, left unversioned by the revert, is removed.
-    expect(fake.callsOf('wp_sync_apply')[0].args[2]).toEqual({ added: [], modified: [], deleted: ['new.php'] });
+    expect(fake.callsOf('wp_sync_apply')[0].args[2]).toEqual({ added: [], modified: [], deleted: ['includes/new.php'] });
     expect(fake.callsOf('svn_commit')).toEqual([]);
     expect(fake.callsOf('svn_copy')[0].args).toEqual([`${ROOT}/trunk`, TAG_URL, 'Tagging 1.0.0', '11']);
     expect(fake.serverTags).toEqual(['0.9.0', '1.0.0']);
@@ -402,7 +403,7 @@ describe('trunk against the server', () => {
     cutCommit('readme by a colleague');
     await publisher.publish(run());
     expect(banner).toBe(
-      'trunk ha cambiado en el servidor desde tu última actualización: new.php, readme.txt, old.php. Actualiza y revisa antes de publicar.',
+      'trunk ha cambiado en el servidor desde tu última actualización: includes/new.php, readme.txt, old.php. Actualiza y revisa antes de publicar.',
     );
     expect(fake.names().filter((n) => CHANGED_NAMES.includes(n))).toEqual([]);
   });

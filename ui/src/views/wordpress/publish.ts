@@ -104,8 +104,16 @@ export function createPublisher(bridge: WpBridge) {
     const { against, items } = await bridge.svn_status_remote(trunkPath);
     const own = (item: RemoteStatusItem) => samePath(item.path, trunkPath);
     const changed = items.filter((item) => item.remote !== 'none');
-    // svn marks the trunk folder itself whenever something was added or deleted below it.
-    const serverChanges = changed.some((item) => !own(item)) ? changed.filter((item) => !own(item)) : changed;
+    // svn marks a folder (trunk itself included) as changed on the server whenever something was
+    // added or deleted below it: such a folder is named by what changed below it instead.
+    const parents = new Set<string>();
+    for (const item of changed) {
+      const path = item.path.replace(/\\/g, '/');
+      for (let cut = path.lastIndexOf('/'); cut > 0; cut = path.lastIndexOf('/', cut - 1)) parents.add(path.slice(0, cut));
+    }
+    const folderMark = (item: RemoteStatusItem) =>
+      item.remote === 'modified' && !SCHEDULED.has(item.status) && parents.has(item.path.replace(/\\/g, '/'));
+    const serverChanges = changed.filter((item) => !folderMark(item));
     const scheduled = items.filter((item) => SCHEDULED.has(item.status) && !own(item));
     return { against, serverChanges, scheduled };
   }
