@@ -405,6 +405,7 @@ describe('trunk against the server', () => {
     expect(banner).toBe(
       'trunk ha cambiado en el servidor desde tu última actualización: includes/new.php, readme.txt, old.php. Actualiza y revisa antes de publicar.',
     );
+    expect(publisher.getState().log).toEqual([expect.stringMatching(/^trunk tiene cambios sin commitear que no son los que hay en el servidor/)]);
     expect(fake.names().filter((n) => CHANGED_NAMES.includes(n))).toEqual([]);
   });
 

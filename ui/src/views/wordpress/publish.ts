@@ -125,6 +125,13 @@ export function createPublisher(bridge: WpBridge) {
   async function settleServerChanges(run: PublishRun, check: TrunkCheck, trunkPath: string): Promise<string> {
     const names = check.serverChanges.map((item) => underTrunk(trunkPath, item.path));
     const stop = (): never => {
+      // Scheduled changes beside the server's: an Update alone would meet them as conflicts.
+      if (check.scheduled.length > 0) {
+        log(
+          'trunk tiene cambios sin commitear que no son los que hay en el servidor, así que no se puede saber si vienen de una publicación cortada. ' +
+            'Revierte trunk, haz Update, revisa los cambios del servidor y vuelve a darle a Publicar: el origen se vuelve a copiar entero.',
+        );
+      }
       sink?.serverChanged(run, names);
       throw new SequenceStop(serverChangedText(names));
     };
@@ -134,13 +141,7 @@ export function createPublisher(bridge: WpBridge) {
     const local = kindOf(check.scheduled, (item) => item.status);
     const remote = kindOf(check.serverChanges, (item) => item.remote);
     const sameSchedule = local.size === remote.size && [...local].every(([path, kind]) => remote.get(path) === kind);
-    if (!sameSchedule) {
-      log(
-        'trunk tiene cambios sin commitear que no son los que hay en el servidor, así que no se puede saber si vienen de una publicación cortada. ' +
-          'Revierte trunk, haz Update, revisa los cambios del servidor y vuelve a darle a Publicar: el origen se vuelve a copiar entero.',
-      );
-      stop();
-    }
+    if (!sameSchedule) stop();
     // The texts must be those on the server; a binary file or a folder is left to the plan below.
     const addedFiles: string[] = [];
     for (const item of check.scheduled) {
