@@ -135,6 +135,23 @@ std::string shown_file_body(const svn::ShownFile& file) {
   out.end_object();
   return std::move(out).take();
 }
+std::string remote_status_body(const svn::RemoteStatus& status) {
+  common::JsonWriter out;
+  out.begin_object();
+  out.key("against").optional_string(status.against);
+  out.key("items");
+  list_to_json(status.items, out, [](const svn::RemoteStatusItem& item, common::JsonWriter& w) {
+    w.begin_object();
+    w.key("path").string(item.path);
+    w.key("status").string(item.status);
+    w.key("revision").optional_string(item.revision);
+    w.key("remote").string(item.remote);
+    w.end_object();
+  });
+  out.end_object();
+  return std::move(out).take();
+}
+
 std::string status_items_body(const std::vector<svn::StatusItem>& items) {
   return body_of(items, status_items_to_json);
 }

@@ -22,6 +22,7 @@ Answer answer_text_list(std::expected<std::vector<std::string>, std::string> res
 
 std::string wc_info_body(const svn::WcInfo& info);
 std::string status_items_body(const std::vector<svn::StatusItem>& items);
+std::string remote_status_body(const svn::RemoteStatus& status);
 std::string list_entries_body(const std::vector<svn::ListEntry>& entries);
 std::string log_entries_body(const std::vector<svn::LogEntry>& entries);
 std::string blame_lines_body(const std::vector<svn::BlameLine>& lines);

@@ -22,13 +22,16 @@ using namespace velmo::commands;
 using Lane = TaskPool::Lane;
 
 // Where a call runs: on the shared lane, on the local lane, or on the local lane when the text
-// under `key` is a path of a working copy (svn needs no server for it) and not a URL.
+// under `key` is a path of a working copy (svn needs no server for it) and not a URL, and the flag
+// under `asks_server` (when named) is not true.
 struct Reach {
   Lane lane = Lane::shared;
   std::string_view local_unless_url;
+  std::string_view asks_server;
 };
 constexpr Reach local{Lane::local, {}};
 constexpr Reach local_path{Lane::local, "path"};
+constexpr Reach local_status{Lane::local, "path", "remote"};
 
 // The key whose path (or, for "paths", list of paths) names what a call changes in a working copy.
 struct Changes {
@@ -79,7 +82,7 @@ constexpr std::array commands = std::to_array<Command>({
     {"svn_revert", invoke_svn_revert, {}, in_paths},
     {"svn_set_credentials", invoke_svn_set_credentials},
     {"svn_set_depth", invoke_svn_set_depth, {}, in_path},
-    {"svn_status", invoke_svn_status, local_path},
+    {"svn_status", invoke_svn_status, local_status},
     {"svn_switch", invoke_svn_switch, {}, in_path},
     {"svn_unlock", invoke_svn_unlock, {}, in_paths},
     {"svn_update", invoke_svn_update, {}, in_path},
@@ -125,6 +128,10 @@ Lane lane_of(const Command& command, const shell::InvokeArgs& args) {
   if (reach.lane == Lane::shared || reach.local_unless_url.empty()) return reach.lane;
   const auto* target = member(args, reach.local_unless_url);
   if (target && target->is_string() && svn::is_url(target->get_ref<const std::string&>())) return Lane::shared;
+  if (!reach.asks_server.empty()) {
+    const auto* flag = member(args, reach.asks_server);
+    if (flag && flag->is_boolean() && flag->get<bool>()) return Lane::shared;
+  }
   return Lane::local;
 }
 

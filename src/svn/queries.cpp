@@ -77,6 +77,14 @@ Result<std::vector<StatusItem>> svn_status(std::string path) {
   return read_xml<xml::StatusXml>(std::move(run->out), "status", flatten_status);
 }
 
+Result<RemoteStatus> svn_status_remote(std::string path) {
+  auto run = detail::run_svn_with_warnings(
+      {"status", "--xml", "--show-updates", "--non-interactive", "--", literal_target(std::move(path))});
+  if (!run) return std::unexpected(std::move(run.error()));
+  if (run->err.find("W155007:") != std::string::npos) return std::unexpected(std::move(run->err));
+  return read_xml<xml::StatusXml>(std::move(run->out), "status", flatten_remote_status);
+}
+
 Result<WcInfo> svn_info(std::string path) {
   return xml_query<xml::InfoXml>({"info", "--xml", "--", literal_target(std::move(path))}, "info", flatten_info);
 }

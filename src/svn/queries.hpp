@@ -11,6 +11,8 @@
 namespace velmo::svn {
 
 Result<std::vector<StatusItem>> svn_status(std::string path);
+// `svn status --show-updates`: asks the server, so it fails without it.
+Result<RemoteStatus> svn_status_remote(std::string path);
 Result<WcInfo> svn_info(std::string path);
 Result<std::vector<ListEntry>> svn_list(std::string target);
 Result<std::vector<LogEntry>> svn_log(std::string path, uint32_t limit);

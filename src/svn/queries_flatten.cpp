@@ -78,6 +78,21 @@ std::vector<StatusItem> flatten_status(xml::StatusXml&& doc) {
   return items;
 }
 
+RemoteStatus flatten_remote_status(xml::StatusXml&& doc) {
+  RemoteStatus status;
+  for (auto* groups : {&doc.target, &doc.changelist}) {
+    for (auto& group : *groups) {
+      if (group.against && !status.against) status.against = std::move(group.against->revision);
+      for (auto& entry : group.entry) {
+        std::string remote = entry.repos_status ? std::move(entry.repos_status->item) : std::string("none");
+        status.items.push_back({std::move(entry.path), std::move(entry.wc_status.item),
+                                std::move(entry.wc_status.revision), std::move(remote)});
+      }
+    }
+  }
+  return status;
+}
+
 WcInfo flatten_info(xml::InfoXml&& doc) {
   auto& entry = doc.entry;
   std::optional<std::string> root;

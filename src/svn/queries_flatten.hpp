@@ -13,6 +13,7 @@ namespace velmo::svn {
 // Entries of every target, then those of every changelist (svn lists a path that sits in a
 // changelist there and not under its target).
 std::vector<StatusItem> flatten_status(xml::StatusXml&& doc);
+RemoteStatus flatten_remote_status(xml::StatusXml&& doc);
 WcInfo flatten_info(xml::InfoXml&& doc);
 std::vector<ListEntry> flatten_list(xml::ListsXml&& doc);
 std::vector<LogEntry> flatten_log(xml::LogXml&& doc);

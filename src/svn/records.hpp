@@ -17,6 +17,25 @@ struct StatusItem {
   bool operator==(const StatusItem&) const = default;
 };
 
+// A path of a working copy as `svn status --show-updates` sees it: beside the local status, what
+// the server's newest revision holds for it ("none" when nothing differs from the working copy's
+// base; "added", "modified", "deleted" otherwise).
+struct RemoteStatusItem {
+  std::string path;
+  std::string status;
+  std::optional<std::string> revision;
+  std::string remote;
+  bool operator==(const RemoteStatusItem&) const = default;
+};
+
+// The paths that differ locally or on the server, and the newest revision they were compared
+// against (absent when svn named none).
+struct RemoteStatus {
+  std::optional<std::string> against;
+  std::vector<RemoteStatusItem> items;
+  bool operator==(const RemoteStatus&) const = default;
+};
+
 struct WcInfo {
   std::optional<std::string> url;
   std::optional<std::string> revision;

@@ -175,17 +175,22 @@ TextResult undo_copy_into_existing(const std::string& src, const std::string& ds
 
 }  // namespace
 
-TextResult svn_copy(std::string src, std::string dst, std::string message) {
+TextResult svn_copy(std::string src, std::string dst, std::string message, std::optional<std::string> rev) {
+  if (rev && (rev->empty() || !std::ranges::all_of(*rev, [](char c) { return c >= '0' && c <= '9'; })))
+    return std::unexpected(common::format_template("Revisión no válida: {}", {*rev}));
   const bool on_server = is_full_url(src) && is_full_url(dst);
   // svnmucc refuses an existing destination in the commit itself; it takes its URLs as written.
   if (on_server) {
     if (const auto programs = detail::svnmucc_candidates(); !programs.empty())
-      return detail::run_svnmucc({"cp", detail::message_option(std::move(message)), "--non-interactive", "--", "HEAD",
-                                  std::move(src), std::move(dst)},
+      return detail::run_svnmucc({"cp", detail::message_option(std::move(message)), "--non-interactive", "--",
+                                  rev ? *rev : std::string("HEAD"), std::move(src), std::move(dst)},
                                  programs);
   }
+  // A peg revision after the literal target's '@': svn splits at the last '@'.
+  std::string source = literal_target(src);
+  if (rev) source += *rev;
   auto copied = run_svn({"copy", detail::message_option(std::move(message)), "--force-log", "--non-interactive", "--",
-                         literal_target(src), literal_target(dst)});
+                         std::move(source), literal_target(dst)});
   if (!copied || !on_server) return copied;
   return undo_copy_into_existing(src, dst, std::move(*copied));
 }

@@ -78,14 +78,23 @@ struct WcStatus {
   std::optional<std::string> props;            // "conflicted" for a property conflict
   std::optional<std::string> tree_conflicted;  // "true" for a tree conflict
 };
+// With --show-updates: what the server's newest revision holds for the path ("none": the same).
+struct ReposStatus {
+  std::string item;
+};
 struct StatusEntry {
   std::string path;
   WcStatus wc_status;
+  std::optional<ReposStatus> repos_status;
+};
+struct AgainstXml {
+  std::string revision;
 };
 // A "target" element, or a "changelist" element: svn lists the paths that belong to a
 // changelist in one of those, beside the targets, with entries of the same shape.
 struct StatusTarget {
   std::vector<StatusEntry> entry;
+  std::optional<AgainstXml> against;  // with --show-updates: the server's newest revision
 };
 struct StatusXml {
   std::vector<StatusTarget> target;
@@ -169,9 +178,13 @@ VELMO_XML_RECORD(InfoEntry, VELMO_XML_FIELD(InfoEntry, "@revision", revision), V
 VELMO_XML_RECORD(InfoRepo, VELMO_XML_FIELD(InfoRepo, "root", root))
 VELMO_XML_RECORD(StatusXml, VELMO_XML_FIELD(StatusXml, "target", target),
                  VELMO_XML_FIELD(StatusXml, "changelist", changelist))
-VELMO_XML_RECORD(StatusTarget, VELMO_XML_FIELD(StatusTarget, "entry", entry))
+VELMO_XML_RECORD(StatusTarget, VELMO_XML_FIELD(StatusTarget, "entry", entry),
+                 VELMO_XML_FIELD(StatusTarget, "against", against))
 VELMO_XML_RECORD(StatusEntry, VELMO_XML_FIELD(StatusEntry, "@path", path),
-                 VELMO_XML_FIELD(StatusEntry, "wc-status", wc_status))
+                 VELMO_XML_FIELD(StatusEntry, "wc-status", wc_status),
+                 VELMO_XML_FIELD(StatusEntry, "repos-status", repos_status))
+VELMO_XML_RECORD(ReposStatus, VELMO_XML_FIELD(ReposStatus, "@item", item))
+VELMO_XML_RECORD(AgainstXml, VELMO_XML_FIELD(AgainstXml, "@revision", revision))
 VELMO_XML_RECORD(WcStatus, VELMO_XML_FIELD(WcStatus, "@item", item), VELMO_XML_FIELD(WcStatus, "@revision", revision),
                  VELMO_XML_FIELD(WcStatus, "@props", props),
                  VELMO_XML_FIELD(WcStatus, "@tree-conflicted", tree_conflicted))

@@ -231,7 +231,14 @@ std::expected<PluginFiles, std::string> shippable_files(const std::string& plugi
   const std::vector<std::string> rules = distignore ? distignore_rules(*distignore) : std::vector<std::string>{};
   auto walked = walk_plugin_files(plugin_dir);
   if (!walked) return walked;
-  retain_shippable(walked->files, rules);
+  // One pass: what the rules remove is kept aside for the findings on rules (distignore_findings).
+  std::vector<std::string> kept;
+  kept.reserve(walked->files.size());
+  for (auto& path : walked->files) {
+    if (is_always_excluded(path)) continue;
+    (distignore_matches(rules, path) ? walked->ignored : kept).push_back(std::move(path));
+  }
+  walked->files = std::move(kept);
   std::erase_if(walked->unshippable, [&](const UnshippableEntry& entry) {
     return is_always_excluded(entry.path) || distignore_matches(rules, entry.path);
   });

@@ -27,6 +27,7 @@ struct UnshippableEntry {
 struct PluginFiles {
   std::vector<std::string> files;             // regular files (links inside the folder followed), sorted
   std::vector<UnshippableEntry> unshippable;  // sorted by path
+  std::vector<std::string> ignored;           // shippable_files: the files the rules removed, sorted
   bool operator==(const PluginFiles&) const = default;
 };
 

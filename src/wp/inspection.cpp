@@ -6,6 +6,7 @@
 
 #include "platform/common/text.hpp"
 #include "platform/os/utf8_path.hpp"
+#include "wp/distignore_findings.hpp"
 #include "wp/file_set.hpp"
 #include "wp/fs_text.hpp"
 #include "wp/workflow.hpp"
@@ -236,6 +237,10 @@ std::expected<PluginInspection, std::string> wp_inspect(std::string plugin_dir, 
   if (!shipped) return std::unexpected(std::move(shipped.error()));
   result.shipped_files = std::move(shipped->files);
   for (const auto& entry : shipped->unshippable) warnings.push_back(unshippable_warning(entry));
+  if (distignore) {
+    for (auto& finding : distignore_rule_findings(*distignore, shipped->ignored))
+      warnings.push_back(std::move(finding));
+  }
   if (result.shipped_files.empty()) {
     warnings.push_back(new_warning("no_files", true, "No queda ningún fichero que publicar."));
   }

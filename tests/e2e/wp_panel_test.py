@@ -7,6 +7,7 @@ the fixture plugin (header, readme, .distignore, images/logo@2x.png, a .git fold
 import os
 import re
 import shutil
+import signal
 import socket
 import tempfile
 import time
@@ -68,6 +69,46 @@ def file_lines(path):
     final newline included."""
     with open(path, encoding="utf-8") as f:
         return f.read().expandtabs(4).split("\n")
+
+
+def hold_commits(server, case):
+    """A pre-commit hook that holds every commit while the returned file exists (at most 90 s) and
+    leaves a mark beside it once a commit waits; the test removes the file to let it go."""
+    hold = os.path.join(server.repo, "hold-commit")
+    waiting = os.path.join(server.repo, "commit-waiting")
+    open(hold, "w").close()
+    case.addCleanup(lambda: os.path.exists(hold) and os.remove(hold))
+    hook = os.path.join(server.repo, "hooks", "pre-commit")
+    with open(hook, "w") as f:
+        f.write(f"#!/bin/sh\ntouch '{waiting}'\nn=0\n"
+                f"while [ -e '{hold}' ] && [ $n -lt 900 ]; do sleep 0.1; n=$((n+1)); done\nexit 0\n")
+    os.chmod(hook, 0o755)
+    return hold, waiting
+
+
+def wait_for_file(path, timeout=60):
+    deadline = time.monotonic() + timeout
+    while not os.path.exists(path):
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{path} did not appear")
+        time.sleep(0.1)
+
+
+def svn_commit_pids(folder):
+    """The pids of the svn processes committing `folder` (the app's child, found by its arguments)."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                args = f.read().split(b"\0")
+        except OSError:
+            continue
+        if args and os.path.basename(args[0]) == b"svn" and b"commit" in args and \
+                any(folder.encode() in a for a in args[1:]):
+            pids.append(int(entry))
+    return pids
 
 
 class Site:
@@ -617,6 +658,183 @@ class WordPressRelease(unittest.TestCase):
         self.assertEqual(server.log_messages()[2:], ["Release 1.0.0", "Tagging 1.0.0", "Update assets for 1.0.0"])
         self.assertEqual(server.ls("tags"), ["0.9.0/", "1.0.0/"])
         self.assertIsNone(server.ls("tags/1.0.0/trunk"))
+
+    # -- the server's trunk beside the working copy ----------------------------------------------
+
+    def colleague_commits(self, change):
+        """A colleague commits to trunk after the author's checkout (straight into the repository)."""
+        server = self.site.server
+        other = os.path.join(self.site.root, "colleague")
+        server.svn("checkout", f"file://{server.repo}/{PLUGIN}/trunk", other)
+        change(other)
+        server.svn("commit", "-m", "colleague", other)
+
+    def assert_release_stops_and_lists(self, path):
+        server, trunk = self.site.server, os.path.join(self.site.wc, "trunk")
+        before = {}
+        for name in ("mi-plugin.php", "readme.txt", "antiguo.php"):
+            with open(os.path.join(trunk, name), "rb") as f:
+                before[name] = f.read()
+        self.press_publish_and_wait()
+        self.assertEqual(text_of(self.app, ".wp-mode > .banner.error"),
+                         f"trunk ha cambiado en el servidor desde tu última actualización: {path}. "
+                         "Actualiza y revisa antes de publicar.")
+        self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(3)")[0],
+                         ["trunk", f"el servidor tiene cambios que tu copia no: {path} · actualiza y revisa antes de publicar"])
+        self.assertEqual(self.log_lines(), [])
+        # Nothing changed: no commit, no tag, trunk as it was.
+        self.assertEqual(server.log_messages()[2:], ["colleague"])
+        self.assertEqual(server.ls("tags"), ["0.9.0/"])
+        self.assertEqual(server.svn("status", trunk, config=self.site.config), "")
+        for name, data in before.items():
+            with open(os.path.join(trunk, name), "rb") as f:
+                self.assertEqual(f.read(), data, name)
+
+    def test_a_colleagues_added_file_stops_the_release_and_is_listed(self):
+        self.site.server.store_credentials(self.site.config, USER, PASSWORD)
+        self.open_release()
+        self.wait_inspected()
+        self.wait_stored_user()
+        self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(3)")[0],
+                         ["trunk", "2 nuevos · 2 modificados · 1 borrados"])
+
+        def add(other):
+            with open(os.path.join(other, "debug-backdoor.php"), "w") as f:
+                f.write("<?php eval($_GET['x']);\n")
+            self.site.server.svn("add", os.path.join(other, "debug-backdoor.php"))
+        self.colleague_commits(add)
+        self.assert_release_stops_and_lists("debug-backdoor.php")
+        self.assertIsNone(self.site.server.ls("tags/1.0.0"))
+        self.app.screenshot("wp-server-changed")
+
+    def test_a_colleagues_edit_stops_the_release_until_trunk_is_updated_and_reviewed(self):
+        self.site.server.store_credentials(self.site.config, USER, PASSWORD)
+        self.open_release()
+        self.wait_inspected()
+        self.wait_stored_user()
+
+        def edit(other):
+            with open(os.path.join(other, "readme.txt"), "a") as f:
+                f.write("\nUna nota de un colega.\n")
+        self.colleague_commits(edit)
+        self.assert_release_stops_and_lists("readme.txt")
+        # After an Update the colleague's text is in trunk and the plan shows it against the source.
+        self.app.session.find("header [title='Update']").click()
+        wait_settled(self.app)
+        with open(os.path.join(self.site.wc, "trunk", "readme.txt")) as f:
+            self.assertIn("Una nota de un colega.", f.read())
+        click_text(self.app, ".wp-bar button", "Revisar")
+        self.wait_inspected()
+        self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(3)")[0],
+                         ["trunk", "2 nuevos · 2 modificados · 1 borrados"])
+        self.press_publish_and_wait()
+        self.assertIsNone(text_of(self.app, ".wp-mode > .banner.error"))
+        self.assertEqual(self.site.server.log_messages()[2:],
+                         ["colleague", "Release 1.0.0", "Tagging 1.0.0", "Update assets for 1.0.0"])
+
+    def restart_app(self):
+        """A new app in the place of the one ended (the class shares one app between cases)."""
+        cls = type(self)
+        cls.app = Velmo(home=self.home, display=self.xvfb.display).__enter__()
+        cls.app.session.set_window_rect(width=1800, height=1000)
+
+    def test_an_app_ended_during_the_trunk_commit_then_publicar_finishes_the_release(self):
+        server, url, wc = self.site.server, self.site.server.url, self.site.wc
+        trunk = os.path.join(wc, "trunk")
+        server.store_credentials(self.site.config, USER, PASSWORD)
+        hold, waiting = hold_commits(server, self)
+        self.open_release()
+        self.wait_inspected()
+        self.wait_stored_user()
+        self.app.session.find("button.primary.wp-publish").click()
+        wait_for_file(waiting)
+        # The app ends with its svn while the server still holds the commit; the server then keeps it.
+        pids = svn_commit_pids(trunk)
+        self.assertEqual(len(pids), 1, "the app's svn commit")
+        os.kill(pids[0], signal.SIGKILL)
+        self.app.stop()
+        os.remove(hold)
+        deadline = time.monotonic() + 60
+        while "Release 1.0.0" not in server.log_messages() and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertEqual(server.log_messages()[2:], ["Release 1.0.0"])
+        # The working copy never learnt of it: its changes are still scheduled at the old revision.
+        status = server.svn("status", trunk, config=self.site.config)
+        self.assertRegex(status, r"(?m)^A.* .*includes/class-ajustes\.php$")
+        self.assertRegex(status, r"(?m)^D.* .*antiguo\.php$")
+
+        self.restart_app()
+        self.open_release()
+        self.wait_inspected()
+        self.wait_stored_user()
+        self.assertEqual(self.publish_button(), ["Publicar 1.0.0", False])
+        self.press_publish_and_wait()
+        self.assertIsNone(text_of(self.app, ".wp-mode > .banner.error"))
+        self.assertEqual(self.log_lines(), [
+            "El servidor ya tiene el commit de trunk (r3) que se cortó antes de que la copia de trabajo lo supiera; "
+            "se pone trunk al día.",
+            "trunk al día en r3: ya tenía lo que ibas a publicar.",
+            f"svn copy → {url}/tags/1.0.0: r4 committed by {USER}",
+            "Tag tags/1.0.0 creado y comprobado en el repositorio.",
+            "Commit de assets hecho.",
+            "Publicado. WordPress.org tarda unos minutos en reflejarlo.",
+        ])
+        self.assertEqual(server.log_messages()[2:], ["Release 1.0.0", "Tagging 1.0.0", "Update assets for 1.0.0"])
+        self.assertEqual(server.ls("tags/1.0.0"), ["images/", "includes/", "mi-plugin.php", "readme.txt"])
+        self.assertEqual(server.svn("status", wc, config=self.site.config), "")
+        # The counts after the run are read again: nothing is left to commit.
+        wait_until(self.app, "return [...document.querySelectorAll('nav.tabs > button')]"
+                             ".some((b) => b.textContent === 'Cambios (0)')", what="the main tab's count")
+        self.assertEqual(facts(self.app, ".wp-grid > section:nth-child(3)")[2],
+                         ["assets", "sin cambios locales · 2 ficheros"])
+
+    def test_a_language_change_during_a_held_commit_waits_for_the_release(self):
+        server, url = self.site.server, self.site.server.url
+        server.store_credentials(self.site.config, USER, PASSWORD)
+        hold, waiting = hold_commits(server, self)
+        self.open_release()
+        self.wait_inspected()
+        self.wait_stored_user()
+        self.app.session.run("window.__sameDocument = true;")
+        self.app.session.find("button.primary.wp-publish").click()
+        wait_for_file(waiting)
+        self.app.session.find("header [title='Ajustes']").click()
+        wait_until(self.app, "const h = document.querySelector('.modal h2'); return h && h.textContent === 'Ajustes'",
+                   what="the settings dialog")
+        self.app.session.run("""
+            const select = document.querySelectorAll('.modal select')[1];
+            const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
+            set.call(select, 'en');
+            select.dispatchEvent(new Event('change', {bubbles: true}));""")
+        click_text(self.app, ".modal .modal-actions button", "Guardar")
+        wait_until(self.app, "const b = document.querySelector('main.app > .banner.error'); return b && b.textContent === arguments[0]",
+                   "El idioma no se cambia mientras hay una acción o una publicación en marcha: cambiarlo recarga la "
+                   "página. Espera a que termine y vuelve a guardar.", what="the refusal")
+        self.assertTrue(self.app.session.run("return window.__sameDocument === true"), "the page reloaded")
+        self.assertIsNone(self.app.session.run("return localStorage.getItem('dorlemix.settings')"))
+        self.assertEqual(self.publish_button(), ["Publicando…", True])
+        click_text(self.app, ".modal .modal-actions button", "Cancelar")
+        os.remove(hold)
+        wait_until(self.app, "const b = document.querySelector('button.primary.wp-publish');"
+                             "return b && b.textContent !== 'Publicando…';", timeout=90, what="the publish run")
+        self.assertEqual(self.log_lines()[-1], "Publicado. WordPress.org tarda unos minutos en reflejarlo.")
+        self.assertEqual(server.log_messages()[2:], ["Release 1.0.0", "Tagging 1.0.0", "Update assets for 1.0.0"])
+        self.assertTrue(self.app.session.run("return window.__sameDocument === true"))
+        # Once the run is over the same save goes through and reloads the page.
+        wait_settled(self.app)
+        self.app.session.find("header [title='Ajustes']").click()
+        wait_until(self.app, "const h = document.querySelector('.modal h2'); return h && h.textContent === 'Ajustes'",
+                   what="the settings dialog")
+        self.app.session.run("""
+            const select = document.querySelectorAll('.modal select')[1];
+            const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
+            set.call(select, 'en');
+            select.dispatchEvent(new Event('change', {bubbles: true}));""")
+        click_text(self.app, ".modal .modal-actions button", "Guardar")
+        wait_until(self.app, "return window.__sameDocument !== true && document.readyState === 'complete' && "
+                             "!!document.querySelector(\"header [title='Settings']\")", what="the reload",
+                   across_reload=True)
+        reload_page(self.app, {"dorlemix.settings": "{}"})
 
     def test_a_copy_refused_by_the_server_is_the_only_step_done_by_the_second_press(self):
         # The server lets the author write trunk but not tags/ (yet): the copy is "forbidden".

@@ -125,13 +125,19 @@ TEST_F(CommandLanes, LocalCallsAnswerWhileEverySharedWorkerWaitsOnAServer) {
     const PendingCall status(pool, "svn_status", json{{"path", repo.wc.string()}});
     const PendingCall info(pool, "svn_info", json{{"path", repo.wc.string()}});
     const PendingCall read(pool, "read_file", json{{"path", (repo.wc / "a.txt").string()}});
+    // A status that asks the server too takes its turn on the shared lane.
+    const PendingCall remote(pool, "svn_status", json{{"path", repo.wc.string()}, {"remote", true}});
     for (const auto* call : {&check, &status, &info, &read}) {
       const auto answer = call->wait(60s);
       ASSERT_TRUE(answer) << "a local call got no answer";
       EXPECT_TRUE(answer->first) << answer->second;
     }
     for (const auto& call : hanging) EXPECT_FALSE(call.wait(0s));
+    EXPECT_FALSE(remote.wait(0s));
     server.close();
+    const auto remote_answer = remote.wait();
+    ASSERT_TRUE(remote_answer);
+    EXPECT_TRUE(remote_answer->first) << remote_answer->second;
     for (const auto& call : hanging) {
       const auto answer = call.wait();
       ASSERT_TRUE(answer);

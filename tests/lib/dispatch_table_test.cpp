@@ -137,6 +137,7 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
       {"svn_delete", R"({"paths":["a",null]})", false, ""},
       {"svn_add", R"({"paths":"a"})", false, ""},
       {"svn_status", R"({"Path":"{wc}"})", false, ""},
+      {"svn_status", R"({"path":"{wc}","remote":"yes"})", false, ""},
       // The log limit.
       {"svn_log", R"({"path":"{wc}","limit":4294967296})", false, ""},
       {"svn_log", R"({"path":"{wc}","limit":-1})", false, ""},
@@ -175,6 +176,10 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
       // Answers.
       {"svn_info", R"({"path":"{wc}","ignored":[1]})", true, R"({"url":"{url}","revision":"1","root":"{url}"})"},
       {"svn_status", R"({"path":"{wc}"})", true, "[]"},
+      {"svn_status", R"({"path":"{wc}","remote":null})", true, "[]"},
+      {"svn_status", R"({"path":"{wc}","remote":false})", true, "[]"},
+      {"svn_status", R"({"path":"{wc}","remote":true})", true, R"({"against":"1","items":[]})"},
+      {"svn_copy", R"({"src":"{url}","dst":"{url}/t","message":"m","rev":"-r1"})", false, "Revisión no válida: -r1"},
       {"svn_proplist", R"({"path":"{wc}/esc.txt"})", true, "[]"},
       {"svn_cat", R"({"target":"{wc}/esc.txt"})", true, "\"q\\\"b\\\\s/\\u0001\\u001b\\t\\nñ€\x7f\""},
       {"svn_cat", R"({"target":"{wc}/esc.txt","rev":null})", true, "\"q\\\"b\\\\s/\\u0001\\u001b\\t\\nñ€\x7f\""},
@@ -206,6 +211,8 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
       {{"svn_delete", R"({"paths":["a",null]})"}, bad("paths", "svn_delete", "invalid type: null, expected a string")},
       {{"svn_add", R"({"paths":"a"})"}, bad("paths", "svn_add", "invalid type: string \"a\", expected a sequence")},
       {{"svn_status", R"({"Path":"{wc}"})"}, missing("path", "svn_status")},
+      {{"svn_status", R"({"path":"{wc}","remote":"yes"})"},
+       bad("remote", "svn_status", "invalid type: string \"yes\", expected a boolean")},
       {{"svn_log", R"({"path":"{wc}","limit":4294967296})"},
        bad("limit", "svn_log", "invalid value: integer `4294967296`, expected u32")},
       {{"svn_log", R"({"path":"{wc}","limit":-1})"},

@@ -1,6 +1,8 @@
 // Tree and repository operations against real repositories.
 #include <sys/stat.h>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "support/scoped_home.hpp"
 #include "support/svnserve.hpp"
 #include "svn/changes.hpp"
+#include "svn/queries.hpp"
 #include "svn/runner.hpp"
 #include "svn/runner_internal.hpp"
 #include "svn/runner_testing.hpp"
@@ -390,6 +393,61 @@ TEST_F(RealTree, TypedCheckoutCredentialsAreCheckedNotTheStoredPair) {
   ASSERT_TRUE(right) << right.error();
   // The stored pair is still what later runs carry.
   EXPECT_TRUE(svn_update((temp / "b").string()));
+}
+
+// A tag copied from a named revision holds trunk as it was then, not what came to trunk later,
+// with svnmucc and with svn alone; a revision that is not a whole number runs nothing.
+TEST_F(RealTree, ACopyFromANamedRevisionIgnoresLaterCommits) {
+  const std::string revision = svn({"info", "--show-item", "revision", "--", repo.url + "@"});
+  write_file(repo.wc / "trunk" / "later.php", "later\n");
+  svn({"add", "--", wc("trunk/later.php") + "@"});
+  svn({"commit", "-m", "later", "--", repo.wc.string() + "@"});
+  const std::string at = std::string(revision.substr(0, revision.find_first_of("\r\n")));
+  for (const bool with_svnmucc : {true, false}) {
+    SCOPED_TRACE(with_svnmucc ? "svnmucc" : "svn alone");
+    if (with_svnmucc) {
+      svn::testing::clear_runner_overrides();
+    } else {
+      svn::testing::set_runner_overrides({std::vector<std::string>{"svn"}, std::nullopt, {}, {}});
+    }
+    const std::string tag = repo.url + (with_svnmucc ? "/tag-a" : "/tag-b");
+    auto copied = svn_copy(repo.url + "/trunk", tag, "Tagging", at);
+    ASSERT_TRUE(copied) << copied.error();
+    EXPECT_EQ(svn({"list", "--", tag + "@"}), "logo@2x.png\nsub/\n");
+  }
+  svn::testing::clear_runner_overrides();
+  for (const char* bad : {"", "HEAD", "-r1", "1 2"}) {
+    auto refused = svn_copy(repo.url + "/trunk", repo.url + "/tag-c", "Tagging", std::string(bad));
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_EQ(refused.error(), std::string("Revisión no válida: ") + bad);
+  }
+  EXPECT_EQ(svn({"list", "--", repo.url + "@"}), "branch/\ntag-a/\ntag-b/\ntrunk/\n");
+}
+
+// What the server's newest revision holds beside the working copy: a colleague's added and
+// edited files are named, local changes are kept with "none", and the revision compared
+// against is the newest.
+TEST_F(RealTree, RemoteStatusNamesWhatTheServerHasThatTheWorkingCopyLacks) {
+  const auto other = temp.path() / "other";
+  checkout(repo.url, other);
+  write_file(other / "trunk" / "backdoor.php", "evil\n");
+  write_file(other / "trunk" / "sub" / "deep.txt", "edited\n");
+  svn({"add", "--", (other / "trunk" / "backdoor.php").string() + "@"});
+  svn({"commit", "-m", "colleague", "--", other.string() + "@"});
+  write_file(repo.wc / "trunk" / "logo@2x.png", "mine\n");
+  auto status = svn_status_remote(wc("trunk"));
+  ASSERT_TRUE(status) << status.error();
+  const std::string newest = svn({"info", "--show-item", "revision", "--", repo.url + "@"});
+  EXPECT_EQ(status->against, std::optional<std::string>(newest.substr(0, newest.find('\n'))));
+  std::map<std::string, std::pair<std::string, std::string>> seen;
+  for (const auto& item : status->items) seen[item.path] = {item.status, item.remote};
+  const std::map<std::string, std::pair<std::string, std::string>> expected = {
+      {wc("trunk"), {"normal", "modified"}},
+      {wc("trunk/backdoor.php"), {"none", "added"}},
+      {wc("trunk/logo@2x.png"), {"modified", "none"}},
+      {wc("trunk/sub/deep.txt"), {"normal", "modified"}},
+  };
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ std::string status_of(std::string target_inner) {
   return "<status><target path=\".\">" + target_inner + "</target></status>";
 }
 const std::string entry_a = R"(<entry path="a"><wc-status item="added"/></entry>)";
-const std::string entry_a_read = R"({@path="a" wc-status={@item="added" @revision=- @props=- @tree-conflicted=-}})";
+const std::string entry_a_read = R"({@path="a" wc-status={@item="added" @revision=- @props=- @tree-conflicted=-} repos-status=-})";
 
 const Case cases[] = {
     // The document as a whole.
@@ -72,7 +72,7 @@ const Case cases[] = {
     {"root with white space only", "<?xml version=\"1.0\"?>\n<status>\n  \n</status>\n", Doc::status,
      "{target=[] changelist=[]}"},
     {"root name not compared", "<whatever>" + std::string("<target>") + entry_a + "</target></whatever>", Doc::status,
-     "{target=[{entry=[" + entry_a_read + "]}] changelist=[]}"},
+     "{target=[{entry=[" + entry_a_read + "] against=-}] changelist=[]}"},
     {"declared encoding disregarded", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + log_author("\xC3\xA9"),
      Doc::log, author_is("\xC3\xA9")},
     {"prolog passed over",
@@ -212,14 +212,15 @@ const Case cases[] = {
 
     // Status records.
     {"target without entries", "<status><target path=\".\"></target></status>", Doc::status,
-     "{target=[{entry=[]}] changelist=[]}"},
+     "{target=[{entry=[] against=-}] changelist=[]}"},
     {"two targets in order",
      "<status><target>" + entry_a +
          "</target><target><entry path=\"b\"><wc-status item=\"m\" "
          "revision=\"2\"/></entry></target></status>",
      Doc::status,
      "{target=[{entry=[" + entry_a_read +
-         "]},{entry=[{@path=\"b\" wc-status={@item=\"m\" @revision=\"2\" @props=- @tree-conflicted=-}}]}] "
+         "] against=-},{entry=[{@path=\"b\" wc-status={@item=\"m\" @revision=\"2\" @props=- @tree-conflicted=-} "
+         "repos-status=-}] against=-}] "
          "changelist=[]}"},
     {"entry without wc-status", status_of(R"(<entry path="a"></entry>)"), Doc::status,
      "error: missing field `wc-status`"},
@@ -228,15 +229,23 @@ const Case cases[] = {
      "error: missing field `@item`"},
     {"empty revision is the empty text", status_of(R"(<entry path="a"><wc-status item="x" revision=""/></entry>)"),
      Doc::status,
-     "{target=[{entry=[{@path=\"a\" wc-status={@item=\"x\" @revision=\"\" @props=- @tree-conflicted=-}}]}] "
+     "{target=[{entry=[{@path=\"a\" wc-status={@item=\"x\" @revision=\"\" @props=- @tree-conflicted=-} "
+     "repos-status=-}] against=-}] "
      "changelist=[]}"},
+    // With --show-updates: the server's side of each entry and the revision compared against.
+    {"what the server holds and the revision compared against",
+     status_of(R"(<entry path="a"><wc-status item="none"/><repos-status item="added" props="none"/></entry>)"
+               R"(<against revision="12"/>)"),
+     Doc::status,
+     "{target=[{entry=[{@path=\"a\" wc-status={@item=\"none\" @revision=- @props=- @tree-conflicted=-} "
+     "repos-status={@item=\"added\"}}] against={@revision=\"12\"}}] changelist=[]}"},
     {"two runs of entries", status_of(entry_a + "<other/>" + entry_a), Doc::status, "error: duplicate field `entry`"},
     {"text after an entry", status_of(entry_a + "junk"), Doc::status,
      "error: invalid type: string \"junk\", expected struct StatusEntry"},
     {"text between entries", status_of(entry_a + " x\t\"y\"\\ &#1; " + entry_a), Doc::status,
      "error: invalid type: string \"x\\t\\\"y\\\"\\\\ \\u{1}\", expected struct StatusEntry"},
     {"text before the first entry is dropped", status_of("junk" + entry_a), Doc::status,
-     "{target=[{entry=[" + entry_a_read + "]}] changelist=[]}"},
+     "{target=[{entry=[" + entry_a_read + "] against=-}] changelist=[]}"},
     {"entries inside changelists follow the targets",
      "<status><target path=\".\">" + entry_a +
          "</target><changelist name=\"c1\"><entry path=\"b\"><wc-status "
@@ -245,9 +254,10 @@ const Case cases[] = {
          "</status>",
      Doc::status,
      "{target=[{entry=[" + entry_a_read +
-         "]}] changelist=[{entry=[{@path=\"b\" wc-status={@item=\"modified\" @revision=- @props=- "
-         "@tree-conflicted=-}}]},"
-         "{entry=[{@path=\"c\" wc-status={@item=\"added\" @revision=- @props=- @tree-conflicted=-}}]}]}"},
+         "] against=-}] changelist=[{entry=[{@path=\"b\" wc-status={@item=\"modified\" @revision=- @props=- "
+         "@tree-conflicted=-} repos-status=-}] against=-},"
+         "{entry=[{@path=\"c\" wc-status={@item=\"added\" @revision=- @props=- @tree-conflicted=-} "
+         "repos-status=-}] against=-}]}"},
 
     // Info records.
     {"info without entry", "<info></info>", Doc::info, "error: missing field `entry`"},

@@ -9,7 +9,10 @@ namespace velmo::commands {
 Answer invoke_svn_status(shell::InvokeArgs& args) {
   ArgReader in("svn_status", args);
   auto path = in.text("path");
+  const bool remote = in.optional_flag("remote").value_or(false);
   if (!in.ok()) return std::unexpected(in.error());
+  // With "remote" the server is asked as well, and the answer names the revision compared against.
+  if (remote) return answer_with(svn::svn_status_remote(std::move(path)), remote_status_body);
   return answer_with(svn::svn_status(std::move(path)), status_items_body);
 }
 

@@ -56,8 +56,9 @@ Answer invoke_svn_copy(shell::InvokeArgs& args) {
   auto src = in.text("src");
   auto dst = in.text("dst");
   auto message = in.text("message");
+  auto rev = in.optional_text("rev");
   if (!in.ok()) return std::unexpected(in.error());
-  return answer_text(svn::svn_copy(std::move(src), std::move(dst), std::move(message)));
+  return answer_text(svn::svn_copy(std::move(src), std::move(dst), std::move(message), std::move(rev)));
 }
 
 Answer invoke_svn_propset(shell::InvokeArgs& args) {

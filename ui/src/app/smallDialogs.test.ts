@@ -1,5 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { applyTheme, freshBackEnd, makeStore, reload, storage } from './mainStoreHarness';
+import { settle } from '../bridge/fakeIpc';
+import { LANGUAGE_WAITS } from './smallDialogs';
+import { applyTheme, fake, freshBackEnd, info, makeStore, openedStore, reload, storage } from './mainStoreHarness';
 
 beforeEach(freshBackEnd);
 
@@ -12,6 +14,37 @@ describe('settings', () => {
     expect(applyTheme).toHaveBeenLastCalledWith('dark');
     expect(store.getState().settingsOpen).toBe(false);
     expect(reload).not.toHaveBeenCalled();
+    store.saveSettings({ theme: 'dark', lang: 'en', externalTool: '' }, true);
+    expect(reload).toHaveBeenCalledOnce();
+  });
+
+  // A reload would leave the run unseen and let a second release start beside it.
+  it.each([
+    ['an action', (store: ReturnType<typeof makeStore>) => void store.update()],
+    ['a release', (store: ReturnType<typeof makeStore>) => store.setWpBusy(true)],
+  ])('a new language is refused while %s runs, nothing stored; once it ends it is saved', async (_l, start) => {
+    const store = await openedStore();
+    start(store);
+    store.openSettings();
+    store.saveSettings({ theme: 'dark', lang: 'en', externalTool: '' }, true);
+    expect(reload).not.toHaveBeenCalled();
+    expect(storage.getItem('dorlemix.settings')).toBeNull();
+    expect(applyTheme).not.toHaveBeenCalledWith('dark');
+    expect(store.getState().settingsOpen).toBe(true);
+    expect(store.getState().bannerText).toBe(LANGUAGE_WAITS);
+    // A save that keeps the language is never held up.
+    store.saveSettings({ theme: 'dark', lang: 'es', externalTool: '' }, false);
+    expect(applyTheme).toHaveBeenLastCalledWith('dark');
+    // The run ends (the release's busy off, the action's calls and its refresh answered).
+    store.setWpBusy(false);
+    for (let round = 0; round < 4; round++) {
+      for (const call of fake.pending()) {
+        call.resolve(call.name === 'svn_status' ? [] : call.name === 'svn_info' ? info('file:///repo/trunk') : '');
+      }
+      await settle();
+    }
+    expect(store.getState().busy).toBe(false);
+    store.openSettings();
     store.saveSettings({ theme: 'dark', lang: 'en', externalTool: '' }, true);
     expect(reload).toHaveBeenCalledOnce();
   });

@@ -6,6 +6,9 @@ import type { MainCell } from './mainState';
 import { loadSettings, saveSettings, type Settings } from './settings';
 import type { KeyValueStore } from './storage';
 
+export const LANGUAGE_WAITS =
+  'El idioma no se cambia mientras hay una acción o una publicación en marcha: cambiarlo recarga la página. Espera a que termine y vuelve a guardar.';
+
 export interface DialogsState {
   exportOpen: boolean;
   propertiesPath: string | null;
@@ -58,7 +61,13 @@ export function createDialogs({ get, set }: MainCell, links: DialogsLinks) {
     // Settings, About, update dialog, menu.
     openSettings: () => set({ settingsOpen: true }),
     closeSettings: () => set({ settingsOpen: false }),
+    // A new language reloads the page, which would leave a running action or release unseen (and
+    // a second release could start beside it): it is refused while one runs, nothing saved.
     saveSettings(record: Settings, languageChanged: boolean): void {
+      if (languageChanged && (get().busy || get().wpBusy)) {
+        set({ bannerText: LANGUAGE_WAITS });
+        return;
+      }
       saveSettings(links.storage, record);
       set({ settings: record });
       links.applyTheme(record.theme);

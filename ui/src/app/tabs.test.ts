@@ -46,4 +46,12 @@ describe('tabs, shortcuts and the WordPress rule', () => {
     await settle();
     expect(store.getState()).toMatchObject({ isWordPressRepo: false, activeTab: 'changes' });
   });
+
+  it('a release that ends reads the working copy again: its commits change the counts', async () => {
+    const store = await openedStore();
+    store.setWpBusy(true);
+    expect(fake.names()).toEqual([]);
+    store.setWpBusy(false);
+    expect(fake.names()).toEqual(['svn_status', 'svn_info']);
+  });
 });

@@ -47,6 +47,10 @@ export function createTabs({ get, set }: MainCell, links: TabsLinks) {
   return {
     selectTab,
     handleKey,
-    setWpBusy: (flag: boolean) => set({ wpBusy: flag }),
+    // A release that ends has committed under the working copy: its counts are read again.
+    setWpBusy(flag: boolean): void {
+      set({ wpBusy: flag });
+      if (!flag) links.refresh();
+    },
   };
 }

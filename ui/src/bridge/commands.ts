@@ -9,6 +9,7 @@ import type {
   LogEntry,
   PluginInspection,
   PropEntry,
+  RemoteStatus,
   ResolveChoice,
   ShownFile,
   StatusItem,
@@ -25,7 +26,12 @@ function withOptional(args: Record<string, unknown>, optional: Record<string, un
 
 export const svn_check = () => invoke<string>('svn_check', {});
 export const svn_install = () => invoke<unknown>('svn_install', {});
-export const svn_status = (path: string) => invoke<StatusItem[]>('svn_status', { path });
+// With "remote" svn asks the server too: the answer names what its newest revision holds.
+export function svn_status(path: string): Promise<StatusItem[]>;
+export function svn_status(path: string, remote: true): Promise<RemoteStatus>;
+export function svn_status(path: string, remote?: true): Promise<StatusItem[] | RemoteStatus> {
+  return invoke('svn_status', withOptional({ path }, { remote }));
+}
 export const svn_info = (path: string) => invoke<WcInfo>('svn_info', { path });
 export const svn_log = (path: string, limit = 50) => invoke<LogEntry[]>('svn_log', { path, limit });
 export const svn_update = (path: string) => invoke<string>('svn_update', { path });
@@ -59,8 +65,9 @@ export function svn_cat(target: string, rev?: string, detect?: true): Promise<st
 }
 export const svn_blame = (target: string) => invoke<BlameLine[]>('svn_blame', { target });
 export const svn_diff_change = (target: string, rev: string) => invoke<string>('svn_diff_change', { target, rev });
-export const svn_copy = (src: string, dst: string, message: string) =>
-  invoke<string>('svn_copy', { src, dst, message });
+// `rev`: the revision the source is copied from; the newest when left out.
+export const svn_copy = (src: string, dst: string, message: string, rev?: string) =>
+  invoke<string>('svn_copy', withOptional({ src, dst, message }, { rev }));
 export const svn_switch = (url: string, path: string) => invoke<string>('svn_switch', { url, path });
 export const svn_merge = (source: string, path: string, revisions: string, preview: boolean) =>
   invoke<string>('svn_merge', { source, path, revisions, preview });

@@ -12,6 +12,17 @@ export interface StatusItem {
   conflicts?: ConflictKind[];
 }
 
+// `svn_status` with "remote": each path beside what the server's newest revision holds for it
+// ("none": nothing differs from the working copy's base), and the revision compared against.
+export interface RemoteStatusItem extends StatusItem {
+  remote: string;
+}
+
+export interface RemoteStatus {
+  against: string | null;
+  items: RemoteStatusItem[];
+}
+
 export interface WcInfo {
   url: string | null;
   revision: string | null;

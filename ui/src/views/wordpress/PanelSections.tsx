@@ -140,7 +140,7 @@ function ShippingSection({ view, store, inspection }: SectionProps) {
       </h3>
       <Facts
         rows={[
-          ['trunk', trunkFact(view.plan)],
+          ['trunk', trunkFact(view.plan, view.serverChanges)],
           [
             `tags/${shownTag(tag)}`,
             <>

@@ -1,7 +1,7 @@
 // A scripted stand-in for the commands of the release workflow, for tests in node: a tiny model of
 // the plugin's server (tags, authentication) and working copy (trunk, assets, tags/<tag>), with
 // every call recorded and any command made to fail with a chosen text.
-import type { ListEntry, PluginInspection, ShownFile, StatusItem, SyncPlan, WcInfo } from '../../bridge/types';
+import type { ListEntry, PluginInspection, RemoteStatusItem, ShownFile, StatusItem, SyncPlan, WcInfo } from '../../bridge/types';
 import type { WpBridge } from './wpBridge';
 
 export const AUTH_TEXT = "svn: E215004: No more credentials or we tried too many times.\nAuthentication failed";
@@ -35,6 +35,11 @@ export class FakeWp {
   serverTags: string[] = ['0.9.0'];
   copiedInsideTag: string[] = [];
   copyOutput = '\nCommitted revision 12.\n';
+  // The server's newest revision, and what its trunk holds that the working copy lacks: path
+  // below trunk → the server's side ("added", "modified", "deleted"); files of the server by URL.
+  head = 10;
+  serverTrunk = new Map<string, string>();
+  serverFiles = new Map<string, ShownFile>();
   // Source against trunk, and the working copy's pending changes by folder.
   pendingPlan: SyncPlan = { added: ['images/logo@2x.png', 'mi-plugin.php'], modified: ['readme.txt'], deleted: ['old.php'] };
   status = new Map<string, StatusItem[]>();
@@ -127,12 +132,40 @@ export class FakeWp {
           if (!this.status.has(path)) return [];
           return structuredClone(this.status.get(path)!);
         }),
+      svn_status_remote: (...args) =>
+        this.answer('svn_status_remote', args, () => {
+          const trunk = `${this.wc}/trunk`;
+          const items: RemoteStatusItem[] = this.status.get(args[0])!.map((e) => {
+            const below = e.path.slice(trunk.length + 1);
+            return { ...e, remote: this.serverTrunk.get(below) ?? 'none' };
+          });
+          for (const [below, remote] of this.serverTrunk) {
+            if (!items.some((e) => e.path === `${trunk}/${below}`)) {
+              items.push({ path: `${trunk}/${below}`, status: 'none', revision: null, remote });
+            }
+          }
+          if (this.serverTrunk.size > 0) items.push({ path: trunk, status: 'normal', revision: '3', remote: 'modified' });
+          return { against: String(this.head), items };
+        }),
+      svn_cleanup: (...args) => this.answer('svn_cleanup', args, () => ''),
+      svn_update: (...args) =>
+        this.answer('svn_update', args, () => {
+          this.serverTrunk.clear();
+          this.status.set(args[0], []);
+          return `Updated to revision ${this.head}.`;
+        }),
+      cat_shown: (...args) =>
+        this.answer('cat_shown', args, () => {
+          const shown = this.serverFiles.get(args[0]);
+          if (shown === undefined) throw `svn: E160013: '${args[0]}' path not found`;
+          return structuredClone(shown);
+        }),
       svn_info: (...args) =>
         this.answer('svn_info', args, (): WcInfo => {
           if (!this.localTags.has(args[0]) && !this.status.has(args[0])) {
             throw `svn: E155010: The node '${args[0]}' was not found.`;
           }
-          return { url: 'x', revision: '3', root: 'y' };
+          return { url: 'x', revision: String(this.head), root: 'y' };
         }),
       svn_list: (...args) =>
         this.answer('svn_list', args, (): ListEntry[] =>
@@ -144,7 +177,8 @@ export class FakeWp {
         this.answer('svn_commit', args, () => {
           this.needAuth();
           for (const folder of args[0]) this.status.set(folder, []);
-          return 'Committed revision 11.';
+          this.head++;
+          return `Committed revision ${this.head}.`;
         }),
       svn_copy: (...args) =>
         this.answer('svn_copy', args, () => {
@@ -157,6 +191,12 @@ export class FakeWp {
       svn_revert: (...args) =>
         this.answer('svn_revert', args, () => {
           for (const path of args[0]) if (this.localTags.get(path) === 'added') this.localTags.set(path, 'unversioned');
+          // Reverting trunk leaves what was added as unversioned files.
+          for (const path of args[0]) {
+            if (!this.status.has(path)) continue;
+            const entries = this.status.get(path)!;
+            this.status.set(path, entries.filter((e) => e.status === 'added').map((e) => ({ ...e, status: 'unversioned' })));
+          }
           return '';
         }),
       svn_auth_list: (...args) => this.answer('svn_auth_list', args, () => structuredClone(this.authEntries)),

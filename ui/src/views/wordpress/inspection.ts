@@ -54,7 +54,7 @@ export function createInspection(cell: PanelCell, bridge: WpBridge, links: Inspe
       set({ inspecting: false });
       return;
     }
-    set({ inspecting: true, panelError: null });
+    set({ inspecting: true, panelError: null, serverChanges: null });
     try {
       const inspection = await bridge.wp_inspect(source, assetsPathOf(wc), t);
       if (!current()) return;
@@ -82,8 +82,21 @@ export function createInspection(cell: PanelCell, bridge: WpBridge, links: Inspe
     }
   }
 
+  // The count of local changes under assets, read again (after a run's commits).
+  async function readAssetCount(): Promise<void> {
+    const { wc } = inputs();
+    let count: number | null;
+    try {
+      count = (await bridge.svn_status(assetsPathOf(wc))).length;
+    } catch {
+      count = null;
+    }
+    if (alive() && inputs().wc === wc && cell.get().inspection !== null) set({ assetChangeCount: count });
+  }
+
   return {
     inspect,
+    readAssetCount,
     scheduleInspection(): void {
       if (timer !== null) clearTimeout(timer);
       set({ inspectionPending: true });

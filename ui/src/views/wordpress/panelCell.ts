@@ -28,6 +28,8 @@ export interface PanelState extends InspectionState, TagReadingsState, PlanDiffS
   showFiles: boolean;
   panelError: string | null;
   subTab: SubTab;
+  // What the last run found on the server's trunk that the working copy lacks (relative paths).
+  serverChanges: string[] | null;
 }
 
 export interface PanelView extends PanelState {
@@ -48,6 +50,7 @@ const initialPanelState = (): PanelState => ({
   showFiles: false,
   panelError: null,
   subTab: 'publish',
+  serverChanges: null,
   ...NO_PLAN,
 });
 

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { busy, fake, freshPanelBackEnd, inputs, keychain, readyPanel, settle, URL_ROOT } from './panelHarness';
+import { busy, fake, freshPanelBackEnd, inputs, keychain, readyPanel, settle, URL_ROOT, WC } from './panelHarness';
+import { trunkFact } from './rules';
 
 beforeEach(freshPanelBackEnd);
 afterEach(() => vi.useRealTimers());
@@ -91,5 +92,35 @@ describe('publishing from the panel', () => {
     await store.publish();
     expect(fake.callsOf('svn_copy')).toHaveLength(0);
     expect(store.getView().panelError).toBe('svn: E170013: Unable to connect to a repository');
+  });
+
+  it('after the run the count of local changes under assets is read again', async () => {
+    fake.status.set(`${WC}/assets`, [
+      { path: `${WC}/assets/icon-128x128.png`, status: 'modified', revision: '3' },
+      { path: `${WC}/assets/banner-772x250.png`, status: 'unversioned', revision: null },
+    ]);
+    const store = await readyPanel();
+    expect(store.getView().assetChangeCount).toBe(2);
+    await store.publish();
+    await settle();
+    expect(store.getView().publishLog).toContain('Commit de assets hecho.');
+    expect(store.getView().assetChangeCount).toBe(0);
+  });
+
+  it("a colleague's change on the server's trunk: the plan beside the banner says so until the next inspection", async () => {
+    const store = await readyPanel();
+    fake.serverTrunk.set('debug-backdoor.php', 'added');
+    await store.publish();
+    const v = store.getView();
+    expect(v.panelError).toBe(
+      'trunk ha cambiado en el servidor desde tu última actualización: debug-backdoor.php. Actualiza y revisa antes de publicar.',
+    );
+    expect(v.serverChanges).toEqual(['debug-backdoor.php']);
+    expect(trunkFact(v.plan, v.serverChanges)).toBe(
+      'el servidor tiene cambios que tu copia no: debug-backdoor.php · actualiza y revisa antes de publicar',
+    );
+    store.review();
+    await settle();
+    expect(store.getView().serverChanges).toBeNull();
   });
 });

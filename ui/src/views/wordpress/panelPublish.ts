@@ -8,11 +8,19 @@ export function createPanelPublish(
   { get, set, inputs, pluginRoot, tag, alive, getView }: PanelCell,
   publisher: Publisher,
   applyPlan: (plan: SyncPlan, source: string) => void,
+  readAssetCount: () => Promise<void>,
 ) {
   // What a run tells the panel; ignored when the panel now shows another working copy or source.
   const sink: PublishSink = {
     started(run) {
-      if (run.wc === inputs().wc) set({ panelError: null });
+      if (run.wc === inputs().wc) set({ panelError: null, serverChanges: null });
+    },
+    serverChanged(run, paths) {
+      if (run.wc === inputs().wc) set({ serverChanges: paths });
+    },
+    // The run's commits change the count of local changes under assets.
+    finished(run) {
+      if (run.wc === inputs().wc) void readAssetCount();
     },
     serverTagsSeen(run, names) {
       if (run.pluginRoot === pluginRoot()) set({ serverTags: names, tagsError: null });

@@ -37,7 +37,7 @@ export function createPanelStore(deps: PanelDeps, firstInputs: PanelInputs) {
     dropPlan: planDiff.drop,
     fillTag: (text) => setTagText(text),
   });
-  const publishing = createPanelPublish(cell, publisher, planDiff.applyPlan);
+  const publishing = createPanelPublish(cell, publisher, planDiff.applyPlan, inspection.readAssetCount);
 
   function setTagText(text: string): void {
     if (text === get().tagText) return;

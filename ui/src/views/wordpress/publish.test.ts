@@ -11,6 +11,7 @@ let busy: boolean[];
 let keychainOpened: number;
 let events: string[];
 let banner: string | null;
+let finished: number;
 
 const sink: PublishSink = {
   started: () => void (banner = null),
@@ -18,6 +19,8 @@ const sink: PublishSink = {
   localTagRemoved: () => void events.push('local tag removed'),
   planReplaced: (_run, plan) => void events.push(`plan ${plan.added.length + plan.modified.length + plan.deleted.length}`),
   failed: (_run, text) => void (banner = text),
+  serverChanged: (_run, paths) => void events.push(`server ${paths.join(',')}`),
+  finished: () => void finished++,
 };
 
 const run = (patch: Partial<PublishRun> = {}): PublishRun => ({
@@ -37,6 +40,7 @@ function setUp() {
   keychainOpened = 0;
   events = [];
   banner = null;
+  finished = 0;
   const publisher = createPublisher(fake.bridge());
   publisher.attach(sink);
   return publisher;
@@ -59,6 +63,7 @@ describe('publish sequence', () => {
     expect(await publisher.publish(run())).toBe(true);
     expect(publisher.getState()).toEqual({ publishing: false, log: FIRST_RUN_LOG });
     expect(fake.names()).toEqual([
+      'svn_status_remote',
       'wp_sync_plan',
       'wp_sync_apply',
       'svn_status',
@@ -66,6 +71,7 @@ describe('publish sequence', () => {
       'svn_delete',
       'svn_status',
       'svn_commit',
+      'svn_status_remote',
       'svn_list',
       'svn_copy',
       'svn_list',
@@ -76,12 +82,14 @@ describe('publish sequence', () => {
     expect(fake.callsOf('svn_add')[0].args).toEqual([[`${WC}/trunk/images/logo@2x.png`, `${WC}/trunk/mi-plugin.php`]]);
     expect(fake.callsOf('svn_delete')[0].args).toEqual([[`${WC}/trunk/old.php`]]);
     expect(fake.callsOf('svn_commit')[0].args).toEqual([[`${WC}/trunk`], 'Release 1.0.0']);
-    expect(fake.callsOf('svn_copy')[0].args).toEqual([`${ROOT}/trunk`, TAG_URL, 'Tagging 1.0.0']);
+    // Copied from the revision trunk was compared against right after its commit.
+    expect(fake.callsOf('svn_copy')[0].args).toEqual([`${ROOT}/trunk`, TAG_URL, 'Tagging 1.0.0', '11']);
     expect(fake.callsOf('svn_list').map((c) => c.args)).toEqual([[`${ROOT}/tags`], [`${ROOT}/tags`]]);
     expect(fake.serverTags).toEqual(['0.9.0', '1.0.0']);
     expect(events).toEqual(['tags 0.9.0,1.0.0', 'plan 0']);
     expect(busy).toEqual([true, false]);
     expect(banner).toBeNull();
+    expect(finished).toBe(1);
   });
 
   it('an authentication failure mid-way opens the keychain; the next press finds the done steps and tags once', async () => {
@@ -310,5 +318,141 @@ describe('publish sequence', () => {
     expect(publisher.getState().log).toEqual(['trunk ya está al día, no hay nada que copiar.', 'trunk sin cambios que commitear.']);
     fake.release('svn_copy');
     await running;
+  });
+});
+
+describe('trunk against the server', () => {
+  const TRUNK = `${WC}/trunk`;
+  const text = (t: string) => ({ kind: 'text' as const, text: t, encoding: 'utf-8' });
+  const CHANGED_NAMES = ['wp_sync_apply', 'svn_add', 'svn_delete', 'svn_commit', 'svn_revert', 'svn_update', 'svn_cleanup', 'svn_copy'];
+
+  it.each([
+    ["a colleague's added file", 'debug-backdoor.php', 'added'],
+    ["a colleague's edit", 'readme.txt', 'modified'],
+    ["a colleague's removal", 'old.php', 'deleted'],
+  ])('%s stops the release before anything changes, and is named', async (_l, path, remote) => {
+    const publisher = setUp();
+    fake.serverTrunk.set(path, remote);
+    await publisher.publish(run());
+    expect(fake.names()).toEqual(['svn_status_remote']);
+    expect(banner).toBe(
+      `trunk ha cambiado en el servidor desde tu última actualización: ${path}. Actualiza y revisa antes de publicar.`,
+    );
+    expect(events).toEqual([`server ${path}`]);
+    expect(fake.serverTags).toEqual(['0.9.0']);
+    expect(finished).toBe(1);
+  });
+
+  it("a colleague's commit between the trunk commit and the copy stops the release before the copy", async () => {
+    const publisher = setUp();
+    fake.holdNames.add('svn_commit');
+    const running = publisher.publish(run());
+    await new Promise((r) => setTimeout(r, 0));
+    fake.serverTrunk.set('debug-backdoor.php', 'added');
+    fake.release('svn_commit');
+    await running;
+    expect(fake.names().filter((n) => n === 'svn_copy')).toEqual([]);
+    expect(banner).toContain('trunk ha cambiado en el servidor desde tu última actualización: debug-backdoor.php.');
+    expect(fake.serverTags).toEqual(['0.9.0']);
+  });
+
+  // The app ended while the trunk commit ran: the server kept it, the working copy still holds it
+  // scheduled at the old revision.
+  function cutCommit(serverReadme = 'readme v2') {
+    fake.pendingPlan = { added: [], modified: [], deleted: [] };
+    fake.status.set(TRUNK, [
+      { path: `${TRUNK}/includes/new.php`, status: 'added', revision: '-1' },
+      { path: `${TRUNK}/readme.txt`, status: 'modified', revision: '10' },
+      { path: `${TRUNK}/old.php`, status: 'deleted', revision: '10' },
+    ]);
+    // svn also marks the folder that gained a file as changed on the server.
+    for (const [path, remote] of [['includes/new.php', 'added'], ['includes', 'modified'], ['readme.txt', 'modified'], ['old.php', 'deleted']]) {
+      fake.serverTrunk.set(path, remote);
+    }
+    fake.head = 11;
+    fake.files.set(`${TRUNK}/includes/new.php`, '<?php // new');
+    fake.files.set(`${TRUNK}/readme.txt`, 'readme v2');
+    fake.serverFiles.set(`${ROOT}/trunk/includes/new.php`, text('<?php // new'));
+    fake.serverFiles.set(`${ROOT}/trunk/readme.txt`, text(serverReadme));
+  }
+
+  it('a trunk commit cut off after the server kept it is recognised, trunk brought up to date, and the release goes on', async () => {
+    const publisher = setUp();
+    cutCommit();
+    await publisher.publish(run());
+    expect(banner).toBeNull();
+    expect(publisher.getState().log).toEqual([
+      'El servidor ya tiene el commit de trunk (r11) que se cortó antes de que la copia de trabajo lo supiera; se pone trunk al día.',
+      'trunk al día en r11: ya tenía lo que ibas a publicar.',
+      `svn copy → ${TAG_URL}: Committed revision 12.`,
+      'Tag tags/1.0.0 creado y comprobado en el repositorio.',
+      'assets sin cambios locales que commitear.',
+      'Publicado. WordPress.org tarda unos minutos en reflejarlo.',
+    ]);
+    expect(fake.names().slice(0, 9)).toEqual([
+      'svn_status_remote',
+      'read_file',
+      'cat_shown',
+      'read_file',
+      'cat_shown',
+      'svn_cleanup',
+      'svn_revert',
+      'wp_sync_apply',
+      'svn_update',
+    ]);
+    expect(fake.callsOf('cat_shown').map((c) => c.args)).toEqual([
+      [`${ROOT}/trunk/includes/new.php`, '11'],
+      [`${ROOT}/trunk/readme.txt`, '11'],
+    ]);
+    expect(fake.callsOf('svn_revert')[0].args).toEqual([[TRUNK], true]);
+    // Only the file the cut commit added, left unversioned by the revert, is removed.
+    expect(fake.callsOf('wp_sync_apply')[0].args[2]).toEqual({ added: [], modified: [], deleted: ['includes/new.php'] });
+    expect(fake.callsOf('svn_commit')).toEqual([]);
+    expect(fake.callsOf('svn_copy')[0].args).toEqual([`${ROOT}/trunk`, TAG_URL, 'Tagging 1.0.0', '11']);
+    expect(fake.serverTags).toEqual(['0.9.0', '1.0.0']);
+  });
+
+  it('the same paths with another text on the server are a colleague’s: the release stops and nothing changes', async () => {
+    const publisher = setUp();
+    cutCommit('readme by a colleague');
+    await publisher.publish(run());
+    expect(banner).toBe(
+      'trunk ha cambiado en el servidor desde tu última actualización: includes/new.php, readme.txt, old.php. Actualiza y revisa antes de publicar.',
+    );
+    expect(publisher.getState().log).toEqual([expect.stringMatching(/^trunk tiene cambios sin commitear que no son los que hay en el servidor/)]);
+    expect(fake.names().filter((n) => CHANGED_NAMES.includes(n))).toEqual([]);
+  });
+
+  it('scheduled changes that are not the server’s: the log says what to do, and nothing changes', async () => {
+    const publisher = setUp();
+    cutCommit();
+    fake.serverTrunk.delete('old.php');
+    fake.serverTrunk.set('colleague.php', 'added');
+    await publisher.publish(run());
+    expect(publisher.getState().log).toEqual([
+      'trunk tiene cambios sin commitear que no son los que hay en el servidor, así que no se puede saber si vienen de una publicación cortada. Revierte trunk, haz Update, revisa los cambios del servidor y vuelve a darle a Publicar: el origen se vuelve a copiar entero.',
+    ]);
+    expect(banner).toContain('trunk ha cambiado en el servidor desde tu última actualización: ');
+    expect(fake.names().filter((n) => CHANGED_NAMES.includes(n))).toEqual([]);
+  });
+
+  it('a brought-up-to-date trunk that still differs from the source stops before the copy and says what to do', async () => {
+    const publisher = setUp();
+    cutCommit();
+    const bridge = fake.bridge();
+    let plans = 0;
+    const publisher2 = createPublisher({
+      ...bridge,
+      wp_sync_plan: (s, t) =>
+        ++plans === 1 ? Promise.resolve({ added: [], modified: ['assets.bin'], deleted: [] }) : bridge.wp_sync_plan(s, t),
+    });
+    publisher2.attach(sink);
+    await publisher2.publish(run());
+    expect(banner).toBe(
+      'trunk en el servidor no es lo que hay en el origen: assets.bin. trunk ya está al día con el servidor: revisa esas diferencias en «Cambios» y vuelve a darle a Publicar.',
+    );
+    expect(fake.callsOf('svn_copy')).toEqual([]);
+    expect(events).toEqual(['plan 1']);
+    expect(publisher.getState().log).toEqual([]);
   });
 });

@@ -56,7 +56,14 @@ export const localTagNote = (status: string | null): string | null =>
 
 export const shownTag = (tag: string) => (tag === '' ? 'X.Y.Z' : tag);
 
-export function trunkFact(plan: SyncPlan | null): string {
+export const serverChangedText = (paths: string[]) =>
+  `trunk ha cambiado en el servidor desde tu última actualización: ${paths.join(', ')}. Actualiza y revisa antes de publicar.`;
+
+// `serverChanges`: what the last run found on the server's trunk that the working copy lacks.
+export function trunkFact(plan: SyncPlan | null, serverChanges: string[] | null = null): string {
+  if (serverChanges !== null && serverChanges.length > 0) {
+    return `el servidor tiene cambios que tu copia no: ${serverChanges.join(', ')} · actualiza y revisa antes de publicar`;
+  }
   if (plan === null) return 'sin plan calculado';
   if (planSize(plan) === 0) return 'ya está al día';
   return `${plan.added.length} nuevos · ${plan.modified.length} modificados · ${plan.deleted.length} borrados`;
