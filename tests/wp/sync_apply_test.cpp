@@ -182,24 +182,47 @@ class SmallDisk {
 };
 
 // A copy that the disk cannot hold fails with the real reason, and neither it nor the copies
-// staged before it stay behind: the space they took is free again for the next sync.
+// staged before it stay behind: the space they took is free again for the next sync. The whole
+// working copy sits on the small disk, as trunk shares its file system with the staging area.
 TEST(WpSyncApply, AFullDiskLeavesNoPartOfACopyBehind) {
-  Release r;
-  SmallDisk disk(r.wc.trunk(), "2m");
+  TempDir dir;
+  fs::create_directory(dir / "wc");
+  SmallDisk disk(dir / "wc", "2m");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
-  wp_test::write_tree(r.wc.trunk(), {{"conf.php", "old"}, {"gone.txt", "bye"}, {"keep.txt", "k"}});
-  wp_test::write_tree(r.dir / "plugin",
+  const wp_test::SvnWorkingCopy wc(dir.path());
+  const std::string plugin = (dir / "plugin").string();
+  const std::string trunk = wc.trunk().string();
+  wp_test::write_tree(wc.trunk(), {{"conf.php", "old"}, {"gone.txt", "bye"}, {"keep.txt", "k"}});
+  wp_test::write_tree(dir / "plugin",
                       {{"a.txt", "a"}, {"conf.php", "new"}, {"m-big.bin", std::string(3 << 20, 'm')}, {"z.txt", "z"}});
-  const auto before = wp_test::snapshot(r.wc.trunk());
-  const auto result =
-      wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt", "m-big.bin", "z.txt"}, {"conf.php"}, {"gone.txt"}});
+  const auto before = wp_test::snapshot(wc.wc());
+  const auto result = wp_sync_apply(plugin, trunk, {{"a.txt", "m-big.bin", "z.txt"}, {"conf.php"}, {"gone.txt"}});
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "No se pudo copiar m-big.bin: No space left on device (os error 28)");
-  EXPECT_FALSE(fs::exists(r.wc.trunk() / "m-big.bin"));
-  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before);
-  EXPECT_EQ(wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt", "z.txt"}, {"conf.php"}, {"gone.txt"}}),
+  // Only the sync's lock file is new, below the working copy's administrative folder.
+  auto after = wp_test::snapshot(wc.wc());
+  after.erase(".svn/velmo-sync");
+  after.erase(".svn/velmo-sync/lock");
+  EXPECT_SAME_TREE(after, before);
+  EXPECT_EQ(wp_sync_apply(plugin, trunk, {{"a.txt", "z.txt"}, {"conf.php"}, {"gone.txt"}}),
             (Paths{"a.txt", "z.txt", "conf.php", "gone.txt"}));
-  EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "conf.php"), "new");
+  EXPECT_EQ(wp_test::read_file(wc.trunk() / "conf.php"), "new");
+}
+
+// Trunk on a file system of its own (a mount inside the working copy) cannot take its files by
+// rename from the staging area: refused before anything changes.
+TEST(WpSyncApply, ATrunkOnAnotherFileSystemIsRefusedUntouched) {
+  Release r;
+  SmallDisk disk(r.wc.trunk(), "1m");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+  wp_test::write_tree(r.wc.trunk(), {{"conf.php", "old"}});
+  wp_test::write_tree(r.dir / "plugin", {{"conf.php", "new"}, {"a.txt", "a"}});
+  const auto before = wp_test::snapshot(r.wc.trunk());
+  const auto result = wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt"}, {"conf.php"}, {}});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), r.trunk() + " está en otro sistema de archivos que " + (r.wc.wc() / ".svn").string() +
+                                "; Velmo no puede cambiarlo todo de una vez.");
+  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before);
 }
 
 // Keeps a folder from losing or gaining entries, even for root (the immutable flag), until the end.
