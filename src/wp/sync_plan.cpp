@@ -28,8 +28,10 @@ std::expected<SyncPlan, std::string> wp_sync_plan(std::string plugin_dir, std::s
     return std::unexpected(trunk_dir + " no existe. ¿Se descargó trunk en el checkout?");
   // A sync of this working copy that a crash cut short is finished or undone first, so the plan
   // compares against trunk as it was before it or as it planned, never a state in between.
-  if (const auto admin = admin_folder_of(fs::canonical(trunk, ec)); admin && !ec) {
-    if (auto failure = recover_interrupted_sync(*admin)) return std::unexpected(std::move(*failure));
+  if (const fs::path canonical_trunk = fs::canonical(trunk, ec); !ec) {
+    if (const auto admin = admin_folder_of(canonical_trunk)) {
+      if (auto failure = recover_interrupted_sync(*admin)) return std::unexpected(std::move(*failure));
+    }
   }
 
   auto shipped = shippable_files(plugin_dir, read_utf8_file(plugin / ".distignore"));

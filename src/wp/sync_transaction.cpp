@@ -125,53 +125,57 @@ void prune_empty_folders(const fs::path& trunk, std::string_view relative) {
   }
 }
 
-// The new state is reached: what was set aside goes, and so does every folder a removal emptied.
-void finish(const fs::path& pending, const Journal& journal) {
+// Removes `pending` once what it holds is of no more use; the journal goes first, so a crash
+// half-way through leaves a `pending` without one, which is thrown away as it is.
+std::optional<std::string> remove_pending(const fs::path& pending) {
   std::error_code ec;
-  fs::remove_all(pending, ec);
+  fs::remove(pending / "journal", ec);
+  if (!ec) fs::remove_all(pending, ec);
+  if (ec) return "No se pudo borrar " + os::utf8_from_path(pending) + ": " + fs_error_text(ec);
+  return std::nullopt;
+}
+
+// The new state is reached: the folders that removals emptied go, then what was set aside.
+void finish(const fs::path& pending, const Journal& journal) {
   for (const auto& [kind, relative] : journal.entries) {
     if (kind == 'D') prune_empty_folders(journal.trunk, relative);
   }
+  (void)remove_pending(pending);
 }
 
 // Undoes the steps of the journal in reverse, reading from the names that exist how far each
-// entry got: a copy gone from `pending` is in trunk, a file in `pending` set aside is trunk's.
-// Best effort: a step that fails does not stop the others, and `pending` then stays for the next
-// try. Answers the first failure.
+// entry got: a copy gone from `pending` is in trunk and goes back, then a file set aside in
+// `pending` returns to trunk. Each undo is a rename, so running this again after a crash in the
+// middle of it finds those entries done. Best effort: a step that fails does not stop the others,
+// and `pending` then stays for the next try. Answers the first failure.
 std::optional<std::string> undo(const fs::path& pending, const Journal& journal) {
   std::optional<std::string> failure;
+  auto note = [&](const std::string& relative, const std::expected<void, std::string>& step) {
+    if (!step && !failure) failure = relative + ": " + step.error();
+  };
   for (size_t i = journal.entries.size(); i-- > 0;) {
     const auto& [kind, relative] = journal.entries[i];
     const auto target = safe_join(journal.trunk, relative);
-    if (kind == 'C' && !exists_here(copy_name(pending, i))) {
-      std::error_code ec;
-      fs::remove(*target, ec);
-      if (ec && !failure) failure = relative + ": " + fs_error_text(ec);
+    if (const fs::path copy = copy_name(pending, i); kind == 'C' && !exists_here(copy) && exists_here(*target)) {
+      note(relative, os::rename_replacing(*target, copy));
     }
     if (const fs::path aside = aside_name(pending, i); exists_here(aside)) {
-      if (auto back = os::rename_replacing(aside, *target); !back && !failure) failure = relative + ": " + back.error();
+      note(relative, os::rename_replacing(aside, *target));
     }
   }
   for (const auto& folder : std::views::reverse(journal.folders)) {
     std::error_code ec;
     fs::remove(*safe_join(journal.trunk, folder), ec);
   }
-  if (!failure) {
-    std::error_code ec;
-    fs::remove_all(pending, ec);
-  }
-  return failure;
+  if (failure) return failure;
+  return remove_pending(pending);
 }
 
 // Brings a `pending` left behind to an end, as the header above says; the caller holds the lock.
 std::optional<std::string> settle(const fs::path& pending) {
   if (!exists_here(pending)) return std::nullopt;
   std::error_code ec;
-  if (!exists_here(pending / "journal")) {
-    fs::remove_all(pending, ec);
-    if (ec) return "No se pudo borrar " + os::utf8_from_path(pending) + ": " + fs_error_text(ec);
-    return std::nullopt;
-  }
+  if (!exists_here(pending / "journal")) return remove_pending(pending);
   const auto bytes = read_file_bytes(pending / "journal");
   const auto journal = bytes ? parse_journal(*bytes) : std::nullopt;
   if (!journal) return "No se pudo leer " + os::utf8_from_path(pending / "journal");
