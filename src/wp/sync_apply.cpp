@@ -77,19 +77,35 @@ std::vector<std::string_view> levels(const std::vector<std::string_view>& parts)
   return out;
 }
 
-// True when some existing place below the base on the way to the target is a link. Such a link
-// (or a target that is one) would carry a write or a removal out of the working copy.
-bool link_on_the_way(const fs::path& base, const std::vector<std::string_view>& steps) {
-  fs::path place = base;
-  for (const auto step : steps) {
-    place /= os::path_from_utf8(step);
-    std::error_code ec;
-    const auto status = fs::symlink_status(place, ec);
-    if (ec || !fs::exists(status)) return false;
-    if (fs::is_symlink(status)) return true;
+// Tells whether some existing place below the base on the way to a target is a link. Such a link
+// (or a target that is one) would carry a write or a removal out of the working copy. The folders
+// found to be plain folders are remembered, so each is looked at once however many targets lie
+// below it.
+class LinkCheck {
+ public:
+  explicit LinkCheck(fs::path base) : base_(std::move(base)) {}
+  bool link_on_the_way(const std::vector<std::string_view>& steps) {
+    fs::path place = base_;
+    std::string relative;
+    for (size_t k = 0; k < steps.size(); ++k) {
+      if (k > 0) relative += '/';
+      relative += steps[k];
+      place /= os::path_from_utf8(steps[k]);
+      const bool folder_level = k + 1 < steps.size();
+      if (folder_level && plain_folders_.contains(relative)) continue;
+      std::error_code ec;
+      const auto status = fs::symlink_status(place, ec);
+      if (ec || !fs::exists(status)) return false;
+      if (fs::is_symlink(status)) return true;
+      if (folder_level && fs::is_directory(status)) plain_folders_.insert(relative);
+    }
+    return false;
   }
-  return false;
-}
+
+ private:
+  fs::path base_;
+  std::unordered_set<std::string> plain_folders_;
+};
 
 // Why `target` cannot be removed as a file, or nothing: it must exist, and a folder is never
 // removed here.
@@ -142,10 +158,11 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
       if (holds_nul(path)) return std::unexpected(refused(path));
     }
   }
+  LinkCheck links(trunk);
   for (const auto* group : {&plan.added, &plan.modified, &plan.deleted}) {
     for (const auto& path : *group) {
       const auto parts = checked_components(path);
-      if (!parts || link_on_the_way(trunk, levels(*parts))) return std::unexpected(refused(path));
+      if (!parts || links.link_on_the_way(levels(*parts))) return std::unexpected(refused(path));
     }
   }
 
@@ -223,7 +240,7 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
   }
   for (const auto& path : plan.deleted) {
     const auto steps = levels(*checked_components(path));
-    if (link_on_the_way(trunk, steps)) return std::unexpected(refused(path));
+    if (links.link_on_the_way(steps)) return std::unexpected(refused(path));
     const fs::path target = *safe_join(trunk, path);
     if (auto failure = not_removable(target)) return std::unexpected("No se pudo borrar " + path + ": " + *failure);
     changes->remove(path);

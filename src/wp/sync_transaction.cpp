@@ -1,6 +1,8 @@
 #include "wp/sync_transaction.hpp"
 
+#include <algorithm>
 #include <fstream>
+#include <unordered_set>
 #include <ranges>
 #include <utility>
 
@@ -102,26 +104,43 @@ std::optional<std::string> write_file(const fs::path& path, std::string_view byt
   return std::nullopt;
 }
 
-// Removes the folders that a removal left empty, from the target's parent up to (not including)
-// the trunk folder; stops at a folder that holds anything and at any failure. A '.' level names
-// no folder of its own.
-void prune_empty_folders(const fs::path& trunk, std::string_view relative) {
-  std::vector<fs::path> folders;
-  fs::path place = trunk;
-  for (size_t start = 0;;) {
-    const size_t slash = relative.find('/', start);
-    if (slash == std::string_view::npos) break;
-    const std::string_view level = relative.substr(start, slash - start);
-    if (level != ".") {
-      place /= os::path_from_utf8(level);
-      folders.push_back(place);
+// Removes the folders that the removals left empty, from each target's parent up to (not
+// including) the trunk folder; a folder that holds anything, or cannot be removed, stays, and so
+// do the folders above it. Each folder is looked at once, the deepest first. A '.' level names no
+// folder of its own.
+void prune_empty_folders(const fs::path& trunk, const std::vector<std::string_view>& removed) {
+  std::vector<std::string> folders;  // '/'-joined levels
+  for (const auto relative : removed) {
+    std::string levels;
+    for (size_t start = 0;;) {
+      const size_t slash = relative.find('/', start);
+      if (slash == std::string_view::npos) break;
+      const std::string_view level = relative.substr(start, slash - start);
+      if (level != ".") {
+        if (!levels.empty()) levels += '/';
+        levels += level;
+        folders.push_back(levels);
+      }
+      start = slash + 1;
     }
-    start = slash + 1;
   }
-  for (const auto& folder : std::views::reverse(folders)) {
+  auto depth = [](const std::string& folder) { return std::count(folder.begin(), folder.end(), '/'); };
+  std::sort(folders.begin(), folders.end(), [&](const std::string& a, const std::string& b) {
+    const auto da = depth(a), db = depth(b);
+    return da != db ? da > db : a < b;
+  });
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  std::unordered_set<std::string> kept;  // folders that stay, and so every folder above them
+  for (const auto& folder : folders) {
+    const size_t slash = folder.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    if (kept.contains(folder)) {
+      kept.insert(parent);
+      continue;
+    }
+    const fs::path place = *safe_join(trunk, folder);
     std::error_code ec;
-    if (!fs::is_empty(folder, ec) || ec) return;
-    if (!fs::remove(folder, ec) || ec) return;
+    if (!fs::is_empty(place, ec) || ec || !fs::remove(place, ec) || ec) kept.insert(parent);
   }
 }
 
@@ -135,10 +154,17 @@ std::optional<std::string> remove_pending(const fs::path& pending) {
   return std::nullopt;
 }
 
-// The new state is reached: the folders that removals emptied go, then what was set aside.
-void finish(const fs::path& pending, const Journal& journal) {
+// The new state is reached: the folders that removals emptied go, then what was set aside (the
+// names given, then whatever else `pending` holds).
+void finish(const fs::path& pending, const Journal& journal, const std::vector<fs::path>& set_aside = {}) {
+  std::vector<std::string_view> removed;
   for (const auto& [kind, relative] : journal.entries) {
-    if (kind == 'D') prune_empty_folders(journal.trunk, relative);
+    if (kind == 'D') removed.push_back(relative);
+  }
+  prune_empty_folders(journal.trunk, removed);
+  for (const auto& aside : set_aside) {
+    std::error_code ec;
+    fs::remove(aside, ec);
   }
   (void)remove_pending(pending);
 }
@@ -279,22 +305,25 @@ std::optional<std::string> SyncTransaction::carry_out() {
     if (!fs::create_directory(place, ec) && ec)
       return fail("No se pudo crear " + os::utf8_from_path(place) + ": " + fs_error_text(ec));
   }
+  std::vector<fs::path> set_aside;
+  set_aside.reserve(entries_.size());
   for (size_t i = 0; i < entries_.size(); ++i) {
     const auto& entry = entries_[i];
     const fs::path target = *safe_join(trunk_, entry.relative);
     if (entry.copy) {
-      if (exists_here(target)) {
-        if (auto aside = os::rename_replacing(target, aside_name(pending_, i)); !aside)
-          return fail("No se pudo copiar " + entry.relative + ": " + aside.error());
-      }
+      auto aside = os::rename_if_present(target, aside_name(pending_, i));
+      if (!aside) return fail("No se pudo copiar " + entry.relative + ": " + aside.error());
+      if (*aside) set_aside.push_back(aside_name(pending_, i));
       if (auto placed = os::rename_replacing(copy_name(pending_, i), target); !placed)
         return fail("No se pudo copiar " + entry.relative + ": " + placed.error());
     } else if (auto aside = os::rename_replacing(target, aside_name(pending_, i)); !aside) {
       return fail("No se pudo borrar " + entry.relative + ": " + aside.error());
+    } else {
+      set_aside.push_back(aside_name(pending_, i));
     }
   }
   if (auto failure = write_file(pending_ / "done", {})) return fail(std::move(*failure));
-  finish(pending_, journal);
+  finish(pending_, journal, set_aside);
   return std::nullopt;
 }
 

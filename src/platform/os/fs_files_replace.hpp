@@ -27,6 +27,10 @@ std::expected<void, std::string> copy_to_new_file(const std::filesystem::path& s
 // Renames `from` to `to`, replacing a file at `to` by name.
 std::expected<void, std::string> rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// rename_replacing of a file that may be missing: answers false, changing nothing, when `from`
+// does not exist.
+std::expected<bool, std::string> rename_if_present(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // An exclusive lock on a file, held until the value goes. The system releases it when the
 // process ends, however it ends, so a crash never leaves it taken.
 class FileLock {

@@ -132,6 +132,12 @@ std::expected<void, std::string> rename_replacing(const fs::path& from, const fs
   return {};
 }
 
+std::expected<bool, std::string> rename_if_present(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno == ENOENT) return false;
+  return std::unexpected(last_os_error_text());
+}
+
 FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
 FileLock::~FileLock() {

@@ -70,6 +70,13 @@ std::expected<void, std::string> rename_replacing(const fs::path& from, const fs
   return {};
 }
 
+std::expected<bool, std::string> rename_if_present(const fs::path& from, const fs::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  const DWORD code = GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND) return false;
+  return std::unexpected(os_error_text(static_cast<int>(code)));
+}
+
 FileLock::FileLock(FileLock&& other) noexcept
     : handle_(std::exchange(other.handle_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))) {}
 
