@@ -200,7 +200,7 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
 
   // A source is a regular file that lies inside the plugin folder, links resolved; its folder is
   // resolved once for all the files in it.
-  std::unordered_map<std::string, bool> folder_inside_plugin;
+  std::unordered_map<fs::path::string_type, bool> folder_inside_plugin;
   auto source_inside_plugin = [&](const fs::path& source) -> std::expected<bool, std::string> {
     const auto status = fs::symlink_status(source, ec);
     if (fs::is_symlink(status)) {
