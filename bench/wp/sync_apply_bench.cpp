@@ -1,10 +1,13 @@
 // wp_sync_apply of a 20,000-entry plan (10,000 modified, 5,000 added, 5,000 deleted, beside 5,000
 // unchanged files) against `rsync -a --delete` of the same two trees, in interleaved rounds: trunk
 // is put back from a template before each timed run, and the disk is flushed first, so neither
-// pays for the other's writes. Prints the median of each and the ratio apply / rsync.
+// pays for the other's writes. Prints the median of each and the ratio apply / rsync, in wall
+// time (what the user waits) and in CPU time (user + system, of rsync's processes summed), which a
+// busy shared machine disturbs less.
 //   velmo_wp_apply_bench [ROUNDS]      (default 7)
 //   velmo_wp_apply_bench apply ROUNDS  (only the applies, for a profiler: perf record, strace -c)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,10 +100,25 @@ class Trees {
   fs::path root_;
 };
 
-double seconds(const std::function<void()>& work) {
+struct Cost {
+  double wall = 0;
+  double cpu = 0;
+};
+
+double cpu_seconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// `who`: RUSAGE_SELF for work in this process, RUSAGE_CHILDREN for a command it waits for.
+Cost measure(int who, const std::function<void()>& work) {
+  const double cpu_before = cpu_seconds(who);
   const auto start = std::chrono::steady_clock::now();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          cpu_seconds(who) - cpu_before};
 }
 
 double median(std::vector<double> values) {
@@ -122,28 +140,34 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string rsync = "rsync -a --delete " + quoted(trees.plugin()) + "/ " + quoted(trees.trunk()) + "/";
-  std::vector<double> apply_times, rsync_times, ratios;
+  std::vector<double> apply_wall, rsync_wall, wall_ratios, apply_cpu, rsync_cpu, cpu_ratios;
   for (int round = 0; round < rounds; ++round) {
     trees.reset_trunk();
-    const double apply = seconds([&] {
+    const Cost apply = measure(RUSAGE_SELF, [&] {
       const auto handled = velmo::wp::wp_sync_apply(trees.plugin().string(), trees.trunk().string(), *plan);
       if (!handled) throw std::runtime_error(handled.error());
     });
     if (apply_only) {
-      std::printf("round %d: wp_sync_apply %.3f s\n", round + 1, apply);
+      std::printf("round %d: wp_sync_apply %.3f s (cpu %.3f s)\n", round + 1, apply.wall, apply.cpu);
       continue;
     }
     trees.reset_trunk();
-    const double by_rsync = seconds([&] { run(rsync); });
-    apply_times.push_back(apply);
-    rsync_times.push_back(by_rsync);
-    ratios.push_back(apply / by_rsync);
-    std::printf("round %d: wp_sync_apply %.3f s, rsync -a --delete %.3f s, ratio %.2f\n", round + 1, apply, by_rsync,
-                apply / by_rsync);
+    const Cost by_rsync = measure(RUSAGE_CHILDREN, [&] { run(rsync); });
+    apply_wall.push_back(apply.wall);
+    rsync_wall.push_back(by_rsync.wall);
+    wall_ratios.push_back(apply.wall / by_rsync.wall);
+    apply_cpu.push_back(apply.cpu);
+    rsync_cpu.push_back(by_rsync.cpu);
+    cpu_ratios.push_back(apply.cpu / by_rsync.cpu);
+    std::printf("round %d: wp_sync_apply %.3f s (cpu %.3f s), rsync -a --delete %.3f s (cpu %.3f s)\n", round + 1,
+                apply.wall, apply.cpu, by_rsync.wall, by_rsync.cpu);
+    std::fflush(stdout);
   }
   if (apply_only) return 0;
-  std::printf("median of %d rounds: wp_sync_apply %.3f s, rsync -a --delete %.3f s, ratio %.2f (paired median %.2f)\n",
-              rounds, median(apply_times), median(rsync_times), median(apply_times) / median(rsync_times),
-              median(ratios));
+  std::printf("median of %d rounds, wall: wp_sync_apply %.3f s, rsync -a --delete %.3f s, ratio %.2f (paired %.2f)\n",
+              rounds, median(apply_wall), median(rsync_wall), median(apply_wall) / median(rsync_wall),
+              median(wall_ratios));
+  std::printf("median of %d rounds, cpu:  wp_sync_apply %.3f s, rsync -a --delete %.3f s, ratio %.2f (paired %.2f)\n",
+              rounds, median(apply_cpu), median(rsync_cpu), median(apply_cpu) / median(rsync_cpu), median(cpu_ratios));
   return 0;
 }

@@ -233,11 +233,11 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
         return std::unexpected("No se pudo copiar " + path + ": " +
                                fs_error_text(std::make_error_code(std::errc::is_a_directory)));
       }
-      if (auto failure = changes->stage_copy(source, path))
-        return std::unexpected("No se pudo copiar " + path + ": " + *failure);
+      changes->add_copy(source, path);
       handled.push_back(path);
     }
   }
+  if (auto failure = changes->stage_copies()) return std::unexpected(std::move(*failure));
   for (const auto& path : plan.deleted) {
     const auto steps = levels(*checked_components(path));
     if (links.link_on_the_way(steps)) return std::unexpected(refused(path));

@@ -1,7 +1,9 @@
 #include "wp/sync_transaction.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <unordered_set>
 #include <ranges>
 #include <utility>
@@ -271,20 +273,50 @@ SyncTransaction::~SyncTransaction() {
 
 void SyncTransaction::make_folder(std::string relative) { folders_.push_back(std::move(relative)); }
 
-std::optional<std::string> SyncTransaction::stage_copy(const fs::path& source, std::string relative) {
-  if (auto copied = os::copy_to_new_file(source, copy_name(pending_, entries_.size())); !copied)
-    return std::move(copied.error());
-  entries_.push_back({std::move(relative), true});
-  return std::nullopt;
+void SyncTransaction::add_copy(fs::path source, std::string relative) {
+  entries_.push_back({std::move(relative), std::move(source)});
 }
 
-void SyncTransaction::remove(std::string relative) { entries_.push_back({std::move(relative), false}); }
+std::optional<std::string> SyncTransaction::stage_copies() {
+  std::vector<size_t> copies;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].copy()) copies.push_back(i);
+  }
+  // Contiguous slices, one per thread; a small plan is copied on this thread alone.
+  constexpr size_t copies_per_thread = 256;
+  const size_t threads = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
+                                            std::max<size_t>(1, copies.size() / copies_per_thread));
+  const size_t slice = (copies.size() + threads - 1) / std::max<size_t>(threads, 1);
+  std::atomic<size_t> first_failure{copies.size()};
+  std::vector<std::optional<std::string>> failures(copies.size() ? threads : 0);
+  auto copy_slice = [&](size_t t) {
+    const size_t end = std::min(copies.size(), (t + 1) * slice);
+    for (size_t k = t * slice; k < end && k < first_failure.load(std::memory_order_relaxed); ++k) {
+      const size_t i = copies[k];
+      if (auto copied = os::copy_to_new_file(entries_[i].source, copy_name(pending_, i)); !copied) {
+        failures[t] = "No se pudo copiar " + entries_[i].relative + ": " + copied.error();
+        for (size_t seen = first_failure.load(); k < seen && !first_failure.compare_exchange_weak(seen, k);) {
+        }
+        return;
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(copy_slice, t);
+    if (!copies.empty()) copy_slice(0);
+  }
+  if (first_failure.load() == copies.size()) return std::nullopt;
+  return failures[first_failure.load() / slice];
+}
+
+void SyncTransaction::remove(std::string relative) { entries_.push_back({std::move(relative), {}}); }
 
 std::optional<std::string> SyncTransaction::carry_out() {
   settled_ = true;
   Journal journal{trunk_, folders_, {}};
   journal.entries.reserve(entries_.size());
-  for (const auto& entry : entries_) journal.entries.emplace_back(entry.copy ? 'C' : 'D', entry.relative);
+  for (const auto& entry : entries_) journal.entries.emplace_back(entry.copy() ? 'C' : 'D', entry.relative);
   std::error_code ec;
   if (auto failure = write_file(pending_ / "journal.new", journal_bytes(journal))) {
     fs::remove_all(pending_, ec);
@@ -310,7 +342,7 @@ std::optional<std::string> SyncTransaction::carry_out() {
   for (size_t i = 0; i < entries_.size(); ++i) {
     const auto& entry = entries_[i];
     const fs::path target = *safe_join(trunk_, entry.relative);
-    if (entry.copy) {
+    if (entry.copy()) {
       auto aside = os::rename_if_present(target, aside_name(pending_, i));
       if (!aside) return fail("No se pudo copiar " + entry.relative + ": " + aside.error());
       if (*aside) set_aside.push_back(aside_name(pending_, i));

@@ -46,8 +46,12 @@ class SyncTransaction {
   // Paths are plan paths that the sync accepted, relative to trunk. The folder is made before the
   // copies go in; folders are listed top-down, each once.
   void make_folder(std::string relative);
-  // Copies the source now into `pending`; it replaces or adds trunk's file at carry_out().
-  std::optional<std::string> stage_copy(const std::filesystem::path& source, std::string relative);
+  // Notes a copy of the source; it replaces or adds trunk's file at carry_out().
+  void add_copy(std::filesystem::path source, std::string relative);
+  // Copies every source noted into `pending`, a few at once on threads of its own (each file is
+  // small; the time goes into the system calls). A failure answers "No se pudo copiar {path}: {}"
+  // for the first failing copy in the order noted.
+  std::optional<std::string> stage_copies();
   // Trunk's file is removed at carry_out().
   void remove(std::string relative);
 
@@ -61,7 +65,8 @@ class SyncTransaction {
       : lock_(std::move(lock)), pending_(std::move(pending)), trunk_(std::move(trunk)) {}
   struct Entry {
     std::string relative;
-    bool copy;  // false: a removal
+    std::filesystem::path source;  // empty: a removal
+    bool copy() const { return !source.empty(); }
   };
   os::FileLock lock_;
   std::filesystem::path pending_;
