@@ -155,6 +155,33 @@ TEST(WpSyncApply, AnyFailureLeavesTrunkAsItWas) {
   }
 }
 
+// A plan large enough to be copied on several threads still names its first failing copy in plan
+// order, and leaves trunk as it was.
+TEST(WpSyncApply, ALargePlanNamesItsFirstFailingCopy) {
+  Release r;
+  r.wc.commit_trunk({{"keep.txt", "k"}});
+  std::vector<std::string> added;
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string path = "f/" + std::to_string(i / 100) + "/" + std::to_string(i) + ".txt";
+    added.push_back(path);
+    // Two sources are missing, in the slices of different threads.
+    if (i != 1300 && i != 1510) files[path] = std::to_string(i);
+  }
+  wp_test::write_tree(r.dir / "plugin", files);
+  const auto before = wp_test::snapshot(r.wc.trunk());
+  const auto result = wp_sync_apply(r.plugin(), r.trunk(), {added, {}, {"keep.txt"}});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "No se pudo copiar f/13/1300.txt: No such file or directory (os error 2)");
+  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before);
+  EXPECT_FALSE(fs::exists(r.wc.wc() / ".svn/velmo-sync/pending"));
+  added.erase(added.begin() + 1510);
+  added.erase(added.begin() + 1300);
+  ASSERT_TRUE(wp_sync_apply(r.plugin(), r.trunk(), {added, {}, {"keep.txt"}}).has_value());
+  EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "f/19/1999.txt"), "1999");
+  EXPECT_FALSE(fs::exists(r.wc.trunk() / "keep.txt"));
+}
+
 // A tmpfs of a given size mounted on a folder, unmounted again at the end; `error` tells why the
 // mount failed (where this process may not mount, the test that needs it is skipped).
 class SmallDisk {
