@@ -46,6 +46,24 @@ bool exists_here(const fs::path& path) {
 fs::path copy_name(const fs::path& pending, size_t index) { return pending / ("c" + std::to_string(index)); }
 fs::path aside_name(const fs::path& pending, size_t index) { return pending / ("a" + std::to_string(index)); }
 
+// Runs `work(thread, begin, end)` over contiguous slices of [0, count), one per thread, on up to
+// four threads (this one included), joined before it returns. Each file step is small and the
+// time goes into system calls, so a few of them at once finish sooner; a small count runs here
+// alone. Answers the slice size (the slice of item k is k / size).
+constexpr size_t max_threads = 4;
+
+template <typename Work>
+size_t in_slices(size_t count, Work work) {
+  constexpr size_t per_thread = 256;
+  const size_t threads = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), max_threads), 1,
+                                            std::max<size_t>(1, count / per_thread));
+  const size_t slice = std::max<size_t>(1, (count + threads - 1) / threads);
+  std::vector<std::jthread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work, t, t * slice, std::min(count, (t + 1) * slice));
+  work(0, 0, std::min(count, slice));
+  return slice;
+}
+
 // What the journal says: trunk, the folders to make, and each entry ('C' a copy, 'D' a removal).
 struct Journal {
   fs::path trunk;
@@ -164,10 +182,12 @@ void finish(const fs::path& pending, const Journal& journal, const std::vector<f
     if (kind == 'D') removed.push_back(relative);
   }
   prune_empty_folders(journal.trunk, removed);
-  for (const auto& aside : set_aside) {
-    std::error_code ec;
-    fs::remove(aside, ec);
-  }
+  in_slices(set_aside.size(), [&](size_t, size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      std::error_code ec;
+      fs::remove(set_aside[k], ec);
+    }
+  });
   (void)remove_pending(pending);
 }
 
@@ -282,16 +302,10 @@ std::optional<std::string> SyncTransaction::stage_copies() {
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].copy()) copies.push_back(i);
   }
-  // Contiguous slices, one per thread; a small plan is copied on this thread alone.
-  constexpr size_t copies_per_thread = 256;
-  const size_t threads = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), 4), 1,
-                                            std::max<size_t>(1, copies.size() / copies_per_thread));
-  const size_t slice = (copies.size() + threads - 1) / std::max<size_t>(threads, 1);
   std::atomic<size_t> first_failure{copies.size()};
-  std::vector<std::optional<std::string>> failures(copies.size() ? threads : 0);
-  auto copy_slice = [&](size_t t) {
-    const size_t end = std::min(copies.size(), (t + 1) * slice);
-    for (size_t k = t * slice; k < end && k < first_failure.load(std::memory_order_relaxed); ++k) {
+  std::vector<std::optional<std::string>> failures(max_threads);
+  const size_t slice = in_slices(copies.size(), [&](size_t t, size_t begin, size_t end) {
+    for (size_t k = begin; k < end && k < first_failure.load(std::memory_order_relaxed); ++k) {
       const size_t i = copies[k];
       if (auto copied = os::copy_to_new_file(entries_[i].source, copy_name(pending_, i)); !copied) {
         failures[t] = "No se pudo copiar " + entries_[i].relative + ": " + copied.error();
@@ -300,12 +314,7 @@ std::optional<std::string> SyncTransaction::stage_copies() {
         return;
       }
     }
-  };
-  {
-    std::vector<std::jthread> helpers;
-    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(copy_slice, t);
-    if (!copies.empty()) copy_slice(0);
-  }
+  });
   if (first_failure.load() == copies.size()) return std::nullopt;
   return failures[first_failure.load() / slice];
 }
