@@ -222,15 +222,21 @@ TEST(WpSyncApply, AFullDiskLeavesNoPartOfACopyBehind) {
   wp_test::write_tree(wc.trunk(), {{"conf.php", "old"}, {"gone.txt", "bye"}, {"keep.txt", "k"}});
   wp_test::write_tree(dir / "plugin",
                       {{"a.txt", "a"}, {"conf.php", "new"}, {"m-big.bin", std::string(3 << 20, 'm')}, {"z.txt", "z"}});
+  // A source on the small disk itself, whose bytes the kernel copies (sparse: it takes no room).
+  const fs::path near_plugin = wc.wc() / "near-plugin";
+  wp_test::write_tree(near_plugin, {{"a.txt", "a"}, {"conf.php", "new"}, {"m-big.bin", ""}, {"z.txt", "z"}});
+  fs::resize_file(near_plugin / "m-big.bin", 3 << 20);
   const auto before = wp_test::snapshot(wc.wc());
-  const auto result = wp_sync_apply(plugin, trunk, {{"a.txt", "m-big.bin", "z.txt"}, {"conf.php"}, {"gone.txt"}});
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), "No se pudo copiar m-big.bin: No space left on device (os error 28)");
-  // Only the sync's lock file is new, below the working copy's administrative folder.
-  auto after = wp_test::snapshot(wc.wc());
-  after.erase(".svn/velmo-sync");
-  after.erase(".svn/velmo-sync/lock");
-  EXPECT_SAME_TREE(after, before);
+  for (const std::string source : {plugin, near_plugin.string()}) {
+    const auto result = wp_sync_apply(source, trunk, {{"a.txt", "m-big.bin", "z.txt"}, {"conf.php"}, {"gone.txt"}});
+    ASSERT_FALSE(result.has_value()) << source;
+    EXPECT_EQ(result.error(), "No se pudo copiar m-big.bin: No space left on device (os error 28)");
+    // Only the sync's lock file is new, below the working copy's administrative folder.
+    auto after = wp_test::snapshot(wc.wc());
+    after.erase(".svn/velmo-sync");
+    after.erase(".svn/velmo-sync/lock");
+    EXPECT_SAME_TREE(after, before);
+  }
   EXPECT_EQ(wp_sync_apply(plugin, trunk, {{"a.txt", "z.txt"}, {"conf.php"}, {"gone.txt"}}),
             (Paths{"a.txt", "z.txt", "conf.php", "gone.txt"}));
   EXPECT_EQ(wp_test::read_file(wc.trunk() / "conf.php"), "new");
