@@ -31,6 +31,9 @@ DriverRun run_driver(const std::string& plugin, const std::string& trunk, long k
   const pid_t child = ::fork();
   if (child == 0) {
     ::setenv("LD_PRELOAD", VELMO_KILL_SWITCH, 1);
+    // In the sanitizer build the preloaded library comes before the sanitizer's runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
     ::setenv("VELMO_KILL_AT_CHANGE", std::to_string(kill_at).c_str(), 1);
     ::setenv("VELMO_COUNT_CHANGES_TO", count_file.c_str(), 1);
     ::freopen("/dev/null", "w", stdout);
