@@ -48,6 +48,52 @@ bool any_component(std::string_view path, F each) {
 
 enum class EntryKind { folder, file, unshippable };
 
+void append_escaped_byte(std::string& out, unsigned char byte) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  out += "\\x";
+  out += digits[byte >> 4];
+  out += digits[byte & 0xF];
+}
+
+// Whether svn can take the file name as a path component: it must be UTF-8 (bytes of another
+// encoding, or on Windows an unpaired surrogate, are not) and free of control characters, which
+// svn refuses in paths. `shown` gets the name as UTF-8 text with each offending byte escaped.
+std::optional<UnshippableEntry::Kind> refused_name(const fs::path& name, std::string& shown) {
+#ifdef _WIN32
+  const std::string bytes = os::utf8_from_path(name);
+  bool not_utf8 = os::path_from_utf8(bytes).native() != name.native();
+#else
+  const std::string& bytes = name.native();
+  bool not_utf8 = false;
+#endif
+  bool control = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7F) {
+        control = true;
+        append_escaped_byte(shown, byte);
+      } else {
+        shown += static_cast<char>(byte);
+      }
+      ++i;
+      continue;
+    }
+    size_t invalid = 0;
+    if (const size_t length = common::utf8_sequence_length(bytes, i, invalid)) {
+      shown.append(bytes, i, length);
+      i += length;
+    } else {
+      not_utf8 = true;
+      for (size_t k = 0; k < invalid; ++k) append_escaped_byte(shown, static_cast<unsigned char>(bytes[i + k]));
+      i += invalid;
+    }
+  }
+  if (not_utf8) return UnshippableEntry::Kind::name_not_utf8;
+  if (control) return UnshippableEntry::Kind::name_with_control;
+  return std::nullopt;
+}
+
 // walk_files' view of an entry: a folder (links followed) or else a file.
 EntryKind plain_kind_of(const fs::directory_entry& entry) {
   std::error_code ec;
@@ -126,7 +172,17 @@ std::expected<std::vector<std::string>, std::string> walk(const std::string& roo
       if (name != ".svn") {
         std::string relative = folder_relative.empty() ? std::move(name) : folder_relative + '/' + name;
         UnshippableEntry odd;
-        const EntryKind kind = sorted_out ? plugin_kind_of(entry, canonical_root, odd) : plain_kind_of(entry);
+        std::string shown;
+        EntryKind kind = EntryKind::unshippable;
+        if (!sorted_out) {
+          kind = plain_kind_of(entry);
+        } else if (const auto refused = refused_name(entry.path().filename(), shown)) {
+          // Neither listed nor walked into: no part of it can reach svn.
+          odd.kind = *refused;
+          odd.detail = folder_relative.empty() ? std::move(shown) : folder_relative + '/' + shown;
+        } else {
+          kind = plugin_kind_of(entry, canonical_root, odd);
+        }
         if (kind == EntryKind::folder) {
           auto id = file_id(entry.path());
           if (!id || !on_descent(folders, current, *id)) {

@@ -14,13 +14,16 @@ namespace velmo::wp {
 std::expected<std::vector<std::string>, std::string> walk_files(const std::string& root);
 
 // An entry of a plugin folder that can never ship: a link whose target lies outside the folder,
-// a link that leads nowhere (dangling, a loop), or something that is neither a regular file nor
-// a folder (a socket, a named pipe, a device).
+// a link that leads nowhere (dangling, a loop), something that is neither a regular file nor
+// a folder (a socket, a named pipe, a device), or a name svn refuses in a path (not UTF-8, or
+// holding a control character: below U+0020, or U+007F).
 struct UnshippableEntry {
-  enum class Kind { outside_link, broken_link, socket, fifo, device, other };
+  enum class Kind { outside_link, broken_link, socket, fifo, device, other, name_not_utf8, name_with_control };
   std::string path;  // relative to the plugin folder
   Kind kind = Kind::other;
-  std::string detail;  // outside_link: the resolved target; broken_link: the system's reason
+  // outside_link: the resolved target; broken_link: the system's reason; a refused name: the
+  // path with each byte that is not UTF-8 and each control character written as \xNN.
+  std::string detail;
   bool operator==(const UnshippableEntry&) const = default;
 };
 

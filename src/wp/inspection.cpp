@@ -119,6 +119,11 @@ InspectionWarning unshippable_warning(const UnshippableEntry& entry) {
       return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta (tubería con nombre).");
     case Kind::device:
       return new_warning("not_a_file", true, entry.path + " no es un fichero ni una carpeta (dispositivo).");
+    case Kind::name_not_utf8:
+      return new_warning("invalid_name", true, entry.detail + " tiene un nombre que no es UTF-8; svn no lo acepta.");
+    case Kind::name_with_control:
+      return new_warning("invalid_name", true,
+                         entry.detail + " tiene en el nombre un carácter de control; svn no lo acepta.");
     case Kind::other:
       break;
   }

@@ -1,12 +1,14 @@
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/os/fs_files_replace.hpp"
 #include "platform/os/os_error.hpp"
 #include "platform/os/utf8_path.hpp"
 #include "wp/fs_text.hpp"
-#include "wp/staged_changes.hpp"
 #include "wp/sync.hpp"
+#include "wp/sync_transaction.hpp"
 #include "wp/workflow.hpp"
 
 #ifdef _WIN32
@@ -75,27 +77,35 @@ std::vector<std::string_view> levels(const std::vector<std::string_view>& parts)
   return out;
 }
 
-// True when some existing place below the base on the way to the target is a link. Such a link
-// (or a target that is one) would carry a write or a removal out of the working copy.
-bool link_on_the_way(const fs::path& base, const std::vector<std::string_view>& steps) {
-  fs::path place = base;
-  for (const auto step : steps) {
-    place /= os::path_from_utf8(step);
-    std::error_code ec;
-    const auto status = fs::symlink_status(place, ec);
-    if (ec || !fs::exists(status)) return false;
-    if (fs::is_symlink(status)) return true;
+// Tells whether some existing place below the base on the way to a target is a link. Such a link
+// (or a target that is one) would carry a write or a removal out of the working copy. The folders
+// found to be plain folders are remembered, so each is looked at once however many targets lie
+// below it.
+class LinkCheck {
+ public:
+  explicit LinkCheck(fs::path base) : base_(std::move(base)) {}
+  bool link_on_the_way(const std::vector<std::string_view>& steps) {
+    fs::path place = base_;
+    std::string relative;
+    for (size_t k = 0; k < steps.size(); ++k) {
+      if (k > 0) relative += '/';
+      relative += steps[k];
+      place /= os::path_from_utf8(steps[k]);
+      const bool folder_level = k + 1 < steps.size();
+      if (folder_level && plain_folders_.contains(relative)) continue;
+      std::error_code ec;
+      const auto status = fs::symlink_status(place, ec);
+      if (ec || !fs::exists(status)) return false;
+      if (fs::is_symlink(status)) return true;
+      if (folder_level && fs::is_directory(status)) plain_folders_.insert(relative);
+    }
+    return false;
   }
-  return false;
-}
 
-bool inside_working_copy(const fs::path& folder) {
-  for (fs::path place = folder;; place = place.parent_path()) {
-    std::error_code ec;
-    if (fs::is_directory(place / ".svn", ec)) return true;
-    if (place == place.parent_path() || place.empty()) return false;
-  }
-}
+ private:
+  fs::path base_;
+  std::unordered_set<std::string> plain_folders_;
+};
 
 // Why `target` cannot be removed as a file, or nothing: it must exist, and a folder is never
 // removed here.
@@ -109,20 +119,6 @@ std::optional<std::string> not_removable(const fs::path& target) {
   if (fs::is_directory(status)) return os::os_error_text(EISDIR);
 #endif
   return std::nullopt;
-}
-
-// Removes the folders that a removal left empty, from the target's parent up to (not including)
-// the trunk folder; stops at ".svn", at a folder that holds anything and at any failure.
-void prune_empty_folders(const fs::path& trunk, const std::vector<std::string_view>& steps) {
-  for (size_t depth = steps.size(); depth-- > 1;) {
-    if (steps[depth - 1] == ".svn") return;
-    fs::path folder = trunk;
-    for (size_t k = 0; k < depth; ++k) folder /= os::path_from_utf8(steps[k]);
-    std::error_code ec;
-    const bool empty = fs::is_empty(folder, ec);
-    if (ec || !empty) return;
-    if (!fs::remove(folder, ec) || ec) return;
-  }
 }
 
 }  // namespace
@@ -147,7 +143,8 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
   if (ec) return std::unexpected(fs_error_text(ec));
   const fs::path canonical_trunk = fs::canonical(trunk, ec);
   if (ec) return std::unexpected(fs_error_text(ec));
-  if (!inside_working_copy(canonical_trunk)) {
+  const auto admin = admin_folder_of(canonical_trunk);
+  if (!admin) {
     return std::unexpected(os::utf8_from_path(canonical_trunk) +
                            " no está dentro de una working copy de SVN. Velmo no escribe fuera de una.");
   }
@@ -161,69 +158,95 @@ std::expected<std::vector<std::string>, std::string> wp_sync_apply(std::string p
       if (holds_nul(path)) return std::unexpected(refused(path));
     }
   }
+  LinkCheck links(trunk);
   for (const auto* group : {&plan.added, &plan.modified, &plan.deleted}) {
     for (const auto& path : *group) {
       const auto parts = checked_components(path);
-      if (!parts || link_on_the_way(trunk, levels(*parts))) return std::unexpected(refused(path));
+      if (!parts || links.link_on_the_way(levels(*parts))) return std::unexpected(refused(path));
     }
   }
 
-  // Every source must be a readable regular file inside the plugin folder, and every file to
-  // remove must be there, before anything is written.
-  for (const auto* group : {&plan.added, &plan.modified}) {
-    for (const auto& path : *group) {
-      const auto source = safe_join(plugin, path);
-      const fs::path resolved = fs::canonical(*source, ec);
-      if (ec) return std::unexpected("No se pudo copiar " + path + ": " + fs_error_text(ec));
-      if (!is_same_or_inside(resolved, canonical_plugin)) return std::unexpected(refused(path));
-      if (auto readable = os::check_readable_regular_file(*source); !readable) {
-        return std::unexpected("No se pudo copiar " + path + ": " + readable.error());
-      }
-    }
-  }
-  for (const auto& path : plan.deleted) {
-    if (auto failure = not_removable(*safe_join(trunk, path)))
-      return std::unexpected("No se pudo borrar " + path + ": " + *failure);
-  }
+  // Nothing below touches trunk until carry_out(): the copies are staged in the working copy's
+  // administrative folder, and any failure before then only removes them again.
+  auto changes = SyncTransaction::begin(*admin, trunk);
+  if (!changes) return std::unexpected(std::move(changes.error()));
 
-  // All or nothing: every copy is staged beside its target before the first target changes, and
-  // a failure at any step puts back what this call changed before it (`changes` undoes itself).
-  StagedChanges changes;
-  std::vector<StagedChanges::Staged> staged;
-  staged.reserve(plan.added.size() + plan.modified.size());
-  for (const auto* group : {&plan.added, &plan.modified}) {
-    for (const auto& path : *group) {
-      const auto target = safe_join(trunk, path);
-      // Checked again: a link may have appeared below trunk since the check above.
-      if (link_on_the_way(trunk, levels(*checked_components(path)))) return std::unexpected(refused(path));
-      const fs::path parent = target->parent_path();
-      if (auto failure = changes.make_folders(parent)) {
-        return std::unexpected("No se pudo crear " + os::utf8_from_path(parent) + ": " + *failure);
+  // Trunk's folders on the way to the targets, looked at once each: a link there is refused
+  // (checked again now that the lock is held), a missing one is made before the copies go in.
+  std::unordered_set<std::string> known_folders;
+  auto prepare_folders = [&](const std::string& path,
+                             const std::vector<std::string_view>& steps) -> std::optional<std::string> {
+    std::string relative;
+    fs::path place = trunk;
+    bool missing = false;
+    for (size_t k = 0; k + 1 < steps.size(); ++k) {
+      if (!relative.empty()) relative += '/';
+      relative += steps[k];
+      place /= os::path_from_utf8(steps[k]);
+      if (!known_folders.insert(relative).second) continue;
+      if (!missing) {
+        const auto status = fs::symlink_status(place, ec);
+        if (fs::is_symlink(status)) return refused(path);
+        if (fs::exists(status) && !fs::is_directory(status)) {
+          return "No se pudo crear " + os::utf8_from_path(safe_join(trunk, path)->parent_path()) + ": " +
+                 fs_error_text(std::make_error_code(std::errc::not_a_directory));
+        }
+        missing = !fs::exists(status);
       }
-      auto copy = changes.stage_copy(*safe_join(plugin, path), *target);
-      if (!copy) return std::unexpected("No se pudo copiar " + path + ": " + copy.error());
-      staged.push_back(*copy);
+      if (missing) changes->make_folder(relative);
     }
-  }
+    return std::nullopt;
+  };
+
+  // A source is a regular file that lies inside the plugin folder, links resolved; its folder is
+  // resolved once for all the files in it.
+  std::unordered_map<fs::path::string_type, bool> folder_inside_plugin;
+  auto source_inside_plugin = [&](const fs::path& source) -> std::expected<bool, std::string> {
+    const auto status = fs::symlink_status(source, ec);
+    if (fs::is_symlink(status)) {
+      const fs::path resolved = fs::canonical(source, ec);
+      if (ec) return std::unexpected(fs_error_text(ec));
+      return is_same_or_inside(resolved, canonical_plugin);
+    }
+    const fs::path folder = source.parent_path();
+    const auto known = folder_inside_plugin.find(folder.native());
+    if (known != folder_inside_plugin.end()) return known->second;
+    const fs::path resolved = fs::canonical(folder, ec);
+    if (ec) return std::unexpected(fs_error_text(ec));
+    const bool inside = is_same_or_inside(resolved, canonical_plugin);
+    folder_inside_plugin.emplace(folder.native(), inside);
+    return inside;
+  };
+
   std::vector<std::string> handled;
   handled.reserve(plan.added.size() + plan.modified.size() + plan.deleted.size());
-  size_t next = 0;
   for (const auto* group : {&plan.added, &plan.modified}) {
     for (const auto& path : *group) {
-      if (auto failure = changes.place(staged[next++]))
-        return std::unexpected("No se pudo copiar " + path + ": " + *failure);
+      const auto steps = levels(*checked_components(path));
+      const fs::path source = *safe_join(plugin, path);
+      const auto inside = source_inside_plugin(source);
+      if (!inside) return std::unexpected("No se pudo copiar " + path + ": " + inside.error());
+      if (!*inside) return std::unexpected(refused(path));
+      if (auto failure = prepare_folders(path, steps)) return std::unexpected(std::move(*failure));
+      // A folder of trunk is never replaced by a file: its files would go with it.
+      if (fs::is_directory(fs::symlink_status(*safe_join(trunk, path), ec))) {
+        return std::unexpected("No se pudo copiar " + path + ": " +
+                               fs_error_text(std::make_error_code(std::errc::is_a_directory)));
+      }
+      changes->add_copy(source, path);
       handled.push_back(path);
     }
   }
+  if (auto failure = changes->stage_copies()) return std::unexpected(std::move(*failure));
   for (const auto& path : plan.deleted) {
-    if (link_on_the_way(trunk, levels(*checked_components(path)))) return std::unexpected(refused(path));
-    if (auto failure = changes.remove(*safe_join(trunk, path))) {
-      return std::unexpected("No se pudo borrar " + path + ": " + *failure);
-    }
+    const auto steps = levels(*checked_components(path));
+    if (links.link_on_the_way(steps)) return std::unexpected(refused(path));
+    const fs::path target = *safe_join(trunk, path);
+    if (auto failure = not_removable(target)) return std::unexpected("No se pudo borrar " + path + ": " + *failure);
+    changes->remove(path);
     handled.push_back(path);
   }
-  changes.commit();
-  for (const auto& path : plan.deleted) prune_empty_folders(trunk, levels(*checked_components(path)));
+  if (auto failure = changes->carry_out()) return std::unexpected(std::move(*failure));
   return handled;
 }
 

@@ -7,6 +7,7 @@
 #include "wp/file_set.hpp"
 #include "wp/fs_text.hpp"
 #include "wp/sync.hpp"
+#include "wp/sync_transaction.hpp"
 #include "wp/workflow.hpp"
 
 namespace velmo::wp {
@@ -25,6 +26,13 @@ std::expected<SyncPlan, std::string> wp_sync_plan(std::string plugin_dir, std::s
   std::error_code ec;
   if (!fs::is_directory(trunk, ec))
     return std::unexpected(trunk_dir + " no existe. ¿Se descargó trunk en el checkout?");
+  // A sync of this working copy that a crash cut short is finished or undone first, so the plan
+  // compares against trunk as it was before it or as it planned, never a state in between.
+  if (const fs::path canonical_trunk = fs::canonical(trunk, ec); !ec) {
+    if (const auto admin = admin_folder_of(canonical_trunk)) {
+      if (auto failure = recover_interrupted_sync(*admin)) return std::unexpected(std::move(*failure));
+    }
+  }
 
   auto shipped = shippable_files(plugin_dir, read_utf8_file(plugin / ".distignore"));
   if (!shipped) return std::unexpected(std::move(shipped.error()));

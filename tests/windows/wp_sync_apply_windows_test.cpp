@@ -1,6 +1,6 @@
-// The trunk sync on Windows: copies are staged beside their targets and renamed into place
-// (MoveFileExW), the files they replace and the files to delete renamed aside, and a failure
-// puts every step back.
+// The trunk sync on Windows: copies are staged in the working copy's administrative folder and
+// renamed into place (MoveFileExW), the files they replace and the files to delete renamed aside
+// there, and a failure puts every step back.
 #include <gtest/gtest.h>
 
 #include <map>

@@ -307,6 +307,42 @@ TEST(WpInspect, LinksOutOfTheFolderAndEntriesThatAreNoFileBlockTheRelease) {
             }));
 }
 
+// A name svn cannot take in a path (bytes that are not UTF-8, a control character) blocks the
+// release naming it, with those bytes shown as \xNN; a folder of such a name is not walked into.
+// Names that never ship or that .distignore removes make no finding.
+TEST(WpInspect, NamesSvnCannotTakeBlockTheRelease) {
+  TempDir dir;
+  const auto plugin = dir / "plugin";
+  wp_test::write_tree(plugin, {{"hello.php", main_php},
+                               {"readme.txt", good_readme},
+                               {".distignore", "*.log\n"},
+                               {"bad\xff.txt", ""},
+                               {"caf\xe9/inner.php", ""},
+                               {"inc/tab\there.php", ""},
+                               {"line\nbreak.txt", ""},
+                               {"del\x7f.txt", ""},
+                               {"debug\x01.log", ""},
+                               {".git/objects/x\x02", ""},
+                               {"café.txt", ""},
+                               {"b 12:30.txt", ""}});
+  const auto result = wp_inspect(plugin.string(), (dir / "assets").string(), "");
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->shipped_files, (std::vector<std::string>{"b 12:30.txt", "café.txt", "hello.php", "readme.txt"}));
+  std::vector<InspectionWarning> names;
+  for (const auto& warning : result->warnings) {
+    if (warning.code == "invalid_name") names.push_back(warning);
+  }
+  EXPECT_EQ(
+      names,
+      (std::vector<InspectionWarning>{
+          {"invalid_name", true, "bad\\xFF.txt tiene un nombre que no es UTF-8; svn no lo acepta."},
+          {"invalid_name", true, "caf\\xE9 tiene un nombre que no es UTF-8; svn no lo acepta."},
+          {"invalid_name", true, "del\\x7F.txt tiene en el nombre un carácter de control; svn no lo acepta."},
+          {"invalid_name", true, "inc/tab\\x09here.php tiene en el nombre un carácter de control; svn no lo acepta."},
+          {"invalid_name", true, "line\\x0Abreak.txt tiene en el nombre un carácter de control; svn no lo acepta."},
+      }));
+}
+
 TEST(WpInspect, FailuresEndTheCall) {
   TempDir dir;
   wp_test::write_file(dir.path(), "file.txt");

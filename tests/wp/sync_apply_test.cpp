@@ -155,6 +155,33 @@ TEST(WpSyncApply, AnyFailureLeavesTrunkAsItWas) {
   }
 }
 
+// A plan large enough to be copied on several threads still names its first failing copy in plan
+// order, and leaves trunk as it was.
+TEST(WpSyncApply, ALargePlanNamesItsFirstFailingCopy) {
+  Release r;
+  r.wc.commit_trunk({{"keep.txt", "k"}});
+  std::vector<std::string> added;
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string path = "f/" + std::to_string(i / 100) + "/" + std::to_string(i) + ".txt";
+    added.push_back(path);
+    // Two sources are missing, in the slices of different threads.
+    if (i != 1300 && i != 1510) files[path] = std::to_string(i);
+  }
+  wp_test::write_tree(r.dir / "plugin", files);
+  const auto before = wp_test::snapshot(r.wc.trunk());
+  const auto result = wp_sync_apply(r.plugin(), r.trunk(), {added, {}, {"keep.txt"}});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "No se pudo copiar f/13/1300.txt: No such file or directory (os error 2)");
+  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before);
+  EXPECT_FALSE(fs::exists(r.wc.wc() / ".svn/velmo-sync/pending"));
+  added.erase(added.begin() + 1510);
+  added.erase(added.begin() + 1300);
+  ASSERT_TRUE(wp_sync_apply(r.plugin(), r.trunk(), {added, {}, {"keep.txt"}}).has_value());
+  EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "f/19/1999.txt"), "1999");
+  EXPECT_FALSE(fs::exists(r.wc.trunk() / "keep.txt"));
+}
+
 // A tmpfs of a given size mounted on a folder, unmounted again at the end; `error` tells why the
 // mount failed (where this process may not mount, the test that needs it is skipped).
 class SmallDisk {
@@ -182,24 +209,53 @@ class SmallDisk {
 };
 
 // A copy that the disk cannot hold fails with the real reason, and neither it nor the copies
-// staged before it stay behind: the space they took is free again for the next sync.
+// staged before it stay behind: the space they took is free again for the next sync. The whole
+// working copy sits on the small disk, as trunk shares its file system with the staging area.
 TEST(WpSyncApply, AFullDiskLeavesNoPartOfACopyBehind) {
-  Release r;
-  SmallDisk disk(r.wc.trunk(), "2m");
+  TempDir dir;
+  fs::create_directory(dir / "wc");
+  SmallDisk disk(dir / "wc", "2m");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
-  wp_test::write_tree(r.wc.trunk(), {{"conf.php", "old"}, {"gone.txt", "bye"}, {"keep.txt", "k"}});
-  wp_test::write_tree(r.dir / "plugin",
+  const wp_test::SvnWorkingCopy wc(dir.path());
+  const std::string plugin = (dir / "plugin").string();
+  const std::string trunk = wc.trunk().string();
+  wp_test::write_tree(wc.trunk(), {{"conf.php", "old"}, {"gone.txt", "bye"}, {"keep.txt", "k"}});
+  wp_test::write_tree(dir / "plugin",
                       {{"a.txt", "a"}, {"conf.php", "new"}, {"m-big.bin", std::string(3 << 20, 'm')}, {"z.txt", "z"}});
-  const auto before = wp_test::snapshot(r.wc.trunk());
-  const auto result =
-      wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt", "m-big.bin", "z.txt"}, {"conf.php"}, {"gone.txt"}});
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), "No se pudo copiar m-big.bin: No space left on device (os error 28)");
-  EXPECT_FALSE(fs::exists(r.wc.trunk() / "m-big.bin"));
-  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before);
-  EXPECT_EQ(wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt", "z.txt"}, {"conf.php"}, {"gone.txt"}}),
+  // A source on the small disk itself, whose bytes the kernel copies (sparse: it takes no room).
+  const fs::path near_plugin = wc.wc() / "near-plugin";
+  wp_test::write_tree(near_plugin, {{"a.txt", "a"}, {"conf.php", "new"}, {"m-big.bin", ""}, {"z.txt", "z"}});
+  fs::resize_file(near_plugin / "m-big.bin", 3 << 20);
+  const auto before = wp_test::snapshot(wc.wc());
+  for (const std::string source : {plugin, near_plugin.string()}) {
+    const auto result = wp_sync_apply(source, trunk, {{"a.txt", "m-big.bin", "z.txt"}, {"conf.php"}, {"gone.txt"}});
+    ASSERT_FALSE(result.has_value()) << source;
+    EXPECT_EQ(result.error(), "No se pudo copiar m-big.bin: No space left on device (os error 28)");
+    // Only the sync's lock file is new, below the working copy's administrative folder.
+    auto after = wp_test::snapshot(wc.wc());
+    after.erase(".svn/velmo-sync");
+    after.erase(".svn/velmo-sync/lock");
+    EXPECT_SAME_TREE(after, before);
+  }
+  EXPECT_EQ(wp_sync_apply(plugin, trunk, {{"a.txt", "z.txt"}, {"conf.php"}, {"gone.txt"}}),
             (Paths{"a.txt", "z.txt", "conf.php", "gone.txt"}));
-  EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "conf.php"), "new");
+  EXPECT_EQ(wp_test::read_file(wc.trunk() / "conf.php"), "new");
+}
+
+// Trunk on a file system of its own (a mount inside the working copy) cannot take its files by
+// rename from the staging area: refused before anything changes.
+TEST(WpSyncApply, ATrunkOnAnotherFileSystemIsRefusedUntouched) {
+  Release r;
+  SmallDisk disk(r.wc.trunk(), "1m");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+  wp_test::write_tree(r.wc.trunk(), {{"conf.php", "old"}});
+  wp_test::write_tree(r.dir / "plugin", {{"conf.php", "new"}, {"a.txt", "a"}});
+  const auto before = wp_test::snapshot(r.wc.trunk());
+  const auto result = wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt"}, {"conf.php"}, {}});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), r.trunk() + " está en otro sistema de archivos que " + (r.wc.wc() / ".svn").string() +
+                                "; Velmo no puede cambiarlo todo de una vez.");
+  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before);
 }
 
 // Keeps a folder from losing or gaining entries, even for root (the immutable flag), until the end.

@@ -112,4 +112,19 @@ TEST(WpSyncPlan, LeavesOutWhatCannotShip) {
             (SyncPlan{{"inc/a.php", "includes/a.php"}, {}, {"linked-dir.php"}}));
 }
 
+// A file name svn cannot take never enters a plan: not added, and a trunk file read under the
+// same name is not deleted either.
+TEST(WpSyncPlan, LeavesOutNamesSvnCannotTake) {
+  TempDir dir;
+  wp_test::write_tree(dir / "plugin", {{"hello.php", "<?php"},
+                                       {"bad\xff.txt", "latin-1"},
+                                       {"caf\xe9/inner.php", "x"},
+                                       {"tab\there.txt", "t"},
+                                       {"del\x7f.txt", "d"},
+                                       {"café.txt", "utf-8"}});
+  wp_test::write_tree(dir / "trunk", {{"hello.php", "<?php"}, {"bad\xfe.txt", "old"}, {"gone.txt", "g"}});
+  EXPECT_EQ(wp_sync_plan((dir / "plugin").string(), (dir / "trunk").string()),
+            (SyncPlan{{"café.txt"}, {}, {"gone.txt"}}));
+}
+
 }  // namespace

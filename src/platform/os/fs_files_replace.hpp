@@ -1,8 +1,9 @@
 #pragma once
-// The steps of replacing files by name rather than in place: a copy staged beside its target, a
-// file moved aside under a name of its own, and a rename into place. None of them writes into an
-// existing file, so a hard link of a replaced file elsewhere keeps its bytes, and each step can be
-// undone by another rename. Error texts are the operating system's own (" (os error N)").
+// The file steps of changing a folder by name rather than in place: a copy into a new file, a
+// rename that replaces, and a lock that keeps two such changes of one folder apart. None of them
+// writes into an existing file, so a hard link of a replaced file elsewhere keeps its bytes.
+// Error texts are the operating system's own (" (os error N)").
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -14,18 +15,39 @@ namespace velmo::os {
 // not_a_regular_file_text. Opening never waits for a pipe's writer.
 std::expected<void, std::string> check_readable_regular_file(const std::filesystem::path& path);
 
-// Copies the bytes of the regular file `source` into a new file in the folder of `target`, under a
-// name that no entry has, and answers that new file's path; `target` itself is not touched. The
-// bytes go through a read and write loop of our own, so a failing write reports its real reason
-// (a full disk: "No space left on device"). On any failure the new file is removed again.
-std::expected<std::filesystem::path, std::string> copy_beside(const std::filesystem::path& source,
-                                                              const std::filesystem::path& target);
-
-// Renames the file `path` to a name of its own in the same folder, never replacing an entry, and
-// answers the new name.
-std::expected<std::filesystem::path, std::string> move_aside(const std::filesystem::path& path);
+// Copies the bytes of the regular file `source` (checked as check_readable_regular_file does) into
+// the new file `destination`, which must not exist yet, with the source's permission bits. The
+// kernel copies the bytes where it can (copy_file_range: no trip through this process, a reflink
+// on file systems that share blocks), else a read and write loop does; either way a failing write
+// reports its real reason (a full disk: "No space left on device"). On failure the new file is
+// removed again.
+std::expected<void, std::string> copy_to_new_file(const std::filesystem::path& source,
+                                                  const std::filesystem::path& destination);
 
 // Renames `from` to `to`, replacing a file at `to` by name.
 std::expected<void, std::string> rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// rename_replacing of a file that may be missing: answers false, changing nothing, when `from`
+// does not exist.
+std::expected<bool, std::string> rename_if_present(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// An exclusive lock on a file, held until the value goes. The system releases it when the
+// process ends, however it ends, so a crash never leaves it taken.
+class FileLock {
+ public:
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&&) = delete;
+  FileLock(const FileLock&) = delete;
+  ~FileLock();
+
+ private:
+  friend std::expected<FileLock, std::string> lock_file(const std::filesystem::path& path);
+  explicit FileLock(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_;
+};
+
+// Takes the lock of the file at `path` (created when missing), waiting while another call or
+// process holds it.
+std::expected<FileLock, std::string> lock_file(const std::filesystem::path& path);
 
 }  // namespace velmo::os

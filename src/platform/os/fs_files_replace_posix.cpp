@@ -1,9 +1,9 @@
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <utility>
@@ -35,6 +35,7 @@ class Descriptor {
     return *this;
   }
   int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
   bool valid() const { return fd_ >= 0; }
   // Closes now and tells whether the close succeeded (a late write error can surface here).
   bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
@@ -42,13 +43,6 @@ class Descriptor {
  private:
   int fd_;
 };
-
-// A name in the folder of `neighbour` that belongs to this process and this call; short, so that it
-// fits whatever the length of the target's own name.
-fs::path own_name_beside(const fs::path& neighbour) {
-  static std::atomic<unsigned> counter{0};
-  return neighbour.parent_path() / (".velmo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp");
-}
 
 // Opened without blocking so a named pipe cannot wait for a writer; nothing changes for a file.
 // Looked at before the open as well: opening a socket fails with a reason of its own (ENXIO).
@@ -65,7 +59,7 @@ std::expected<Descriptor, std::string> open_regular(const fs::path& path, struct
 }
 
 // 0 when every byte of `in` reached `out`, else the errno of the failing call.
-int copy_bytes(int in, int out) {
+int copy_bytes_through_buffer(int in, int out) {
   constexpr size_t chunk = 128 * 1024;
   const auto buffer = std::make_unique_for_overwrite<char[]>(chunk);
   for (;;) {
@@ -86,6 +80,28 @@ int copy_bytes(int in, int out) {
   }
 }
 
+// copy_bytes_through_buffer, with the kernel copying the `size` bytes the file had when opened
+// where it can. A file system or kernel that cannot copy between these two files says so on the
+// first call, before any byte moved, and the loop of our own takes over.
+int copy_bytes(int in, int out, off_t size) {
+  off_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(size - done), 0);
+    if (put > 0) {
+      done += put;
+      continue;
+    }
+    if (put == 0) return 0;  // the file got shorter since it was opened
+    if (errno == EINTR) continue;
+    if (done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM ||
+                      errno == EBADF)) {
+      return copy_bytes_through_buffer(in, out);
+    }
+    return errno;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::expected<void, std::string> check_readable_regular_file(const fs::path& path) {
@@ -95,46 +111,50 @@ std::expected<void, std::string> check_readable_regular_file(const fs::path& pat
   return {};
 }
 
-std::expected<fs::path, std::string> copy_beside(const fs::path& source, const fs::path& target) {
+std::expected<void, std::string> copy_to_new_file(const fs::path& source, const fs::path& destination) {
   struct stat st {};
   auto in = open_regular(source, st);
   if (!in) return std::unexpected(std::move(in.error()));
-  fs::path staged;
-  Descriptor out(-1);
-  for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
-    staged = own_name_beside(target);
-    // The source's permission bits (the executable bit of a script) come along.
-    out = Descriptor(::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
-    if (!out.valid() && errno != EEXIST) return std::unexpected(last_os_error_text());
-  }
-  if (!out.valid()) return std::unexpected(os_error_text(EEXIST));
-  int failure = copy_bytes(in->get(), out.get());
+  // The source's permission bits (the executable bit of a script) come along.
+  Descriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
+  if (!out.valid()) return std::unexpected(last_os_error_text());
+  int failure = copy_bytes(in->get(), out.get(), st.st_size);
   if (!out.close() && failure == 0) failure = errno;
   if (failure != 0) {
-    ::unlink(staged.c_str());
+    ::unlink(destination.c_str());
     return std::unexpected(os_error_text(failure));
   }
-  return staged;
-}
-
-std::expected<fs::path, std::string> move_aside(const fs::path& path) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path aside = own_name_beside(path);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) return std::unexpected(last_os_error_text());
-    // A file system that cannot refuse to replace: the name is checked first instead.
-    struct stat st {};
-    if (::lstat(aside.c_str(), &st) == 0) continue;
-    if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
-    return std::unexpected(last_os_error_text());
-  }
-  return std::unexpected(os_error_text(EEXIST));
+  return {};
 }
 
 std::expected<void, std::string> rename_replacing(const fs::path& from, const fs::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(last_os_error_text());
   return {};
+}
+
+std::expected<bool, std::string> rename_if_present(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno == ENOENT) return false;
+  return std::unexpected(last_os_error_text());
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+FileLock::~FileLock() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+std::expected<FileLock, std::string> lock_file(const fs::path& path) {
+  // flock belongs to the open file, not the process: a second open of the same file in this
+  // process waits as another process would.
+  Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd.valid()) return std::unexpected(last_os_error_text());
+  while (::flock(fd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return std::unexpected(last_os_error_text());
+  }
+  const int handle = fd.get();
+  (void)fd.release();
+  return FileLock(handle);
 }
 
 }  // namespace velmo::os

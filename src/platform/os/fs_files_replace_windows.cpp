@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -14,13 +13,6 @@ namespace velmo::os {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A name in the folder of `neighbour` that belongs to this process and this call.
-fs::path own_name_beside(const fs::path& neighbour) {
-  static std::atomic<unsigned> counter{0};
-  return neighbour.parent_path() /
-         (L".velmo-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp");
-}
 
 std::expected<FileHandle, std::string> open_regular(const fs::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -58,43 +50,50 @@ std::expected<void, std::string> check_readable_regular_file(const fs::path& pat
   return {};
 }
 
-std::expected<fs::path, std::string> copy_beside(const fs::path& source, const fs::path& target) {
+std::expected<void, std::string> copy_to_new_file(const fs::path& source, const fs::path& destination) {
   auto in = open_regular(source);
   if (!in) return std::unexpected(std::move(in.error()));
-  fs::path staged;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    staged = own_name_beside(target);
-    created = CreateFileW(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-      return std::unexpected(last_os_error_text());
-  }
-  if (created == INVALID_HANDLE_VALUE) return std::unexpected(os_error_text(ERROR_FILE_EXISTS));
-  FileHandle out(created);
+  FileHandle out(
+      CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out.valid()) return std::unexpected(last_os_error_text());
   DWORD failure = copy_bytes(in->get(), out.get());
   if (!out.close() && failure == 0) failure = GetLastError();
   if (failure != 0) {
-    DeleteFileW(staged.c_str());
+    DeleteFileW(destination.c_str());
     return std::unexpected(os_error_text(static_cast<int>(failure)));
   }
-  return staged;
-}
-
-std::expected<fs::path, std::string> move_aside(const fs::path& path) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path aside = own_name_beside(path);
-    // Without MOVEFILE_REPLACE_EXISTING an existing name is refused, never replaced.
-    if (MoveFileExW(path.c_str(), aside.c_str(), 0)) return aside;
-    const DWORD code = GetLastError();
-    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS)
-      return std::unexpected(os_error_text(static_cast<int>(code)));
-  }
-  return std::unexpected(os_error_text(ERROR_FILE_EXISTS));
+  return {};
 }
 
 std::expected<void, std::string> rename_replacing(const fs::path& from, const fs::path& to) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return std::unexpected(last_os_error_text());
   return {};
+}
+
+std::expected<bool, std::string> rename_if_present(const fs::path& from, const fs::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  const DWORD code = GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND) return false;
+  return std::unexpected(os_error_text(static_cast<int>(code)));
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : handle_(std::exchange(other.handle_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))) {}
+
+FileLock::~FileLock() {
+  const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+}
+
+std::expected<FileLock, std::string> lock_file(const fs::path& path) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::unexpected(last_os_error_text());
+  // Like flock, the lock belongs to the handle: a second handle in this process waits too.
+  OVERLAPPED whole{};
+  if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+    return std::unexpected(last_os_error_text());
+  return FileLock(reinterpret_cast<std::intptr_t>(file.release()));
 }
 
 }  // namespace velmo::os
