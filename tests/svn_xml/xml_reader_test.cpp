@@ -64,7 +64,8 @@ std::string status_of(std::string target_inner) {
   return "<status><target path=\".\">" + target_inner + "</target></status>";
 }
 const std::string entry_a = R"(<entry path="a"><wc-status item="added"/></entry>)";
-const std::string entry_a_read = R"({@path="a" wc-status={@item="added" @revision=- @props=- @tree-conflicted=-} repos-status=-})";
+const std::string entry_a_read =
+    R"({@path="a" wc-status={@item="added" @revision=- @props=- @tree-conflicted=-} repos-status=-})";
 
 const Case cases[] = {
     // The document as a whole.
