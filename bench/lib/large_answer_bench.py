@@ -8,7 +8,8 @@ interleaved rounds:
   - `read_file` of a checkout's copy through velmo-invoke, beside `svn cat URL` too (the aim's
     floor) and `cat FILE`.
 
-Prints each figure's median and the paired ratios beside the aim (≤ 1.2× `svn cat`), and
+Prints each figure's median (wall and CPU time) and the paired ratios beside the aim (≤ 1.2×
+`svn cat`), and
 velmo-invoke's peak resident memory beside the file's size.
 
     python3 bench/lib/large_answer_bench.py [--mb 60] [--rounds 7]
@@ -48,11 +49,17 @@ def make_file(root, megabytes):
     return url + "/grande.txt", os.path.join(wc, "grande.txt")
 
 
+def cpu_seconds():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def timed(command, stdin_text, env):
-    """Wall time in ms of one whole run, its output thrown away."""
-    start = time.monotonic()
+    """Wall time and CPU time (user + system, the child and what it waited for) in ms of one whole
+    run, its output thrown away. On a shared machine the CPU time moves less with the load."""
+    start, cpu_start = time.monotonic(), cpu_seconds()
     subprocess.run(command, input=stdin_text, env=env, stdout=subprocess.DEVNULL, check=True, text=True)
-    return (time.monotonic() - start) * 1000
+    return (time.monotonic() - start) * 1000, (cpu_seconds() - cpu_start) * 1000
 
 
 def request(cmd, args):
@@ -75,17 +82,22 @@ def main():
             "cat": (["cat", path], None),
         }
         times = {name: [] for name in runs}
+        cpu = {name: [] for name in runs}
         for _ in range(options.rounds):
             for name, (command, stdin_text) in runs.items():
-                times[name].append(timed(command, stdin_text, env))
+                wall, used = timed(command, stdin_text, env)
+                times[name].append(wall)
+                cpu[name].append(used)
         peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
-        print(f"a {os.path.getsize(path) / 1e6:.0f} MB text file, {options.rounds} interleaved rounds, medians")
+        print(f"a {os.path.getsize(path) / 1e6:.0f} MB text file, {options.rounds} interleaved rounds, medians"
+              f" (load average {os.getloadavg()[0]:.1f})")
         for name, values in times.items():
-            print(f"  {name:26} {statistics.median(values):7.0f} ms  (min {min(values):.0f}, max {max(values):.0f})")
-        floor = times["svn cat"]
+            print(f"  {name:26} {statistics.median(values):7.0f} ms  (min {min(values):.0f}, max {max(values):.0f})"
+                  f"  cpu {statistics.median(cpu[name]):5.0f} ms")
         for name in ("svn_cat (velmo-invoke)", "read_file (velmo-invoke)"):
-            ratio = statistics.median(a / b for a, b in zip(times[name], floor))
-            print(f"  {name} / svn cat, paired: {ratio:.2f}     aim ≤ {AIM}")
+            ratio = statistics.median(a / b for a, b in zip(times[name], times["svn cat"]))
+            cpu_ratio = statistics.median(a / b for a, b in zip(cpu[name], cpu["svn cat"]))
+            print(f"  {name} / svn cat, paired: {ratio:.2f} (cpu {cpu_ratio:.2f})     aim ≤ {AIM}")
         print(f"  largest child's peak resident memory {peak:.0f} MB (the file: {options.mb} MB)")
     finally:
         shutil.rmtree(root, ignore_errors=True)

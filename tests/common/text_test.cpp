@@ -38,6 +38,20 @@ TEST(IsValidUtf8, RejectsMalformedInput) {
   EXPECT_FALSE(velmo::common::is_valid_utf8("\xF4\x90\x80\x80"));
 }
 
+// The checks step over plain ASCII eight bytes at a time: a malformed sequence is found wherever it
+// lies against those words, and in the short tail after the last whole word.
+TEST(IsValidUtf8, FindsAMalformedSequenceAtEveryOffset) {
+  for (size_t before = 0; before <= 17; ++before) {
+    for (size_t after : {0, 1, 7, 8, 9}) {
+      const std::string plain_before(before, 'a'), plain_after(after, 'b');
+      for (const std::string bad : {"\xE9", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"})
+        EXPECT_FALSE(velmo::common::is_valid_utf8(plain_before + bad + plain_after)) << before << " " << after;
+      for (const std::string good : {"\xC3\xB1", "\xE2\x82\xAC", "\xED\x9F\xBF", "\xF0\x9F\x98\x80", "\x7F"})
+        EXPECT_TRUE(velmo::common::is_valid_utf8(plain_before + good + plain_after)) << before << " " << after;
+    }
+  }
+}
+
 TEST(FormatTemplate, FillsPlaceholdersInOrder) {
   EXPECT_EQ(velmo::common::format_template("No se pudo leer {}: {}", {"a.txt", "boom"}), "No se pudo leer a.txt: boom");
 }
@@ -75,6 +89,50 @@ TEST(JsonWriter, ReplacesBytesThatAreNotUtf8) {
     EXPECT_EQ(written, "\"" + text + "\"") << bytes;
     EXPECT_FALSE(nlohmann::json::parse(written, nullptr, false).is_discarded()) << bytes;
   }
+}
+
+// Plain ASCII is copied eight bytes at a time: every byte that needs work is found wherever it lies
+// against those words (and in the tail after the last whole one), and the size measured first is
+// the size written.
+TEST(JsonWriter, EscapesAndReplacesAtEveryOffsetAgainstTheWords) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\"", "\\\""},
+      {"\\", "\\\\"},
+      {"\n", "\\n"},
+      {"\x01", "\\u0001"},
+      {"\x1f", "\\u001f"},
+      {std::string(1, '\0'), "\\u0000"},
+      {"\xE9", "\uFFFD"},
+      {"\xE2\x82", "\uFFFD"},
+      {"\xC3\xB1", "ñ"},
+      {"\xE2\x82\xAC", "€"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {" ~\x7F#!", " ~\x7F#!"},  // the plain bytes next to those the masks look for
+  };
+  for (size_t before = 0; before <= 17; ++before) {
+    for (size_t after : {0, 1, 7, 8, 9}) {
+      const std::string plain_before(before, 'a'), plain_after(after, ']');
+      for (const auto& [bytes, text] : cases) {
+        const std::string input = plain_before + bytes + plain_after;
+        const std::string written = velmo::common::json_string(input);
+        EXPECT_EQ(written, "\"" + plain_before + text + plain_after + "\"") << before << " " << after << " " << text;
+        EXPECT_EQ(velmo::common::json_string_size(input), written.size()) << before << " " << after << " " << text;
+      }
+    }
+  }
+}
+
+// A text of many megabytes (a file's contents) in a document: one buffer measured once, then closed.
+TEST(JsonWriter, WritesALargeTextWhole) {
+  const std::string line = "lorem \"citado\" \\ tab\taquí ñandú €";
+  std::string text, expected;
+  for (int i = 0; i < 150000; ++i) {
+    text += line + "\xFF\n";
+    expected += line + "\uFFFD\n";
+  }
+  velmo::common::JsonWriter w;
+  w.begin_object().key("text").string(text).end_object();
+  EXPECT_EQ(nlohmann::json::parse(w.text()).at("text").get<std::string>(), expected);
 }
 
 }  // namespace

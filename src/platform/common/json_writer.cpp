@@ -1,91 +1,197 @@
 #include "platform/common/json_writer.hpp"
 
 #include <charconv>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/common/byte_words.hpp"
+#include "platform/common/large_pages.hpp"
 
 #include "platform/common/text.hpp"
 
 namespace velmo::common {
 
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  size_t run_start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+namespace {
+
+constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Where the run that starts at `i` and is written as it stands ends: printable ASCII other than
+// '"' and '\\', and well-formed UTF-8 sequences. Plain ASCII is stepped over a word at a time.
+size_t plain_run_end(std::string_view text, size_t i) {
+  const size_t size = text.size();
+  while (i < size) {
+    while (i + 8 <= size) {
+      const uint64_t word = byte_words::load(text.data() + i);
+      const uint64_t special = byte_words::non_ascii(word) | byte_words::below(word, 0x20) |
+                               byte_words::equal_to(word, '"') | byte_words::equal_to(word, '\\');
+      if (special) {
+        i += byte_words::first_flagged(special);
+        break;
+      }
+      i += 8;
+    }
+    if (i >= size) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      // Bytes from outside (file contents, svn's output, names on disk) need not be UTF-8: each
-      // invalid sequence becomes U+FFFD, so the text is always valid JSON.
       size_t invalid = 0;
-      if (const size_t length = utf8_sequence_length(text, i, invalid)) {
-        i += length - 1;
-        continue;
-      }
-      out.append(text.substr(run_start, i - run_start));
-      out.append("\xEF\xBF\xBD");
-      i += invalid - 1;
-      run_start = i + 1;
+      const size_t length = utf8_sequence_length(text, i, invalid);
+      if (length == 0) return i;
+      i += length;
       continue;
     }
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(run_start, i - run_start));
-    run_start = i + 1;
-    switch (c) {
-      case '"':
-        out.append("\\\"");
-        break;
-      case '\\':
-        out.append("\\\\");
-        break;
-      case '\b':
-        out.append("\\b");
-        break;
-      case '\t':
-        out.append("\\t");
-        break;
-      case '\n':
-        out.append("\\n");
-        break;
-      case '\f':
-        out.append("\\f");
-        break;
-      case '\r':
-        out.append("\\r");
-        break;
-      default: {
-        const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-        out.append(esc, 6);
-      }
-    }
+    if (c < 0x20 || c == '"' || c == '\\') return i;
+    ++i;
   }
-  out.append(text.substr(run_start));
-  out.push_back('"');
+  return size;
 }
+
+// The length of what stands in JSON for the byte at `i`, which ends a plain run; the number of
+// input bytes it replaces goes to `consumed`.
+size_t escape_size(std::string_view text, size_t i, size_t& consumed) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  consumed = 1;
+  if (c >= 0x80) {
+    // Bytes from outside (file contents, svn's output, names on disk) need not be UTF-8: each
+    // invalid sequence becomes U+FFFD, so the text is always valid JSON.
+    utf8_sequence_length(text, i, consumed);
+    return replacement.size();
+  }
+  switch (c) {
+    case '"':
+    case '\\':
+    case '\b':
+    case '\t':
+    case '\n':
+    case '\f':
+    case '\r':
+      return 2;
+    default:
+      return 6;
+  }
+}
+
+// Writes the escape for the byte at `i` (which ends a plain run) at `to`; returns the end of what
+// it wrote, and the number of input bytes it replaces goes to `consumed`.
+char* write_escape(char* to, std::string_view text, size_t i, size_t& consumed) {
+  static constexpr char hex[] = "0123456789abcdef";
+  const auto c = static_cast<unsigned char>(text[i]);
+  consumed = 1;
+  if (c >= 0x80) {
+    utf8_sequence_length(text, i, consumed);
+    return std::ranges::copy(replacement, to).out;
+  }
+  char short_form = 0;
+  switch (c) {
+    case '"':
+      short_form = '"';
+      break;
+    case '\\':
+      short_form = '\\';
+      break;
+    case '\b':
+      short_form = 'b';
+      break;
+    case '\t':
+      short_form = 't';
+      break;
+    case '\n':
+      short_form = 'n';
+      break;
+    case '\f':
+      short_form = 'f';
+      break;
+    case '\r':
+      short_form = 'r';
+      break;
+    default:
+      break;
+  }
+  *to++ = '\\';
+  if (short_form) {
+    *to++ = short_form;
+    return to;
+  }
+  const char rest[5] = {'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+  return std::ranges::copy(rest, to).out;
+}
+
+// Writes the JSON string of `text` at `to`, which has room for json_string_size(text) bytes, in one
+// pass. Plain ASCII is copied a word at a time: a word is stored whole before its special byte is
+// found, which stays within that room because every input byte stands for at least one output byte.
+char* write_json_string(char* to, std::string_view text) {
+  const char* from = text.data();
+  const size_t size = text.size();
+  *to++ = '"';
+  for (size_t i = 0; i < size;) {
+    while (i + 8 <= size) {
+      const uint64_t word = byte_words::load(from + i);
+      std::memcpy(to, from + i, 8);
+      const uint64_t special = byte_words::non_ascii(word) | byte_words::below(word, 0x20) |
+                               byte_words::equal_to(word, '"') | byte_words::equal_to(word, '\\');
+      if (special) {
+        const size_t plain = byte_words::first_flagged(special);
+        i += plain;
+        to += plain;
+        break;
+      }
+      i += 8;
+      to += 8;
+    }
+    if (i >= size) break;
+    const auto c = static_cast<unsigned char>(from[i]);
+    if (c >= 0x80) {
+      size_t invalid = 0;
+      if (const size_t length = utf8_sequence_length(text, i, invalid)) {
+        to = std::copy_n(from + i, length, to);
+        i += length;
+        continue;
+      }
+    } else if (c >= 0x20 && c != '"' && c != '\\') {
+      *to++ = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    size_t consumed;
+    to = write_escape(to, text, i, consumed);
+    i += consumed;
+  }
+  *to++ = '"';
+  return to;
+}
+
+// Appends the JSON string of `text`, whose json_string_size is `size`.
+void append_sized(std::string& out, std::string_view text, size_t size) {
+  const size_t start = out.size();
+  if (size >= large_buffer_size) {
+    // With room for the bytes that close a document, so the buffer never grows around the text.
+    if (out.capacity() - start < size + 64) out.reserve(start + size + 64);
+    ask_for_large_pages(out.data() + start, size);
+  }
+  out.resize_and_overwrite(start + size, [&](char* buffer, size_t) {
+    return static_cast<size_t>(write_json_string(buffer + start, text) - buffer);
+  });
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) { append_sized(out, text, json_string_size(text)); }
 
 size_t json_string_size(std::string_view text) {
   size_t size = 2;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      size_t invalid = 0;
-      if (const size_t length = utf8_sequence_length(text, i, invalid)) {
-        size += length;
-        i += length - 1;
-      } else {
-        size += 3;  // U+FFFD
-        i += invalid - 1;
-      }
-    } else if (c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
-      size += 2;
-    } else {
-      size += c < 0x20 ? 6 : 1;
-    }
+  for (size_t i = 0;;) {
+    const size_t end = plain_run_end(text, i);
+    size += end - i;
+    if (end == text.size()) break;
+    size_t consumed;
+    size += escape_size(text, end, consumed);
+    i = end + consumed;
   }
   return size;
 }
 
 std::string json_string(std::string_view text) {
   std::string out;
-  out.reserve(json_string_size(text));
   append_json_string(out, text);
   return out;
 }
@@ -137,10 +243,11 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 
 JsonWriter& JsonWriter::string(std::string_view text) {
   before_value();
-  // Short texts grow the buffer as usual; a long one (a file's text) is measured first, with room
-  // for the few bytes that close the document, so the buffer never grows (and copies) around it.
-  if (text.size() > 4096) buffer_.reserve(buffer_.size() + json_string_size(text) + 64);
-  append_json_string(buffer_, text);
+  // A long text (a file's contents) gets room for the few bytes that close the document too, so the
+  // buffer never grows (and copies) around it.
+  const size_t size = json_string_size(text);
+  if (size > 4096) buffer_.reserve(buffer_.size() + size + 64);
+  append_sized(buffer_, text, size);
   return *this;
 }
 

@@ -1,5 +1,9 @@
 #include "platform/common/text.hpp"
 
+#include <cstdint>
+
+#include "platform/common/byte_words.hpp"
+
 namespace velmo::common {
 
 bool is_white_space(char32_t c) {
@@ -104,20 +108,30 @@ std::string_view trim_white_space(std::string_view text) {
 
 bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
 
-size_t utf8_sequence_length(std::string_view bytes, size_t i, size_t& invalid) {
+size_t utf8_sequence_length_of_any(std::string_view bytes, size_t i, size_t& invalid) {
   char32_t cp;
   return valid_sequence_at(bytes, i, cp, invalid);
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
+  const size_t size = bytes.size();
+  for (size_t i = 0; i < size;) {
+    // ASCII a word at a time, up to the first byte with its high bit set.
+    while (i + 8 <= size) {
+      const uint64_t high = byte_words::non_ascii(byte_words::load(bytes.data() + i));
+      if (high) {
+        i += byte_words::first_flagged(high);
+        break;
+      }
+      i += 8;
+    }
+    if (i >= size) break;
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
       continue;
     }
-    char32_t cp;
     size_t bad;
-    size_t n = valid_sequence_at(bytes, i, cp, bad);
+    const size_t n = utf8_sequence_length(bytes, i, bad);
     if (n == 0) return false;
     i += n;
   }

@@ -20,7 +20,18 @@ bool is_valid_utf8(std::string_view bytes);
 // The length of the well-formed UTF-8 sequence that starts at `i` (i < bytes.size()), or 0 when
 // none does; then `invalid` receives the length of the maximal invalid subpart there (at least 1),
 // which one U+FFFD replaces.
-size_t utf8_sequence_length(std::string_view bytes, size_t i, size_t& invalid);
+size_t utf8_sequence_length_of_any(std::string_view bytes, size_t i, size_t& invalid);
+inline size_t utf8_sequence_length(std::string_view bytes, size_t i, size_t& invalid) {
+  // The common cases inline (two bytes; three bytes whose lead allows every continuation byte);
+  // the rest, and every invalid sequence, out of line.
+  const auto continues = [&](size_t k) {
+    return k < bytes.size() && (static_cast<unsigned char>(bytes[k]) & 0xC0) == 0x80;
+  };
+  const auto lead = static_cast<unsigned char>(bytes[i]);
+  if (lead >= 0xC2 && lead <= 0xDF && continues(i + 1)) return 2;
+  if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && continues(i + 1) && continues(i + 2)) return 3;
+  return utf8_sequence_length_of_any(bytes, i, invalid);
+}
 
 // Decodes bytes as UTF-8, replacing every invalid sequence with U+FFFD the way
 // the WHATWG decoder does (maximal subparts). Valid input comes back unchanged.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/common/large_pages.hpp"
 #include "platform/os/fs_files.hpp"
 #include "platform/os/os_error.hpp"
 
@@ -63,6 +64,8 @@ std::expected<BoundedFile, std::string> read_regular_file_bounded(const std::fil
   // whatever it gained since, in small steps: the end of a file that did not grow costs one short read.
   std::string content;
   int error = 0;
+  content.reserve(static_cast<size_t>(size));
+  common::ask_for_large_pages(content.data(), content.capacity());
   content.resize_and_overwrite(static_cast<size_t>(size), [&](char* data, size_t room) {
     size_t got = 0;
     while (got < room) {
