@@ -3,8 +3,9 @@ import { defineConfig, type Plugin } from 'vite';
 
 // The editor floor page (floor/), built only with the benchmarks, into the folder given with
 // --outDir. Its editor set-up names the same worker scripts as the app's; they start only when an
-// editor shows a language, which the floor never does, so they are not built again: each worker
-// import becomes the constructor the app's build makes, pointing at the app's built script.
+// editor shows a language, which the floor never does, so the set-up's worker imports are not
+// built again: each becomes the constructor the app's build makes, pointing at the app's built
+// script (the language services' own worker URLs are still built, as in the app's build).
 function workersOfTheAppsBuild(): Plugin {
   const prefix = '\0app-worker:';
   const built = readdirSync('dist/assets');
