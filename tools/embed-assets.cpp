@@ -1,11 +1,13 @@
 // Build-time generator of the embedded page: turns the built page folder into a C++ source file
 // with one brotli-compressed entry per file, sorted by key, and the SHA-256 hash of every script.
 //
-//   embed-assets assets <dist folder> <out.cpp>
+//   embed-assets assets <dist folder> <out.cpp> [<function>]
 //   embed-assets icon <rgba file> <width> <height> <out.cpp>
 //
 // The data is written as chunks of string literals: a byte-array initialiser of this size costs
 // the compiler several seconds and hundreds of megabytes, literals cost next to nothing.
+// <function> names the function in velmo::app that hands the assets out (embedded_assets, the
+// app's page, by default; the start-up benchmark embeds a second page beside it).
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -105,7 +107,7 @@ void write_if_changed(const fs::path& path, const std::string& content) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-int embed_assets(const fs::path& dist, const fs::path& out_path) {
+int embed_assets(const fs::path& dist, const fs::path& out_path, const std::string& function) {
   if (!fs::is_regular_file(dist / "index.html"))
     throw std::runtime_error(dist.string() + " holds no index.html: build the page first (tools/build-ui.sh)");
   struct File {
@@ -171,7 +173,8 @@ int embed_assets(const fs::path& dist, const fs::path& out_path) {
   for (const auto& h : hashes) out << "    " << quoted(h) << ",\n";
   if (hashes.empty()) out << "    \"\",\n";
   out << "};\n\n}  // namespace\n\n"
-         "shell::EmbeddedAssets embedded_assets() {\n"
+      << "shell::EmbeddedAssets " << function
+      << "() {\n"
          "  return shell::EmbeddedAssets{std::span(kEntries), std::span(kScriptHashes, "
       << hashes.size() << "), {}};\n}\n\n}  // namespace velmo::app\n";
   write_if_changed(out_path, out.str());
@@ -201,10 +204,11 @@ int main(int argc, char** argv) {
   try {
     if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 3 && args[0] == "assets") return embed_assets(args[1], args[2]);
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "assets")
+      return embed_assets(args[1], args[2], args.size() == 4 ? args[3] : "embedded_assets");
     if (args.size() == 5 && args[0] == "icon")
       return embed_icon(args[1], std::stoi(args[2]), std::stoi(args[3]), args[4]);
-    std::cerr << "usage: embed-assets assets <dist> <out.cpp> | icon <rgba> <width> <height> <out.cpp>\n";
+    std::cerr << "usage: embed-assets assets <dist> <out.cpp> [<function>] | icon <rgba> <width> <height> <out.cpp>\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "embed-assets: " << e.what() << "\n";

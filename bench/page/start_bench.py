@@ -1,20 +1,24 @@
-"""Velmo's start beside a blank page in the same shell, measured in the real window.
+"""Velmo's start beside the editor floor and a blank page in the same shell, in the real window.
 
-Starts build/velmo and build/bench/page/velmo_blank_page (Velmo's own shell and start-up serving a
-one-heading page instead of Velmo's) alternately under one Xvfb, each through WebKitWebDriver as
+Starts build/velmo, build/bench/page/velmo_editor_floor_page (Velmo's own shell and start-up
+serving a page that sets up the code editor with the same parts as Velmo's page and draws one
+heading) and build/bench/page/velmo_blank_page (the same shell serving a one-heading page with no
+script) in turn under one Xvfb, each through WebKitWebDriver as
 the end-to-end tests do, each under a fresh temporary HOME, and times spawn → first content on the
 screen: the moment the X server's copy of the screen first shows drawn text, polled every few
 milliseconds. The page's own timings (navigation, resource and paint entries, and the marks
 "velmo:script", when the script began to run, and "velmo:start", just before the first command is
 sent) split Velmo's time into segments. Prints each pair, the paired ratio beside the aim, the
-median segments and the size of the script the first paint needs.
+median segments and the size of the script the first paint needs. Velmo / editor floor is what
+the app's own first view adds to the start every page with the editor pays; editor floor / blank
+what the editor's loading and set-up cost.
 
-    python3 bench/page/start_bench.py [--pairs 7] [--env NAME=VALUE ...]
+    python3 bench/page/start_bench.py [--rounds 7] [--env NAME=VALUE ...]
 
 --env sets a variable for both programs alike (WEBKIT_DISABLE_COMPOSITING_MODE=1, say, to time
 another rendering path).
 
-Needs build/velmo and build/bench/page/velmo_blank_page (tools/build.sh), Xvfb, WebKitWebDriver
+Needs build/velmo and the two pages' programs (tools/build.sh), Xvfb, WebKitWebDriver
 and libX11. Not a test: it prints figures beside the aims and passes no judgement. Other work on
 the machine shows in the figures; run it on a quiet machine.
 """
@@ -37,8 +41,10 @@ from harness import Velmo, Xvfb  # noqa: E402
 
 VELMO = os.path.join(REPO, "build", "velmo")
 BLANK = os.path.join(REPO, "build", "bench", "page", "velmo_blank_page")
+FLOOR = os.path.join(REPO, "build", "bench", "page", "velmo_editor_floor_page")
 DIST = os.path.join(REPO, "ui", "dist")
-AIM_RATIO = 1.3
+AIM_VELMO_TO_FLOOR = 1.05
+PROGRAMS = {"velmo": ("Velmo", VELMO), "floor": ("editor floor", FLOOR), "blank": ("blank page", BLANK)}
 AIM_FIRST_SCRIPT_MB = 1.5
 # A frame shows content once this many colours appear on the screen: a window filled with one
 # background has a couple, anti-aliased text dozens.
@@ -244,46 +250,55 @@ def cell(value):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--pairs", type=int, default=7)
+    parser.add_argument("--rounds", "--pairs", type=int, default=7)
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE")
     options = parser.parse_args()
-    pairs = options.pairs
+    rounds = options.rounds
     env = dict(item.split("=", 1) for item in options.env)
-    for binary in (VELMO, BLANK):
+    for _, binary in PROGRAMS.values():
         if not os.access(binary, os.X_OK):
             sys.exit(f"{binary} is not built (tools/build.sh)")
-    load = os.getloadavg()[0]
-    print(f"{pairs} pairs, load average {load:.1f} on {os.cpu_count()} cores at the start"
-          + (f", with {' '.join(options.env)}" if env else ""))
+    print(f"{rounds} rounds, load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores at the start, "
+          "software rendering (no GPU)" + (f", with {' '.join(options.env)}" if env else ""))
     xvfb = Xvfb().start()
     watch = ScreenWatch(xvfb.display)
-    runs = {"velmo": [], "blank": []}
+    runs = {name: [] for name in PROGRAMS}
     try:
         start_once(BLANK, xvfb.display, watch, env)  # warms the caches of the shared libraries
-        for n in range(pairs):
-            # Alternate which goes first, so that a trend in the machine's load hits both alike.
-            order = [("velmo", VELMO), ("blank", BLANK)] if n % 2 == 0 else [("blank", BLANK), ("velmo", VELMO)]
-            for name, binary in order:
-                runs[name].append(start_once(binary, xvfb.display, watch, env))
-            v, b = runs["velmo"][-1]["total"], runs["blank"][-1]["total"]
-            print(f"  pair {n + 1}: Velmo {v:6.0f} ms, blank page {b:6.0f} ms, ratio {v / b:.2f}")
+        names = list(PROGRAMS)
+        for n in range(rounds):
+            # Each round starts with another of the three, so that a trend in the machine's load
+            # hits all alike.
+            order = names[n % 3:] + names[:n % 3]
+            for name in order:
+                runs[name].append(start_once(PROGRAMS[name][1], xvfb.display, watch, env))
+            v, f, b = (runs[name][-1]["total"] for name in names)
+            print(f"  round {n + 1}: Velmo {v:6.0f} ms, editor floor {f:6.0f} ms, blank page {b:6.0f} ms;"
+                  f" Velmo / floor {v / f:.2f}, floor / blank {f / b:.2f}")
     finally:
         watch.stop()
         xvfb.stop()
-    ratios = [v["total"] / b["total"] for v, b in zip(runs["velmo"], runs["blank"])]
-    print(f"\nspawn → first content: Velmo {median(r['total'] for r in runs['velmo']):.0f} ms, blank page "
-          f"{median(r['total'] for r in runs['blank']):.0f} ms (medians)")
-    print(f"paired ratio: median {statistics.median(ratios):.2f} (range {min(ratios):.2f}–{max(ratios):.2f})"
-          f"     aim ≤ {AIM_RATIO}")
+    print(f"load average {os.getloadavg()[0]:.1f} at the end")
+    totals = {name: [r["total"] for r in runs[name]] for name in PROGRAMS}
+    print("\nspawn → first content (medians): " + ", ".join(
+        f"{label} {median(totals[name]):.0f} ms" for name, (label, _) in PROGRAMS.items()))
+
+    def paired(a, b, aim=None):
+        ratios = [x / y for x, y in zip(totals[a], totals[b])]
+        print(f"paired {PROGRAMS[a][0]} / {PROGRAMS[b][0]}: median {statistics.median(ratios):.2f}"
+              f" (range {min(ratios):.2f}–{max(ratios):.2f})" + (f"     aim ≤ {aim}" if aim else ""))
+
+    paired("velmo", "floor", AIM_VELMO_TO_FLOOR)
+    paired("floor", "blank")
+    paired("velmo", "blank")
     size, names = first_paint_script_mb()
     print(f"first paint's script: {size:.2f} MB ({', '.join(names)})     aim < {AIM_FIRST_SCRIPT_MB} MB")
-    print("\nsegments (medians)                        Velmo   blank page")
-    velmo = [segments(r) for r in runs["velmo"]]
-    blank = [segments(r) for r in runs["blank"]]
-    for key in velmo[0]:
-        print(f"  {key:35} {cell(median(s[key] for s in velmo))} {cell(median(s[key] for s in blank))}")
+    print("\nsegments (medians)                        Velmo   ed. floor  blank page")
+    split = {name: [segments(r) for r in runs[name]] for name in PROGRAMS}
+    for key in split["velmo"][0]:
+        print(f"  {key:35} " + " ".join(cell(median(s[key] for s in split[name])) for name in PROGRAMS))
     print("\n(the blank page has no script: its 'DOM → first frame' runs from its document being served;"
-          " Velmo's from just before its first command)")
+          " the others' from just before the first command or the heading's render)")
 
 
 if __name__ == "__main__":
