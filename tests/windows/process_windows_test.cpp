@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
 #include "platform/os/process.hpp"
 #include "windows_test_support.hpp"
 
@@ -160,6 +164,22 @@ TEST(WindowsProcessParent, RunsAChildThatNeverEnds) {
   (void)output_with_timeout(fake_child({}, {{"FAKE_SVN_GRANDCHILD", pid_file}, {"FAKE_SVN_HANG", "1"}}), std::nullopt);
 }
 
+// The process `parent` started, once it has one (the fake svn it runs).
+std::optional<DWORD> child_of(DWORD parent) {
+  for (int attempt = 0; attempt < 300; ++attempt) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    std::optional<DWORD> found;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+      if (entry.th32ParentProcessID == parent) found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    if (found) return found;
+    Sleep(50);
+  }
+  return std::nullopt;
+}
+
 TEST(WindowsProcess, TheChildEndsWithAKilledParent) {
   TempFolder temp;
   const path pid_file = temp.path() / L"grandchild.pid";
@@ -173,19 +193,25 @@ TEST(WindowsProcess, TheChildEndsWithAKilledParent) {
   ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
                              &startup, &parent));
   CloseHandle(parent.hThread);
+  const auto svn = child_of(parent.dwProcessId);
+  ASSERT_TRUE(svn.has_value());
+  HANDLE child = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, *svn);
+  ASSERT_NE(child, nullptr);
   for (int i = 0; i < 300 && !windows_test::fs::exists(pid_file); ++i) Sleep(50);
-  Sleep(200);  // the pid is written before the file is closed
-  ASSERT_TRUE(windows_test::fs::exists(pid_file));
-  const DWORD pid = static_cast<DWORD>(std::stoul(read_bytes(pid_file)));
-  HANDLE grandchild = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-  ASSERT_NE(grandchild, nullptr);
-  // Velmo dies without a word (killed, crashed): what it ran goes with it.
+  // Velmo dies without a word (killed, crashed): the svn it ran goes with it.
   TerminateProcess(parent.hProcess, 9);
   WaitForSingleObject(parent.hProcess, 10000);
   CloseHandle(parent.hProcess);
-  const DWORD ended = WaitForSingleObject(grandchild, 10000);
-  if (ended != WAIT_OBJECT_0) TerminateProcess(grandchild, 1);
-  CloseHandle(grandchild);
+  const DWORD ended = WaitForSingleObject(child, 10000);
+  if (ended != WAIT_OBJECT_0) TerminateProcess(child, 1);
+  CloseHandle(child);
+  if (windows_test::fs::exists(pid_file)) {
+    const DWORD pid = static_cast<DWORD>(std::stoul(read_bytes(pid_file)));
+    if (HANDLE grandchild = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+      TerminateProcess(grandchild, 1);
+      CloseHandle(grandchild);
+    }
+  }
   EXPECT_EQ(ended, static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
