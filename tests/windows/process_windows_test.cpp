@@ -164,7 +164,7 @@ TEST(WindowsProcessParent, RunsAChildThatNeverEnds) {
   (void)output_with_timeout(fake_child({}, {{"FAKE_SVN_GRANDCHILD", pid_file}, {"FAKE_SVN_HANG", "1"}}), std::nullopt);
 }
 
-// The process `parent` started, once it has one (the fake svn it runs).
+// The fake svn.exe that `parent` started, once it has one.
 std::optional<DWORD> child_of(DWORD parent) {
   for (int attempt = 0; attempt < 300; ++attempt) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -172,7 +172,8 @@ std::optional<DWORD> child_of(DWORD parent) {
     entry.dwSize = sizeof entry;
     std::optional<DWORD> found;
     for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
-      if (entry.th32ParentProcessID == parent) found = entry.th32ProcessID;
+      if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, L"svn.exe") == 0)
+        found = entry.th32ProcessID;
     CloseHandle(snapshot);
     if (found) return found;
     Sleep(50);

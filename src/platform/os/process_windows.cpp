@@ -367,7 +367,7 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
   // Without a job (it cannot be made, or the system refuses nesting) a time-out still ends svn.
   Handle job(CreateJobObjectW(nullptr, nullptr));
   if (job && !AssignProcessToJobObject(job.get(), process.get())) job.reset();
-  if (job && false) set_kill_on_close(job.get(), true);
+  if (job) set_kill_on_close(job.get(), true);
   if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
     auto failure = other_failure(last_os_error_text());
     TerminateProcess(process.get(), 1);
