@@ -105,8 +105,6 @@ const Command* find_command(std::string_view name) {
 
 }  // namespace
 
-bool is_command_name(std::string_view name) { return find_command(name) != nullptr; }
-
 std::vector<std::string_view> command_names() {
   std::vector<std::string_view> names;
   for (const Command& command : velmo_commands()) names.push_back(command.name);

@@ -17,9 +17,6 @@ namespace velmo {
 // and the caller rejects it with "Command {} not found".
 bool invoke_handler(shell::Invocation invocation, TaskPool& pool);
 
-// Whether a name is one of the commands (byte for byte, no trimming, case-sensitive).
-bool is_command_name(std::string_view name);
-
 // The names of all the commands, sorted: read by the test that holds them to the page's list.
 std::vector<std::string_view> command_names();
 

@@ -99,28 +99,10 @@ class ProcessService final : public Service {
   }
 };
 
-class UnavailableService final : public Service {
- public:
-  UnavailableService(std::string plugin, std::string refusal)
-      : plugin_(std::move(plugin)), refusal_(std::move(refusal)) {}
-  std::string_view plugin() const override { return plugin_; }
-  bool handle(std::string_view, json, std::shared_ptr<AnswerChannel> answer, Host&) override {
-    reject_text(*answer, refusal_);
-    return true;
-  }
-
- private:
-  std::string plugin_;
-  std::string refusal_;
-};
-
 }  // namespace
 
 std::unique_ptr<Service> make_opener_service() { return std::make_unique<OpenerService>(); }
 std::unique_ptr<Service> make_dialog_service() { return std::make_unique<DialogService>(); }
 std::unique_ptr<Service> make_process_service() { return std::make_unique<ProcessService>(); }
-std::unique_ptr<Service> make_unavailable_service(std::string plugin, std::string refusal) {
-  return std::make_unique<UnavailableService>(std::move(plugin), std::move(refusal));
-}
 
 }  // namespace velmo::shell

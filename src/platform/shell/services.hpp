@@ -15,7 +15,5 @@ std::unique_ptr<Service> make_opener_service();
 std::unique_ptr<Service> make_dialog_service();
 // "plugin:process|restart".
 std::unique_ptr<Service> make_process_service();
-// A service whose every command is refused with one text (a service this build does not have).
-std::unique_ptr<Service> make_unavailable_service(std::string plugin, std::string refusal);
 
 }  // namespace velmo::shell

@@ -77,10 +77,6 @@ function needsWindowsRestart(answer: unknown): boolean {
   return typeof answer === 'object' && answer !== null && (answer as { restartWindows?: unknown }).restartWindows === true;
 }
 
-export function updateAvailable(state: UpdateState): boolean {
-  return state.checked && state.pending !== null;
-}
-
 export function createUpdateStore(calls: UpdaterCalls) {
   let state: UpdateState = initialUpdateState;
   const listeners = new Set<() => void>();

@@ -4,7 +4,6 @@ import type { PluginInspection, SyncPlan } from '../../bridge/types';
 
 // Subversion hosts of the plugin and theme directories.
 export const PLUGIN_SVN_HOST = 'plugins.svn.wordpress.org';
-export const THEME_SVN_HOST = 'themes.svn.wordpress.org';
 export const ROOT_EXAMPLE = `https://${PLUGIN_SVN_HOST}/tu-plugin`;
 
 const PLUGIN_ROOT = /^https?:\/\/(plugins\.svn\.wordpress\.org|themes\.svn\.wordpress\.org)\/[^/]+$/i;
