@@ -274,6 +274,18 @@ class WordPressRelease(unittest.TestCase):
         wait_until(self.app, "const b = document.querySelector('button.primary.wp-publish');"
                              "return !b || b.textContent !== 'Publicando…';", timeout=90, what="the publish run")
 
+    def save_language(self, language):
+        """Opens Ajustes, chooses `language` in its language list and presses Guardar."""
+        self.app.session.find("header [title='Ajustes']").click()
+        wait_until(self.app, "const h = document.querySelector('.modal h2'); return h && h.textContent === 'Ajustes'",
+                   what="the settings dialog")
+        self.app.session.run("""
+            const select = document.querySelectorAll('.modal select')[1];
+            const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
+            set.call(select, arguments[0]);
+            select.dispatchEvent(new Event('change', {bubbles: true}));""", language)
+        click_text(self.app, ".modal .modal-actions button", "Guardar")
+
     def sub_tab(self, label):
         click_text(self.app, ".wp-mode > .tabs button", label)
 
@@ -798,15 +810,7 @@ class WordPressRelease(unittest.TestCase):
         self.app.session.run("window.__sameDocument = true;")
         self.app.session.find("button.primary.wp-publish").click()
         wait_for_file(waiting)
-        self.app.session.find("header [title='Ajustes']").click()
-        wait_until(self.app, "const h = document.querySelector('.modal h2'); return h && h.textContent === 'Ajustes'",
-                   what="the settings dialog")
-        self.app.session.run("""
-            const select = document.querySelectorAll('.modal select')[1];
-            const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-            set.call(select, 'en');
-            select.dispatchEvent(new Event('change', {bubbles: true}));""")
-        click_text(self.app, ".modal .modal-actions button", "Guardar")
+        self.save_language("en")
         wait_until(self.app, "const b = document.querySelector('main.app > .banner.error'); return b && b.textContent === arguments[0]",
                    "El idioma no se cambia mientras hay una acción o una publicación en marcha: cambiarlo recarga la "
                    "página. Espera a que termine y vuelve a guardar.", what="the refusal")
@@ -822,15 +826,7 @@ class WordPressRelease(unittest.TestCase):
         self.assertTrue(self.app.session.run("return window.__sameDocument === true"))
         # Once the run is over the same save goes through and reloads the page.
         wait_settled(self.app)
-        self.app.session.find("header [title='Ajustes']").click()
-        wait_until(self.app, "const h = document.querySelector('.modal h2'); return h && h.textContent === 'Ajustes'",
-                   what="the settings dialog")
-        self.app.session.run("""
-            const select = document.querySelectorAll('.modal select')[1];
-            const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-            set.call(select, 'en');
-            select.dispatchEvent(new Event('change', {bubbles: true}));""")
-        click_text(self.app, ".modal .modal-actions button", "Guardar")
+        self.save_language("en")
         wait_until(self.app, "return window.__sameDocument !== true && document.readyState === 'complete' && "
                              "!!document.querySelector(\"header [title='Settings']\")", what="the reload",
                    across_reload=True)

@@ -1,16 +1,16 @@
 // The action runner: one unit of work on the open working copy at a time, "busy" while it runs,
-// its failure in the banner, a refresh after it (failed or not), the externals it left out in the
+// its failure in the banner, a refresh after it (failed or not), the note it finished with in the
 // banner, and the credentials prompt after an authorisation failure.
 import { errorText } from '../bridge/ipc';
 import { isAuthFailure } from './auth';
-import { leftOutExternals } from './leftOutExternals';
 import type { MainCell } from './mainState';
 
 // A unit of work of the action runner: invokes one or more commands and finishes or fails.
 export type Action = () => Promise<unknown>;
 
 // What an action may finish with: a text for the banner (svn's report of the conflicts an update
-// left), shown once the refresh after the action is in, since the refresh clears the banner.
+// left, the externals it left out under the stored pair), shown once the refresh after the action
+// is in, since the refresh clears the banner.
 export class BannerNote {
   constructor(readonly text: string) {}
 }
@@ -52,11 +52,9 @@ export function createActionRunner({ get, set }: MainCell, links: RunnerLinks) {
       outcome?.(true);
       const { wcPath } = get();
       if (wcPath !== null) await links.refreshWorkingCopy(wcPath);
-      // A note for the banner: svn's report of conflicts, or the externals left out under the pair.
-      const note = result instanceof BannerNote ? result.text : leftOutExternals(result);
-      if (note !== null) {
+      if (result instanceof BannerNote) {
         const shown = get().bannerText;
-        set({ bannerText: shown === null ? note : `${shown}\n\n${note}` });
+        set({ bannerText: shown === null ? result.text : `${shown}\n\n${result.text}` });
       }
     } catch (failure) {
       const text = errorText(failure);

@@ -19,7 +19,7 @@ export function createWcActions(
 ) {
   // An action whose svn output may report conflicts, or the externals it left out under the stored
   // pair: what it reports reaches the banner once.
-  const reportingConflicts =
+  const reportingToBanner =
     (run: () => Promise<string>): Action =>
     async () => {
       const output = await run();
@@ -41,7 +41,7 @@ export function createWcActions(
   }
 
   return {
-    update: () => withWc((wc) => reportingConflicts(() => svn.svn_update(wc))),
+    update: () => withWc((wc) => reportingToBanner(() => svn.svn_update(wc))),
     cleanup: () => withWc((wc) => () => svn.svn_cleanup(wc)),
     revertSelected: () => withWc(() => {
       const paths = selected();
@@ -86,9 +86,9 @@ export function createWcActions(
         if (refusal !== null) throw new Refusal(refusal);
         return svn.svn_copy(source, destination, message);
       }),
-    switchTo: (url: string) => withWc((wc) => reportingConflicts(() => svn.svn_switch(url, wc))),
+    switchTo: (url: string) => withWc((wc) => reportingToBanner(() => svn.svn_switch(url, wc))),
     merge: (source: string, revisions: string) =>
-      withWc((wc) => reportingConflicts(() => svn.svn_merge(source, wc, revisions, false))),
+      withWc((wc) => reportingToBanner(() => svn.svn_merge(source, wc, revisions, false))),
     // The merge's dry run: its output, or the failure's text, with no busy, banner or refresh.
     async mergePreview(source: string, revisions: string): Promise<string> {
       const wc = get().wcPath;
