@@ -4,7 +4,7 @@ import { mainStore } from './app/store';
 import { CredentialsPrompt } from './components/CredentialsPrompt';
 import { Header } from './components/Header';
 import { MissingSvn } from './components/MissingSvn';
-import { RevisionDiffWindow } from './components/dialogs/RevisionDiffWindow';
+import { RevisionDiffWindow } from './dialogs/revisionDiff';
 import { BranchesTab } from './components/tabs/BranchesTab';
 import { ChangesTab } from './components/tabs/ChangesTab';
 import { HistoryTab } from './components/tabs/HistoryTab';

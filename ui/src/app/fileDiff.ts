@@ -2,7 +2,7 @@
 // and the external tool that can open the same file.
 import * as svn from '../bridge/commands';
 import { errorText } from '../bridge/ipc';
-import { fileDiffSides } from './diffModel';
+import { fileDiffSides } from './diffSides';
 import type { MainCell } from './mainState';
 import type { Settings } from './settings';
 

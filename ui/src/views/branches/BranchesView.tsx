@@ -1,6 +1,6 @@
 // The Branches tab: create a branch or tag, switch the working copy, merge with a dry-run preview.
 import { useEffect } from 'react';
-import { useModel } from '../repo/observable';
+import { useModel } from '../../components/useModel';
 import {
   BranchesModel,
   destinationPlaceholder,

@@ -3,7 +3,7 @@
 // main view; this model only decides what they are given and when they may start.
 import { svn_list } from '../../bridge/commands';
 import type { ListEntry } from '../../bridge/types';
-import { Observable, type Lifecycle } from '../repo/observable';
+import { Observable, type Lifecycle } from '../../app/observable';
 
 export interface BranchesState {
   copySource: string;

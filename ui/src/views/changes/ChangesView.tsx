@@ -2,7 +2,7 @@
 // the right. Everything it shows is the main view's state; it calls back with the handlers below.
 import { useState } from 'react';
 import type { ResolveChoice, StatusItem } from '../../bridge/types';
-import { FileDiffView } from '../diff/FileDiffView';
+import { FileDiffView } from '../../components/diff/FileDiffView';
 import { revertedCount } from './changesModel';
 import { CommitBox } from './CommitBox';
 import { RevertConfirm } from './RevertConfirm';

@@ -1,7 +1,7 @@
 // The History tab: the comparison bar over the list of the newest revisions. The main view owns the
 // entries, the two fields and the handlers; this only draws them.
 import type { LogEntry } from '../../bridge/types';
-import { RevisionList } from './RevisionList';
+import { RevisionList } from '../../components/revisions/RevisionList';
 
 export interface HistoryViewProps {
   entries: LogEntry[];

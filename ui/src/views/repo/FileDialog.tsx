@@ -1,10 +1,10 @@
 // A repository file in a wide dialog: its newest content, its blame and its newest revisions.
 import { languageOfPath, ReadOnlyEditor } from '../../editor';
 import { Modal } from '../../components/Modal';
-import { RevisionList } from '../history/RevisionList';
+import { RevisionList } from '../../components/revisions/RevisionList';
 import { BlameView } from './BlameView';
 import { FileDialogModel, type FileTab } from './fileDialogModel';
-import { useModel } from './observable';
+import { useModel } from '../../components/useModel';
 import { lastSegment } from './repoModel';
 
 const TABS: { tab: FileTab; label: string }[] = [

@@ -6,7 +6,7 @@ import { WindowedList } from '../../components/windowed/WindowedList';
 import { rowLayout } from '../../components/windowed/rowWindow';
 import { BrowserModel } from './browserModel';
 import { FileDialog } from './FileDialog';
-import { useModel } from './observable';
+import { useModel } from '../../components/useModel';
 import { breadcrumb, sortEntries } from './repoModel';
 
 // A listing row's height in px; `.repo-list li` in app.css gives rows this height.

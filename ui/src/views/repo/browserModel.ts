@@ -3,7 +3,7 @@
 import { svn_list } from '../../bridge/commands';
 import { errorText } from '../../bridge/ipc';
 import type { ListEntry } from '../../bridge/types';
-import { Observable, type Lifecycle } from './observable';
+import { Observable, type Lifecycle } from '../../app/observable';
 import { childUrl, startUrl } from './repoModel';
 
 export interface BrowserState {

@@ -3,8 +3,8 @@
 import { svn_blame, svn_cat, svn_log } from '../../bridge/commands';
 import { errorText } from '../../bridge/ipc';
 import type { BlameLine, LogEntry, ShownFile } from '../../bridge/types';
-import { NO_TEXT_CONTENT } from '../../app/diffModel';
-import { Observable, type Lifecycle } from './observable';
+import { NO_TEXT_CONTENT } from '../../app/diffSides';
+import { Observable, type Lifecycle } from '../../app/observable';
 
 export type FileTab = 'content' | 'blame' | 'log';
 

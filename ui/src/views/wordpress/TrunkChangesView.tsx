@@ -6,7 +6,7 @@ import { memo, useLayoutEffect, useMemo, useRef } from 'react';
 import type { SyncPlan } from '../../bridge/types';
 import { rowLayout } from '../../components/windowed/rowWindow';
 import { WindowedList } from '../../components/windowed/WindowedList';
-import { FileDiffView } from '../diff/FileDiffView';
+import { FileDiffView } from '../../components/diff/FileDiffView';
 import type { PlanList } from './planDiff';
 import { PLAN_ROW_HEIGHT, planRows, type PlanRow } from './trunkChanges';
 

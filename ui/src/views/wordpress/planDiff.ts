@@ -1,7 +1,7 @@
 // The sync plan (what the source adds to, changes in and deletes from trunk) and the trunk changes
 // view's diff of the selected row: the trunk file against the source file.
 import type { SyncPlan } from '../../bridge/types';
-import { fileDiffSides } from '../../app/diffModel';
+import { fileDiffSides } from '../../app/diffSides';
 import type { PanelCell } from './panelCell';
 import { trunkPathOf } from './rules';
 import type { WpBridge } from './wpBridge';

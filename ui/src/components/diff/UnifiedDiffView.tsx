@@ -1,7 +1,7 @@
 // One unified diff, as svn prints it, in a read-only editor with the page's "diff" language.
 import { ReadOnlyEditor } from '../../editor/ReadOnlyEditor';
 import { EditorFrame } from './EditorFrame';
-import { unifiedDiffContent } from '../../app/diffModel';
+import { unifiedDiffContent } from './diffContent';
 
 export interface UnifiedDiffViewProps {
   // Any non-empty text means a diff is chosen (the revision diff window passes its title).

@@ -2,7 +2,7 @@
 import { SideBySideDiffEditor } from '../../editor/SideBySideDiffEditor';
 import { languageOfPath } from '../../editor/languages';
 import { EditorFrame } from './EditorFrame';
-import { fileDiffContent } from '../../app/diffModel';
+import { fileDiffContent } from './diffContent';
 
 export interface FileDiffViewProps {
   path: string | null;

@@ -3,12 +3,12 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { MainScreen } from '../App';
-import { createMainStore, initialState, type MainState } from '../app/mainStore';
-import { memoryStore } from '../app/storage';
-import '../testing/dom';
-import { CredentialsPrompt } from './CredentialsPrompt';
-import { MissingSvn } from './MissingSvn';
+import { MainScreen } from './App';
+import { createMainStore, initialState, type MainState } from './app/mainStore';
+import { memoryStore } from './app/storage';
+import './testing/dom';
+import { CredentialsPrompt } from './components/CredentialsPrompt';
+import { MissingSvn } from './components/MissingSvn';
 
 const store = createMainStore({ storage: memoryStore(), applyTheme() {}, startUpdateCheck() {}, reload() {} });
 const base = initialState(memoryStore());
@@ -44,7 +44,7 @@ describe('outside texts are drawn as text', () => {
         }
       }
     };
-    walk(join(__dirname, '..'));
+    walk(__dirname);
     expect(offenders).toEqual([]);
   });
 });

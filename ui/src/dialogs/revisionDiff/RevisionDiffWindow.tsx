@@ -1,5 +1,5 @@
-import { UnifiedDiffView } from '../../views/diff';
-import { Modal } from '../Modal';
+import { UnifiedDiffView } from '../../components/diff';
+import { Modal } from '../../components/Modal';
 
 // The revision diff window: the title as heading, "Cerrar", and the unified diff view (path = title,
 // diff = text, loading, failed).

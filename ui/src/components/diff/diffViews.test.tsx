@@ -4,8 +4,8 @@ import { describe, expect, it } from 'vitest';
 import '../../testing/dom';
 import { FileDiffView } from './FileDiffView';
 import { UnifiedDiffView } from './UnifiedDiffView';
-import { RevisionDiffWindow } from '../../components/dialogs/RevisionDiffWindow';
-import { fileDiffContent, fileDiffSides, unifiedDiffContent } from '../../app/diffModel';
+import { fileDiffContent, unifiedDiffContent } from './diffContent';
+import { fileDiffSides } from '../../app/diffSides';
 import type { ShownFile } from '../../bridge/types';
 
 const message = (text: string) => ({ kind: 'message', text });
@@ -81,15 +81,6 @@ describe('unified diff view', () => {
     ['Cambios de r3', false, 'Index: a\n', { kind: 'editor' }],
   ])('path %j loading %s diff %j', (path, loading, diff, expected) => {
     expect(unifiedDiffContent(path, loading, diff)).toEqual(expected);
-  });
-
-  it('a diff that could not be loaded says so, never "Sin diferencias."', () => {
-    render(<RevisionDiffWindow title="Diff r5 → r999" text="" loading={false} failed={true} onClose={() => undefined} />);
-    expect(screen.getByText('No se ha podido cargar el diff.')).toBeInTheDocument();
-    expect(screen.queryByText('Sin diferencias.')).toBeNull();
-    cleanup();
-    render(<RevisionDiffWindow title="Diff r5 → r6" text="" loading={false} failed={false} onClose={() => undefined} />);
-    expect(screen.getByText('Sin diferencias.')).toBeInTheDocument();
   });
 
   it('puts the diff inside the editor host, never into the page as markup', () => {

@@ -1,3 +1,3 @@
 export { FileDiffView, type FileDiffViewProps } from './FileDiffView';
 export { UnifiedDiffView, type UnifiedDiffViewProps } from './UnifiedDiffView';
-export { fileDiffContent, unifiedDiffContent } from '../../app/diffModel';
+export { fileDiffContent, unifiedDiffContent } from './diffContent';

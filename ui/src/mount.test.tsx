@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { MainScreen } from '../App';
-import { createMainStore, initialState, type MainState } from '../app/mainStore';
-import { memoryStore } from '../app/storage';
-import { installFakeIpc } from '../bridge/fakeIpc';
-import '../testing/dom';
+import { MainScreen } from './App';
+import { createMainStore, initialState, type MainState } from './app/mainStore';
+import { memoryStore } from './app/storage';
+import { installFakeIpc } from './bridge/fakeIpc';
+import './testing/dom';
 
 // The main view mounts these dialogs from its own flags.
 const base = initialState(memoryStore());

@@ -1,0 +1,1 @@
+export { RevisionDiffWindow } from './RevisionDiffWindow';
