@@ -19,6 +19,7 @@ import { IDLE_RUNNER } from './actionRunner';
 import { SVN_UNCHECKED } from './svnSetup';
 import { FIRST_TAB } from './tabs';
 import { storedWorkingCopy } from './workingCopy';
+import { createStore } from './createStore';
 import type { KeyValueStore } from './storage';
 import { isWordPressOrgUrl } from './wordpress';
 
@@ -75,17 +76,6 @@ export interface MainCell {
 }
 
 export function createMainCell(storage: KeyValueStore): MainCell {
-  let state = initialState(storage);
-  const listeners = new Set<() => void>();
-  return {
-    get: () => state,
-    set(patch: Partial<MainState>): void {
-      state = derive({ ...state, ...patch });
-      listeners.forEach((listener) => listener());
-    },
-    subscribe(listener: () => void): () => void {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-  };
+  const store = createStore(initialState(storage), derive);
+  return { get: store.getState, set: store.setState, subscribe: store.subscribe };
 }

@@ -1,19 +1,20 @@
 // A view's own small state, kept in plain TypeScript and read by React through useModel
 // (components/useModel.ts), so its rules run in node.
-export class Observable<S> {
-  private listeners = new Set<() => void>();
-  constructor(protected state: S) {}
+import { createStore, type Store } from './createStore';
 
-  getState = (): S => this.state;
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => {
-      this.listeners.delete(listener);
-    };
-  };
+export class Observable<S> {
+  private readonly store: Store<S>;
+  constructor(state: S) {
+    this.store = createStore(state);
+  }
+
+  getState = (): S => this.store.getState();
+  subscribe = (listener: () => void): (() => void) => this.store.subscribe(listener);
+  protected get state(): S {
+    return this.store.getState();
+  }
   protected set(patch: Partial<S>): void {
-    this.state = { ...this.state, ...patch };
-    this.listeners.forEach((listener) => listener());
+    this.store.setState(patch);
   }
 }
 

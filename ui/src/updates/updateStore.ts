@@ -1,5 +1,6 @@
 // The page's one update state, shared by the header button, the About dialog and the Update
 // dialog. The network work is the shell's updater; the page only asks and shows.
+import { createStore } from '../app/createStore';
 import { createProgressTracker } from './progress';
 import { shellUpdaterCalls } from './shellCalls';
 
@@ -78,14 +79,8 @@ function needsWindowsRestart(answer: unknown): boolean {
 }
 
 export function createUpdateStore(calls: UpdaterCalls) {
-  let state: UpdateState = initialUpdateState;
-  const listeners = new Set<() => void>();
-
-  const publish = (next: UpdateState) => {
-    state = next;
-    listeners.forEach((listener) => listener());
-  };
-  const merge = (patch: Partial<UpdateState>) => publish({ ...state, ...patch });
+  const store = createStore<UpdateState>(initialUpdateState);
+  const { setState: merge } = store;
 
   // Download, install, restart. The outcome names the step that failed.
   async function runInstall(update: PendingUpdate): Promise<UpdateError | null> {
@@ -117,15 +112,8 @@ export function createUpdateStore(calls: UpdaterCalls) {
   }
 
   return {
-    subscribe(listener: () => void): () => void {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-    getState(): UpdateState {
-      return state;
-    },
+    subscribe: store.subscribe,
+    getState: store.getState,
     // A failed check counts as no update; only one the user asked for is reported as failed.
     async checkForUpdate(origin: CheckOrigin = 'asked'): Promise<void> {
       merge({ checking: true });
@@ -139,12 +127,11 @@ export function createUpdateStore(calls: UpdaterCalls) {
       merge({ pending, checkFailure, checked: true, checking: false });
     },
     async installUpdate(): Promise<void> {
-      const update = state.pending;
-      if (update === null || state.installing || update.packageManaged) return;
+      const { pending: update, installing } = store.getState();
+      if (update === null || installing || update.packageManaged) return;
       merge({ installing: true, error: null, progress: 0 });
       const error = await runInstall(update);
-      const { progress: _done, ...rest } = state;
-      publish({ ...rest, installing: false, error });
+      store.setState(({ progress: _done, ...rest }) => ({ ...rest, installing: false, error }));
     },
   };
 }

@@ -3,6 +3,7 @@
 import type { AuthEntry } from '../../bridge/types';
 import * as svn from '../../bridge/commands';
 import { errorText } from '../../bridge/ipc';
+import { createStore } from '../../app/createStore';
 import { realmServer, urlServer } from '../../bridge/realm';
 
 export const CACHE_LABELS: Readonly<Record<string, string>> = Object.freeze({
@@ -109,19 +110,16 @@ export interface KeychainHooks {
 }
 
 export function createKeychainDialog(calls: KeychainCalls, hooks: KeychainHooks = {}) {
-  let state = initialKeychainState;
+  const store = createStore(initialKeychainState);
   let closed = false;
   let listRequest = 0;
-  const listeners = new Set<() => void>();
 
   // After the dialog closed, answers change nothing on the page.
   function set(patch: Partial<KeychainState>): void {
-    if (closed) return;
-    state = { ...state, ...patch };
-    listeners.forEach((listener) => listener());
+    if (!closed) store.setState(patch);
   }
   const withRevealed = (edit: (map: Map<string, string>) => void) => {
-    const next = new Map(state.revealed);
+    const next = new Map(store.getState().revealed);
     edit(next);
     return next;
   };
@@ -153,11 +151,8 @@ export function createKeychainDialog(calls: KeychainCalls, hooks: KeychainHooks 
   }
 
   return {
-    getState: () => state,
-    subscribe(listener: () => void): () => void {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    getState: store.getState,
+    subscribe: store.subscribe,
     async open(): Promise<void> {
       closed = false;
       await readList();
@@ -179,7 +174,7 @@ export function createKeychainDialog(calls: KeychainCalls, hooks: KeychainHooks 
       set({ revealed: withRevealed((m) => m.delete(realm)) });
     },
     forget(realm: string): Promise<void> {
-      if (state.busy) return Promise.resolve();
+      if (store.getState().busy) return Promise.resolve();
       return whileBusy(async () => {
         await calls.remove(realm);
         set({ revealed: withRevealed((m) => m.delete(realm)) });
@@ -190,13 +185,14 @@ export function createKeychainDialog(calls: KeychainCalls, hooks: KeychainHooks 
     showAddForm: () => set({ adding: true }),
     // Keeps what was typed, so "Añadir…" shows it again.
     cancelAdd(): void {
-      if (!state.busy) set({ adding: false });
+      if (!store.getState().busy) set({ adding: false });
     },
     setNewUrl: (text: string) => set({ newUrl: text }),
     setNewUser: (text: string) => set({ newUser: text }),
     setNewPassword: (text: string) => set({ newPassword: text }),
 
     save(): Promise<void> {
+      const state = store.getState();
       if (!canSave(state)) return Promise.resolve();
       const url = state.newUrl.trim();
       const username = state.newUser.trim();

@@ -4,6 +4,7 @@
 import type { PropEntry } from '../../bridge/types';
 import * as svn from '../../bridge/commands';
 import { errorText } from '../../bridge/ipc';
+import { createStore } from '../../app/createStore';
 
 export const SUGGESTED_NAMES = [
   'svn:ignore',
@@ -64,22 +65,17 @@ export const initialPropertiesState: PropertiesState = {
 };
 
 export function createPropertiesDialog(path: string, calls: PropertyCalls, onChanged: () => void) {
-  let state = initialPropertiesState;
+  const store = createStore(initialPropertiesState);
+  const { setState: set } = store;
   let readRequest = 0;
   let running = 0;
-  const listeners = new Set<() => void>();
-
-  function set(patch: Partial<PropertiesState>): void {
-    state = { ...state, ...patch };
-    listeners.forEach((listener) => listener());
-  }
 
   async function readList(): Promise<void> {
     const request = ++readRequest;
     set({ loading: true, error: null });
     try {
       const properties = await calls.list(path);
-      if (request === readRequest) set({ properties, generation: state.generation + 1 });
+      if (request === readRequest) set({ properties, generation: store.getState().generation + 1 });
     } catch (failure) {
       if (request === readRequest) set({ error: errorText(failure) });
     } finally {
@@ -108,11 +104,8 @@ export function createPropertiesDialog(path: string, calls: PropertyCalls, onCha
   }
 
   return {
-    getState: () => state,
-    subscribe(listener: () => void): () => void {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    getState: store.getState,
+    subscribe: store.subscribe,
     open: () => readList(),
 
     // A value field lost the focus with `fieldText` in it.
@@ -122,12 +115,13 @@ export function createPropertiesDialog(path: string, calls: PropertyCalls, onCha
       return runChange(() => calls.set(path, entry.name, value));
     },
     remove(name: string): Promise<void> {
-      if (state.busy) return Promise.resolve();
+      if (store.getState().busy) return Promise.resolve();
       return runChange(() => calls.remove(path, name));
     },
     setNewName: (text: string) => set({ newName: text }),
     setNewValue: (text: string) => set({ newValue: text }),
     add(): Promise<void> {
+      const state = store.getState();
       if (!canAdd(state)) return Promise.resolve();
       const name = state.newName.trim();
       const value = state.newValue;

@@ -1,6 +1,7 @@
 // The release panel's state record, made of its parts' slices, and the cell they share: the
 // inputs the main view hands in, the view React draws (the state with its derived readings and
 // the publisher's run), and the rule that nothing changes while the panel is not shown.
+import { createStore } from '../../app/createStore';
 import type { InspectionState } from './inspection';
 import type { PlanDiffState } from './planDiff';
 import type { Publisher } from './publish';
@@ -59,18 +60,17 @@ export type PanelCell = ReturnType<typeof createPanelCell>;
 export function createPanelCell(publisher: Publisher, firstInputs: PanelInputs) {
   let inputs = firstInputs;
   let state = initialPanelState();
-  let view: PanelView;
   let alive = false;
-  const listeners = new Set<() => void>();
 
   const pluginRoot = () => pluginRootOf(inputs.wcUrl);
   const tag = () => state.tagText.trim();
 
-  function rebuild(): void {
+  // What the panel draws: its own state with the inputs, the publisher's run and what follows.
+  function viewOf(): PanelView {
     const root = pluginRoot();
     const t = tag();
     const { publishing, log } = publisher.getState();
-    view = {
+    return {
       ...state,
       inputs,
       pluginRoot: root,
@@ -82,11 +82,10 @@ export function createPanelCell(publisher: Publisher, firstInputs: PanelInputs) 
       canPublish: canPublish({ ...state, pluginRoot: root, wc: inputs.wc, source: inputs.source, tag: t, publishing }),
     };
   }
-  rebuild();
+  const view = createStore(viewOf());
 
   function emit(): void {
-    rebuild();
-    listeners.forEach((l) => l());
+    view.setState(() => viewOf());
   }
 
   return {
@@ -98,11 +97,8 @@ export function createPanelCell(publisher: Publisher, firstInputs: PanelInputs) 
       emit();
     },
     emit,
-    getView: () => view,
-    subscribe(listener: () => void): () => void {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    getView: view.getState,
+    subscribe: view.subscribe,
     inputs: () => inputs,
     setInputs(next: PanelInputs): void {
       inputs = next;

@@ -4,6 +4,7 @@
 import type { ListEntry, RemoteStatusItem, ShownFile, SyncPlan } from '../../bridge/types';
 import { errorText } from '../../bridge/ipc';
 import { isAuthFailure } from '../../app/auth';
+import { createStore } from '../../app/createStore';
 import {
   assetsPathOf,
   isTagRejected,
@@ -77,15 +78,10 @@ function underTrunk(trunkPath: string, path: string): string {
 const sameContent = (a: ShownFile, b: ShownFile) => a.kind === b.kind && a.text === b.text && a.encoding === b.encoding;
 
 export function createPublisher(bridge: WpBridge) {
-  let state: PublisherState = { publishing: false, log: [] };
+  const store = createStore<PublisherState>({ publishing: false, log: [] });
+  const { setState: set } = store;
   let sink: PublishSink | null = null;
-  const listeners = new Set<() => void>();
-
-  function set(patch: Partial<PublisherState>): void {
-    state = { ...state, ...patch };
-    listeners.forEach((l) => l());
-  }
-  const log = (line: string) => set({ log: [...state.log, line] });
+  const log = (line: string) => set({ log: [...store.getState().log, line] });
 
   // Commits what changed in one folder; false when there was nothing to commit.
   async function commitFolder(folder: string, message: string): Promise<boolean> {
@@ -274,15 +270,13 @@ export function createPublisher(bridge: WpBridge) {
   }
 
   return {
-    getState: () => state,
-    subscribe(listener: () => void): () => void {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    getState: store.getState,
+    subscribe: store.subscribe,
     // The panel now shown. A panel that appears while no run goes on starts with an empty log.
     attach(next: PublishSink): void {
       sink = next;
-      if (!state.publishing && state.log.length > 0) set({ log: [] });
+      const { publishing, log: shown } = store.getState();
+      if (!publishing && shown.length > 0) set({ log: [] });
     },
     detach(panel: PublishSink): void {
       if (sink === panel) sink = null;
@@ -291,7 +285,7 @@ export function createPublisher(bridge: WpBridge) {
     // Runs the sequence; refused (false) while another run goes on, or for a tag that is no plain
     // folder name.
     async publish(run: PublishRun): Promise<boolean> {
-      if (state.publishing || run.pluginRoot === '' || run.tag === '' || isTagRejected(run.tag)) return false;
+      if (store.getState().publishing || run.pluginRoot === '' || run.tag === '' || isTagRejected(run.tag)) return false;
       set({ publishing: true, log: [] });
       run.onBusy(true);
       sink?.started(run);
