@@ -47,7 +47,7 @@ function TabBar({ state, store }: { state: MainState; store: MainStore }) {
   return (
     <nav className="tabs">
       {tabs.map((tab) => (
-        <button key={tab} className={state.activeTab === tab ? 'on' : ''} onClick={() => store.selectTab(tab)}>
+        <button key={tab} className={state.activeTab === tab ? 'on' : ''} onClick={() => store.tabs.selectTab(tab)}>
           {tabTitle(tab, state)}
         </button>
       ))}
@@ -84,8 +84,8 @@ function EmptyState({ state, store }: { state: MainState; store: MainStore }) {
     <div className="empty">
       <p className="muted">{vanishedWcText(state.vanishedWc)}</p>
       <div className="empty-actions">
-        <button onClick={store.openProjects}>Proyectos…</button>
-        <button className="primary" disabled={state.busy} onClick={() => void store.openWorkingCopy()}>
+        <button onClick={store.checkoutProjects.openProjects}>Proyectos…</button>
+        <button className="primary" disabled={state.busy} onClick={() => void store.workingCopy.openWorkingCopy()}>
           {label('open')}
         </button>
       </div>
@@ -104,7 +104,7 @@ export function MainScreen({ state, store }: { state: MainState; store: MainStor
         </div>
       )}
       {state.bannerText !== null && (
-        <div className="banner error" onClick={store.clearBanner}>
+        <div className="banner error" onClick={store.actionRunner.clearBanner}>
           {state.bannerText}
         </div>
       )}
@@ -124,23 +124,26 @@ export function MainScreen({ state, store }: { state: MainState; store: MainStor
           initialUrl={state.checkoutInitial.url}
           initialDir={state.checkoutInitial.dir}
           initialUsername={state.checkoutInitial.username}
-          onClose={store.closeCheckout}
-          onCheckout={(url, dir, user, pass, wp) => void store.checkout(url, dir, user, pass, wp)}
+          onClose={store.checkoutProjects.closeCheckout}
+          onCheckout={(url, dir, user, pass, wp) => void store.checkoutProjects.checkout(url, dir, user, pass, wp)}
         />
       )}
       {state.keychainOpen && (
-        <KeychainDialog onClose={store.closeKeychain} onCredentialsSet={store.keychainCredentialsSet} />
+        <KeychainDialog onClose={store.credentials.closeKeychain} onCredentialsSet={store.credentials.keychainCredentialsSet} />
       )}
       {state.projectsOpen && (
-        <ProjectsDialog onClose={store.closeProjects} onOpen={(project) => void store.openProject(project)} />
+        <ProjectsDialog
+          onClose={store.checkoutProjects.closeProjects}
+          onOpen={(project) => void store.checkoutProjects.openProject(project)}
+        />
       )}
       {state.credentialsPromptOpen && (
         <CredentialsPrompt
-          url={store.credentialsPromptUrl()}
+          url={store.credentials.credentialsPromptUrl()}
           busy={state.credentialsBusy}
-          initialUser={store.credentialsPromptUser()}
-          onClose={store.closeCredentialsPrompt}
-          onSubmit={(user, pass) => void store.submitCredentials(user, pass)}
+          initialUser={store.credentials.credentialsPromptUser()}
+          onClose={store.credentials.closeCredentialsPrompt}
+          onSubmit={(user, pass) => void store.credentials.submitCredentials(user, pass)}
         />
       )}
       {state.diffWindowTitle !== null && (
@@ -149,23 +152,31 @@ export function MainScreen({ state, store }: { state: MainState; store: MainStor
           text={state.diffWindowText}
           loading={state.diffWindowLoading}
           failed={state.diffWindowFailed}
-          onClose={store.closeDiffWindow}
+          onClose={store.history.closeDiffWindow}
         />
       )}
       {state.settingsOpen && (
-        <SettingsDialog initial={state.settings} onClose={store.closeSettings} onSave={store.saveSettings} />
+        <SettingsDialog
+          initial={state.settings}
+          onClose={store.smallDialogs.closeSettings}
+          onSave={store.smallDialogs.saveSettings}
+        />
       )}
-      {state.aboutOpen && <AboutDialog onClose={store.closeAbout} />}
-      {state.updateOpen && <UpdateDialog onClose={store.closeUpdate} />}
+      {state.aboutOpen && <AboutDialog onClose={store.smallDialogs.closeAbout} />}
+      {state.updateOpen && <UpdateDialog onClose={store.smallDialogs.closeUpdate} />}
       {state.propertiesPath !== null && (
-        <PropertiesDialog path={state.propertiesPath} onClose={store.closeProperties} onChanged={store.propertiesChanged} />
+        <PropertiesDialog
+          path={state.propertiesPath}
+          onClose={store.smallDialogs.closeProperties}
+          onChanged={store.smallDialogs.propertiesChanged}
+        />
       )}
       {state.exportOpen && (
         <ExportDialog
           defaultSrc={state.wcInfo?.url ?? ''}
           busy={state.busy}
-          onClose={store.closeExport}
-          onExport={(src, dst) => void store.exportTo(src, dst)}
+          onClose={store.smallDialogs.closeExport}
+          onExport={(src, dst) => void store.smallDialogs.exportTo(src, dst)}
         />
       )}
     </main>

@@ -34,7 +34,7 @@ describe('dialogs mounted by the main view', () => {
 
   it('a pair the keychain handed to memory counts as credentials', () => {
     const s = createMainStore({ storage: memoryStore(), applyTheme() {}, startUpdateCheck() {}, reload() {} });
-    s.keychainCredentialsSet('ana', 'svn://127.0.0.1/repo');
+    s.credentials.keychainCredentialsSet('ana', 'svn://127.0.0.1/repo');
     expect(s.getState().hasCredentials).toBe(true);
   });
 });

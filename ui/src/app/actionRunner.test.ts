@@ -8,8 +8,8 @@ beforeEach(freshBackEnd);
 describe('runAction', () => {
   it('success: busy while running, banner cleared, status and info refreshed at once', async () => {
     const store = await openedStore();
-    store.clearBanner();
-    const run = store.update();
+    store.actionRunner.clearBanner();
+    const run = store.wcActions.update();
     expect(store.getState()).toMatchObject({ busy: true, bannerText: null, loading: true });
     expect(fake.names()).toEqual(['svn_update']);
     fake.next('svn_update').resolve('Updated to revision 8.');
@@ -26,7 +26,7 @@ describe('runAction', () => {
     const store = await openedStore();
     const note =
       'No se han descargado las externals de otros servidores para no enviarles tu contraseña: /wc/ext (svn://b/r).';
-    const run = store.update();
+    const run = store.wcActions.update();
     fake.next('svn_update').resolve(`Updating '/wc':\nAt revision 8.\n${note}\n`);
     await settle();
     answerRefresh();
@@ -36,7 +36,7 @@ describe('runAction', () => {
 
   it('plain failure: a refresh, then the banner with the text unchanged, no prompt', async () => {
     const store = await openedStore();
-    const run = store.cleanup();
+    const run = store.wcActions.cleanup();
     fake.next('svn_cleanup').reject('svn: E155004: locked\n');
     await settle();
     answerRefresh();
@@ -52,13 +52,13 @@ describe('runAction', () => {
 
   it('auth failure → prompt → submit → one repeat that succeeds', async () => {
     const store = await openedStore();
-    const run = store.update();
+    const run = store.wcActions.update();
     fake.next('svn_update').reject(AUTH_TEXT);
     await run;
     expect(store.getState()).toMatchObject({ busy: false, bannerText: null, credentialsPromptOpen: true });
     expect(store.getState().pendingRetry).not.toBeNull();
 
-    const submit = store.submitCredentials(' ana ', '');
+    const submit = store.credentials.submitCredentials(' ana ', '');
     expect(store.getState()).toMatchObject({ credentialsBusy: true, loading: true });
     fake.next('svn_set_credentials').resolve(null);
     await settle();
@@ -74,8 +74,8 @@ describe('runAction', () => {
 
   it('does nothing without an open working copy', async () => {
     const store = makeStore();
-    await store.update();
-    await store.runAction(() => invoke('svn_update', { path: 'x' }));
+    await store.wcActions.update();
+    await store.actionRunner.runAction(() => invoke('svn_update', { path: 'x' }));
     expect(fake.names()).toEqual([]);
     expect(store.getState().busy).toBe(false);
   });

@@ -7,7 +7,7 @@ beforeEach(freshBackEnd);
 describe('checkout and projects', () => {
   it('a WordPress-layout checkout whose depth changes fail still opens the new working copy', async () => {
     const store = await openedStore();
-    const run = store.checkout('https://plugins.svn.wordpress.org/mi-plugin', '/w/p', 'ana', undefined, true);
+    const run = store.checkoutProjects.checkout('https://plugins.svn.wordpress.org/mi-plugin', '/w/p', 'ana', undefined, true);
     fake.next('svn_set_credentials').resolve(null);
     await settle();
     fake.next('svn_checkout').resolve('Checked out revision 9.');
@@ -32,7 +32,7 @@ describe('checkout and projects', () => {
 
   it('a checkout that left conflicts says so in the banner after the new working copy opens', async () => {
     const store = await openedStore();
-    const run = store.checkout('svn://h/r', '/w/co', null, null, false);
+    const run = store.checkoutProjects.checkout('svn://h/r', '/w/co', null, null, false);
     fake.next('svn_checkout').resolve('   C /w/co/README.txt\nA    /w/co/g.txt\nChecked out revision 2.\n');
     await settle();
     answerRefresh([{ path: '/w/co/README.txt', status: 'conflicted', revision: '2', conflicts: ['tree'] }]);
@@ -45,7 +45,7 @@ describe('checkout and projects', () => {
     const store = await openedStore();
     const note =
       'No se han descargado las externals de otros servidores para no enviarles tu contraseña: /w/x/ext (svn://b/r).';
-    const run = store.checkout('svn://h/r', '/w/x', null, null, false);
+    const run = store.checkoutProjects.checkout('svn://h/r', '/w/x', null, null, false);
     fake.next('svn_checkout').resolve(`A    /w/x/a\nChecked out revision 3.\n${note}\n`);
     await settle();
     fake.next('svn_status').resolve([]);
@@ -57,8 +57,8 @@ describe('checkout and projects', () => {
 
   it('a failed checkout keeps the dialog open and shows the text, with no prompt', async () => {
     const store = await openedStore();
-    store.openCheckout();
-    const run = store.checkout('svn://h/r', '/w/x', null, null, false);
+    store.checkoutProjects.openCheckout();
+    const run = store.checkoutProjects.checkout('svn://h/r', '/w/x', null, null, false);
     expect(fake.calls[0]).toMatchObject({ name: 'svn_checkout', args: { url: 'svn://h/r', dir: '/w/x' } });
     fake.next('svn_checkout').reject(AUTH_TEXT);
     await run;
@@ -69,7 +69,7 @@ describe('checkout and projects', () => {
     const store = await openedStore();
     const project = { id: 'p1', name: 'Mi plugin', url: 'svn://h/r', wc: '/w/old', username: 'ana' };
     storage.setItem('dorlemix.projects', JSON.stringify([project]));
-    const opening = store.openProject(project);
+    const opening = store.checkoutProjects.openProject(project);
     expect(storage.getItem('dorlemix.lastProject')).toBe('p1');
     fake.next('svn_info').reject('svn: E155007: not a working copy');
     await opening;
@@ -79,9 +79,9 @@ describe('checkout and projects', () => {
       pendingProject: project,
       bannerText: null,
     });
-    expect(store.credentialsPromptUser()).toBe('ana');
+    expect(store.credentials.credentialsPromptUser()).toBe('ana');
 
-    const run = store.checkout('svn://h/r', '/w/new', null, null, false);
+    const run = store.checkoutProjects.checkout('svn://h/r', '/w/new', null, null, false);
     fake.next('svn_checkout').resolve('ok');
     await settle();
     answerRefresh();
@@ -92,13 +92,13 @@ describe('checkout and projects', () => {
 
   it('a project with a live working copy opens it; opening a folder then clears the current project', async () => {
     const store = await openedStore();
-    const opening = store.openProject({ id: 'p2', name: 'x', url: '', wc: '/w/live' });
+    const opening = store.checkoutProjects.openProject({ id: 'p2', name: 'x', url: '', wc: '/w/live' });
     fake.next('svn_info').resolve(info('svn://h/x'));
     await opening;
     expect(store.getState().wcPath).toBe('/w/live');
-    expect(store.credentialsPromptUser()).toBe('');
+    expect(store.credentials.credentialsPromptUser()).toBe('');
     fake.respond('plugin:dialog|open', () => '/w/other');
-    await store.openWorkingCopy();
+    await store.workingCopy.openWorkingCopy();
     expect(store.getState().currentProject).toBeNull();
   });
 });

@@ -8,10 +8,10 @@ beforeEach(freshBackEnd);
 describe('the credentials prompt', () => {
   it('a second auth failure goes to the banner with no second prompt; the next try asks again, the user name kept', async () => {
     const store = await openedStore();
-    const run = store.update();
+    const run = store.wcActions.update();
     fake.next('svn_update').reject(AUTH_TEXT);
     await run;
-    const submit = store.submitCredentials('ana', 'wrong');
+    const submit = store.credentials.submitCredentials('ana', 'wrong');
     fake.next('svn_set_credentials').resolve(null);
     await settle();
     fake.next('svn_update').reject(AUTH_TEXT);
@@ -28,24 +28,24 @@ describe('the credentials prompt', () => {
     });
     // The next try asks again, with the user name just typed for this server; the password field
     // starts empty (the component's own state). Another server's prompt does not offer it.
-    const again = store.update();
+    const again = store.wcActions.update();
     fake.next('svn_update').reject(AUTH_TEXT);
     await again;
     expect(store.getState().credentialsPromptOpen).toBe(true);
-    expect(store.credentialsPromptUser()).toBe('ana');
-    store.closeCredentialsPrompt();
+    expect(store.credentials.credentialsPromptUser()).toBe('ana');
+    store.credentials.closeCredentialsPrompt();
     await refreshedAs(store, info('https://plugins.svn.wordpress.org/p'));
-    expect(store.credentialsPromptUser()).toBe('');
+    expect(store.credentials.credentialsPromptUser()).toBe('');
   });
 
   it('closing the prompt clears the pending action; nothing is repeated', async () => {
     const store = await openedStore();
-    const run = store.update();
+    const run = store.wcActions.update();
     fake.next('svn_update').reject('svn: E215004: No more credentials or we tried too many times.');
     await run;
-    store.closeCredentialsPrompt();
+    store.credentials.closeCredentialsPrompt();
     expect(store.getState()).toMatchObject({ credentialsPromptOpen: false, pendingRetry: null });
-    const submit = store.submitCredentials('ana', 'x');
+    const submit = store.credentials.submitCredentials('ana', 'x');
     fake.next('svn_set_credentials').resolve(null);
     await submit;
     expect(fake.names()).toEqual(['svn_update', 'svn_set_credentials']);
@@ -53,10 +53,10 @@ describe('the credentials prompt', () => {
 
   it('a rejected svn_set_credentials keeps the prompt open with its action', async () => {
     const store = await openedStore();
-    const run = store.update();
+    const run = store.wcActions.update();
     fake.next('svn_update').reject(AUTH_TEXT);
     await run;
-    const submit = store.submitCredentials('ana', 'p');
+    const submit = store.credentials.submitCredentials('ana', 'p');
     fake.next('svn_set_credentials').reject('invalid args `password` for command `svn_set_credentials`');
     await submit;
     expect(store.getState()).toMatchObject({
@@ -70,7 +70,7 @@ describe('the credentials prompt', () => {
 
   it('an empty user name stores no credentials flag', async () => {
     const store = await openedStore();
-    const submit = store.submitCredentials('', '');
+    const submit = store.credentials.submitCredentials('', '');
     fake.next('svn_set_credentials').resolve(null);
     await submit;
     expect(store.getState().hasCredentials).toBe(false);
@@ -91,10 +91,10 @@ describe('the in-memory credentials belong to their server', () => {
     fake.next('svn_status').resolve([]);
     fake.next('svn_info').resolve(info(`${root}/trunk`, root));
     await settle();
-    const run = store.update();
+    const run = store.wcActions.update();
     fake.next('svn_update').reject(AUTH_TEXT);
     await run;
-    const submit = store.submitCredentials('ana', 'pw');
+    const submit = store.credentials.submitCredentials('ana', 'pw');
     fake.next('svn_set_credentials').resolve(null);
     await settle();
     fake.next('svn_update').resolve('ok');
@@ -110,7 +110,7 @@ describe('the in-memory credentials belong to their server', () => {
 
   async function openFolder(store: MainStore, folder: string, url: string, root: string | null = url) {
     fake.respond('plugin:dialog|open', () => folder);
-    await store.openWorkingCopy();
+    await store.workingCopy.openWorkingCopy();
     fake.next('svn_status').resolve([]);
     fake.next('svn_info').resolve(info(url, root));
     await settle();
@@ -132,12 +132,12 @@ describe('the in-memory credentials belong to their server', () => {
 
   it('a refresh of the same working copy keeps the pair; a project of a file:// repository clears it once', async () => {
     const store = await withPromptPair();
-    store.refresh();
+    store.workingCopy.refresh();
     fake.next('svn_status').resolve([]);
     fake.next('svn_info').resolve(info(`${SERVE}/trunk`, SERVE));
     await settle();
     expect(fake.names()).toEqual(['svn_status', 'svn_info']);
-    const opening = store.openProject({ id: 'p', name: 'local', url: 'file:///srv/r', wc: '/w/local' });
+    const opening = store.checkoutProjects.openProject({ id: 'p', name: 'local', url: 'file:///srv/r', wc: '/w/local' });
     fake.next('svn_info').resolve(info('file:///srv/r'));
     await opening;
     fake.next('svn_status').resolve([]);
@@ -161,7 +161,7 @@ describe('the in-memory credentials belong to their server', () => {
 
   it('a checkout without a user name from another server clears the pair before it runs', async () => {
     const store = await withPromptPair();
-    const run = store.checkout('https://plugins.svn.wordpress.org/p', '/w/p', null, null, false);
+    const run = store.checkoutProjects.checkout('https://plugins.svn.wordpress.org/p', '/w/p', null, null, false);
     await settle();
     fake.next('svn_checkout').resolve('ok');
     await settle();
@@ -176,7 +176,7 @@ describe('the in-memory credentials belong to their server', () => {
 
   it('a checkout of the same server keeps the pair; one with a user name holds the new pair for its server', async () => {
     const store = await withPromptPair();
-    const same = store.checkout('svn://127.0.0.1/repo/branches/b', '/w/b', undefined, undefined, false);
+    const same = store.checkoutProjects.checkout('svn://127.0.0.1/repo/branches/b', '/w/b', undefined, undefined, false);
     fake.next('svn_checkout').resolve('ok');
     await settle();
     fake.next('svn_status').resolve([]);
@@ -187,7 +187,7 @@ describe('the in-memory credentials belong to their server', () => {
     expect(store.getState().hasCredentials).toBe(true);
 
     fake.calls.length = 0;
-    const other = store.checkout('http://127.0.0.1:8080/svn/x', '/w/x', 'bea', 'pb', false);
+    const other = store.checkoutProjects.checkout('http://127.0.0.1:8080/svn/x', '/w/x', 'bea', 'pb', false);
     await settle();
     fake.next('svn_checkout').resolve('ok');
     await settle();
@@ -203,10 +203,10 @@ describe('the in-memory credentials belong to their server', () => {
 
   it('the keychain: a pair for the open working copy\'s server counts; one for another server is dropped at once', async () => {
     const store = await withPromptPair();
-    expect(store.keychainCredentialsSet('ana', 'svn://127.0.0.1/repo')).toBe(true);
+    expect(store.credentials.keychainCredentialsSet('ana', 'svn://127.0.0.1/repo')).toBe(true);
     expect(fake.names()).toEqual([]);
     expect(store.getState().hasCredentials).toBe(true);
-    expect(store.keychainCredentialsSet('ana', 'https://plugins.svn.wordpress.org/p')).toBe(false);
+    expect(store.credentials.keychainCredentialsSet('ana', 'https://plugins.svn.wordpress.org/p')).toBe(false);
     await settle();
     expect(sent()).toEqual([CLEAR]);
     expect(store.getState().hasCredentials).toBe(false);
@@ -219,23 +219,23 @@ describe('the in-memory credentials belong to their server', () => {
   ])('the prompt hands its pair over with the server of the open working copy: %s → %j', async (root, server) => {
     const store = await openedStore();
     await refreshedAs(store, info(`${root}/trunk`, root));
-    const run = store.update();
+    const run = store.wcActions.update();
     fake.next('svn_update').reject(AUTH_TEXT);
     await run;
-    void store.submitCredentials('ana', 'pw');
+    void store.credentials.submitCredentials('ana', 'pw');
     expect(fake.next('svn_set_credentials').args).toEqual({ username: 'ana', password: 'pw', server });
   });
 
   it('the keychain with a file:// working copy open drops the pair; with none open it keeps it for the next opening', async () => {
     const local = await openedStore();
     fake.respond('svn_set_credentials', () => null);
-    expect(local.keychainCredentialsSet('ana', 'svn://127.0.0.1/repo')).toBe(false);
+    expect(local.credentials.keychainCredentialsSet('ana', 'svn://127.0.0.1/repo')).toBe(false);
     await settle();
     expect(sent()).toEqual([CLEAR]);
 
     fake.calls.length = 0;
     const store = makeStore();
-    expect(store.keychainCredentialsSet('ana', 'svn://127.0.0.1/repo')).toBe(true);
+    expect(store.credentials.keychainCredentialsSet('ana', 'svn://127.0.0.1/repo')).toBe(true);
     expect(store.getState().hasCredentials).toBe(true);
     await openFolder(store, '/wc', `${SERVE}/trunk`, SERVE);
     expect(store.getState().hasCredentials).toBe(true);

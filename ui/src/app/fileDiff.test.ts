@@ -8,8 +8,8 @@ beforeEach(freshBackEnd);
 describe('file diff', () => {
   it('clicking file A and then B before A answers shows only B', async () => {
     const store = await openedStore();
-    void store.selectActive('/wc/a');
-    void store.selectActive('/wc/b');
+    void store.fileDiff.selectActive('/wc/a');
+    void store.fileDiff.selectActive('/wc/b');
     const [catA, readA, catB, readB] = fake.calls;
     catB.resolve(shownText('base B'));
     readB.reject('No se pudo leer /wc/b: gone');
@@ -35,7 +35,7 @@ describe('file diff', () => {
       { diffBase: 'viejo\n', diffLocal: '', diffNotice: null, diffNote: null }],
   ])('%s', async (_label, base, local, expected) => {
     const store = await openedStore();
-    void store.selectActive('/wc/a');
+    void store.fileDiff.selectActive('/wc/a');
     fake.next('svn_cat').resolve(base);
     if (typeof local === 'string') fake.next('read_file').reject(local);
     else fake.next('read_file').resolve(local);
@@ -45,12 +45,12 @@ describe('file diff', () => {
 
   it('the external tool opens the active path; its failure goes to the banner', async () => {
     const store = await openedStore();
-    store.saveSettings({ theme: 'auto', lang: 'es', externalTool: 'meld' }, false);
+    store.smallDialogs.saveSettings({ theme: 'auto', lang: 'es', externalTool: 'meld' }, false);
     expect(canOpenExternal(store.getState())).toBe(false);
-    void store.selectActive('/wc/a');
+    void store.fileDiff.selectActive('/wc/a');
     expect(canOpenExternal(store.getState())).toBe(true);
     fake.calls.length = 0;
-    const run = store.openExternal();
+    const run = store.fileDiff.openExternal();
     fake.next('open_in_tool').reject("No se pudo lanzar 'meld': No such file or directory (os error 2)");
     await run;
     expect(fake.calls[0].args).toEqual({ cmd: 'meld', path: '/wc/a' });

@@ -59,10 +59,10 @@ describe('start-up', () => {
 describe('keychain and WordPress source', () => {
   it('closing the keychain bumps credentialsVersion; a new WordPress source is stored per working copy', async () => {
     const store = await openedStore('/wc');
-    store.openKeychain();
-    store.closeKeychain();
+    store.credentials.openKeychain();
+    store.credentials.closeKeychain();
     expect(store.getState()).toMatchObject({ keychainOpen: false, credentialsVersion: 1 });
-    store.setWpSource('/src/plugin');
+    store.workingCopy.setWpSource('/src/plugin');
     expect(storage.getItem('dorlemix.wpSource:/wc')).toBe('/src/plugin');
   });
 });

@@ -110,87 +110,17 @@ export function createMainStore(deps: MainDeps) {
     stop(): void {
       deps.keyTarget?.removeEventListener('keydown', onKeyDown, { capture: true });
     },
-    handleKey: tabs.handleKey,
 
-    refreshWorkingCopy: workingCopy.refreshWorkingCopy,
-    runAction: runner.runAction,
-    loadHistory: history.loadHistory,
-    selectTab: tabs.selectTab,
-    // Toolbar refresh (the shortcuts call the same without looking at busy).
-    refresh: workingCopy.refresh,
-    openWorkingCopy: workingCopy.openWorkingCopy,
-
-    // Toolbar, menu and Changes-tab actions.
-    update: actions.update,
-    cleanup: actions.cleanup,
-    revertSelected: actions.revertSelected,
-    lockSelected: actions.lockSelected,
-    unlockSelected: actions.unlockSelected,
-    addSelected: actions.addSelected,
-    commit: actions.commit,
-    resolve: actions.resolve,
-    createBranch: actions.createBranch,
-    switchTo: actions.switchTo,
-    merge: actions.merge,
-    mergePreview: actions.mergePreview,
-    applyPatch: actions.applyPatch,
-    createPatch: actions.createPatch,
-
-    // Status list and the file diff.
-    toggleSelection: workingCopy.toggleSelection,
-    toggleMany: workingCopy.toggleMany,
-    selectActive: fileDiff.selectActive,
-    openExternal: fileDiff.openExternal,
-
-    // History tab and the revision diff window.
-    setRangeFrom: history.setRangeFrom,
-    setRangeTo: history.setRangeTo,
-    canCompare: history.canCompare,
-    showRevision: history.showRevision,
-    compareRange: history.compareRange,
-    closeDiffWindow: history.closeDiffWindow,
-
-    // Credentials prompt and keychain.
-    submitCredentials: credentials.submitCredentials,
-    closeCredentialsPrompt: credentials.closeCredentialsPrompt,
-    credentialsPromptUrl: credentials.credentialsPromptUrl,
-    credentialsPromptUser: credentials.credentialsPromptUser,
-    openKeychain: credentials.openKeychain,
-    closeKeychain: credentials.closeKeychain,
-    keychainCredentialsSet: credentials.keychainCredentialsSet,
-
-    // Checkout dialog and projects.
-    openCheckout: checkout.openCheckout,
-    closeCheckout: checkout.closeCheckout,
-    checkout: checkout.checkout,
-    openProjects: checkout.openProjects,
-    closeProjects: checkout.closeProjects,
-    openProject: checkout.openProject,
-
-    // Export, properties, settings, About, update dialog, menu, banner.
-    openExport: dialogs.openExport,
-    closeExport: dialogs.closeExport,
-    exportTo: dialogs.exportTo,
-    openProperties: dialogs.openProperties,
-    openRootProperties: dialogs.openRootProperties,
-    propertiesChanged: dialogs.propertiesChanged,
-    closeProperties: dialogs.closeProperties,
-    openSettings: dialogs.openSettings,
-    closeSettings: dialogs.closeSettings,
-    saveSettings: dialogs.saveSettings,
-    openAbout: dialogs.openAbout,
-    closeAbout: dialogs.closeAbout,
-    openUpdate: dialogs.openUpdate,
-    closeUpdate: dialogs.closeUpdate,
-    toggleMenu: dialogs.toggleMenu,
-    closeMenu: dialogs.closeMenu,
-    clearBanner: runner.clearBanner,
-
-    // WordPress panel.
-    setWpSource: workingCopy.setWpSource,
-    setWpBusy: tabs.setWpBusy,
-
-    // The page about the missing svn.
-    installSvn: svnSetup.installSvn,
+    // The parts, each with its own operations: the views call them where they are.
+    svnSetup,
+    workingCopy,
+    fileDiff,
+    tabs,
+    history,
+    actionRunner: runner,
+    wcActions: actions,
+    credentials,
+    checkoutProjects: checkout,
+    smallDialogs: dialogs,
   };
 }

@@ -62,7 +62,7 @@ export async function started(store: MainStore): Promise<void> {
 
 // Refreshes the open working copy, whose info is now `wcInfo`.
 export async function refreshedAs(store: MainStore, wcInfo: ReturnType<typeof info>): Promise<void> {
-  store.refresh();
+  store.workingCopy.refresh();
   fake.next('svn_status').resolve([]);
   fake.next('svn_info').resolve(wcInfo);
   await settle();

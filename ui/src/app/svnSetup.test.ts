@@ -11,7 +11,7 @@ describe('svn install', () => {
     ['installed and found', () => 'ok', '1.14.3', null, '1.14.3'],
   ])('svn install: %s', async (_l, installAnswer, checkAnswer, error, version) => {
     const store = makeStore();
-    const run = store.installSvn();
+    const run = store.svnSetup.installSvn();
     expect(store.getState()).toMatchObject({ installingSvn: true, svnError: null, loading: true });
     const install = fake.next('svn_install');
     if (checkAnswer === null) install.reject(installAnswer());

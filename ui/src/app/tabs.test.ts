@@ -13,34 +13,34 @@ describe('tabs, shortcuts and the WordPress rule', () => {
 
   it('F5 and Ctrl+R refresh without looking at busy; Ctrl+3 picks the repository tab; Ctrl+5 needs WordPress', async () => {
     const store = await openedStore();
-    void store.update(); // busy
+    void store.wcActions.update(); // busy
     fake.calls.length = 0;
     const f5 = key('F5', { ctrlKey: true });
-    store.handleKey(f5);
+    store.tabs.handleKey(f5);
     expect(f5.preventDefault).toHaveBeenCalled();
-    store.handleKey(key('r', { metaKey: true }));
+    store.tabs.handleKey(key('r', { metaKey: true }));
     expect(fake.names()).toEqual(['svn_status', 'svn_info', 'svn_status', 'svn_info']);
     const plainR = key('r');
-    store.handleKey(plainR);
+    store.tabs.handleKey(plainR);
     expect(plainR.preventDefault).not.toHaveBeenCalled();
 
-    store.handleKey(key('3', { ctrlKey: true }));
+    store.tabs.handleKey(key('3', { ctrlKey: true }));
     expect(store.getState().activeTab).toBe('repo');
     const five = key('5', { ctrlKey: true });
-    store.handleKey(five);
+    store.tabs.handleKey(five);
     expect(five.preventDefault).toHaveBeenCalled();
     expect(store.getState().activeTab).toBe('repo');
   });
 
   it('a WordPress tab falls back to changes when the repository stops being on WordPress.org', async () => {
     const store = await openedStore();
-    store.refresh();
+    store.workingCopy.refresh();
     fake.next('svn_status').resolve([]);
     fake.next('svn_info').resolve(info('https://plugins.svn.wordpress.org/x/trunk', 'https://plugins.svn.wordpress.org/x'));
     await settle();
-    store.handleKey(key('5', { ctrlKey: true }));
+    store.tabs.handleKey(key('5', { ctrlKey: true }));
     expect(store.getState().activeTab).toBe('wordpress');
-    store.refresh();
+    store.workingCopy.refresh();
     fake.next('svn_status').resolve([]);
     fake.next('svn_info').resolve(info('https://plugins.svn.wordpress.org.evil.test/x'));
     await settle();
@@ -49,9 +49,9 @@ describe('tabs, shortcuts and the WordPress rule', () => {
 
   it('a release that ends reads the working copy again: its commits change the counts', async () => {
     const store = await openedStore();
-    store.setWpBusy(true);
+    store.tabs.setWpBusy(true);
     expect(fake.names()).toEqual([]);
-    store.setWpBusy(false);
+    store.tabs.setWpBusy(false);
     expect(fake.names()).toEqual(['svn_status', 'svn_info']);
   });
 });

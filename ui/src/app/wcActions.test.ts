@@ -10,24 +10,24 @@ describe('Changes tab actions', () => {
 
   it('Add with only versioned paths selected shows the notice and sends nothing', async () => {
     const store = await openedStore('/wc', items);
-    store.toggleSelection('/wc/m');
-    await store.addSelected();
+    store.workingCopy.toggleSelection('/wc/m');
+    await store.wcActions.addSelected();
     expect(fake.names()).toEqual([]);
     expect(store.getState().bannerText).toBe('No hay archivos sin versionar seleccionados para añadir.');
   });
 
   it('Add sends the unversioned selected paths in status order', async () => {
     const store = await openedStore('/wc', items);
-    store.toggleMany(['/wc/u2', '/wc/m', '/wc/u1'], true);
-    void store.addSelected();
+    store.workingCopy.toggleMany(['/wc/u2', '/wc/m', '/wc/u1'], true);
+    void store.wcActions.addSelected();
     expect(fake.calls[0]).toMatchObject({ name: 'svn_add', args: { paths: ['/wc/u1', '/wc/u2'] } });
   });
 
   it('commit deletes the missing paths first, then commits all selected and nothing under them', async () => {
     const store = await openedStore('/wc', items);
-    store.toggleSelection('/wc/m');
-    store.toggleSelection('/wc/gone');
-    const run = store.commit('Arreglo\n');
+    store.workingCopy.toggleSelection('/wc/m');
+    store.workingCopy.toggleSelection('/wc/gone');
+    const run = store.wcActions.commit('Arreglo\n');
     fake.next('svn_delete').resolve('D gone');
     await settle();
     fake.next('svn_commit').resolve('Committed revision 8.');
@@ -43,9 +43,9 @@ describe('Changes tab actions', () => {
 
   it('a commit that fails after its delete step ran: the list shows the deletion, the banner the failure', async () => {
     const store = await openedStore('/wc', items);
-    store.toggleSelection('/wc/m');
-    store.toggleSelection('/wc/gone');
-    const run = store.commit('Arreglo');
+    store.workingCopy.toggleSelection('/wc/m');
+    store.workingCopy.toggleSelection('/wc/gone');
+    const run = store.wcActions.commit('Arreglo');
     fake.next('svn_delete').resolve('D gone');
     await settle();
     const outOfDate = "svn: E155011: Commit failed (details follow):\nsvn: E155011: File '/wc/m' is out of date";
@@ -64,12 +64,12 @@ describe('Changes tab actions', () => {
 
   it('the commit tells whether it went through, also after the credentials prompt', async () => {
     const store = await openedStore('/wc', items);
-    store.toggleSelection('/wc/m');
+    store.workingCopy.toggleSelection('/wc/m');
     const outcomes: boolean[] = [];
     const told = (done: boolean) => outcomes.push(done);
 
     // Refused by the server: told false once the banner shows the text.
-    const refused = store.commit('uno', told);
+    const refused = store.wcActions.commit('uno', told);
     fake.next('svn_commit').reject('svn: E165001: Commit blocked by pre-commit hook');
     await settle();
     answerRefresh();
@@ -78,7 +78,7 @@ describe('Changes tab actions', () => {
     expect(store.getState().bannerText).toBe('svn: E165001: Commit blocked by pre-commit hook');
 
     // Went through: told true.
-    const done = store.commit('dos', told);
+    const done = store.wcActions.commit('dos', told);
     fake.next('svn_commit').resolve('Committed revision 9.');
     await settle();
     answerRefresh();
@@ -86,19 +86,19 @@ describe('Changes tab actions', () => {
     expect(outcomes).toEqual([false, true]);
 
     // An authorisation failure tells nothing until the prompt is answered; closing it tells false.
-    const asked = store.commit('tres', told);
+    const asked = store.wcActions.commit('tres', told);
     fake.next('svn_commit').reject(AUTH_TEXT);
     await asked;
     expect(store.getState().credentialsPromptOpen).toBe(true);
     expect(outcomes).toEqual([false, true]);
-    store.closeCredentialsPrompt();
+    store.credentials.closeCredentialsPrompt();
     expect(outcomes).toEqual([false, true, false]);
 
     // The repeat decides: refused again, told false.
-    const again = store.commit('cuatro', told);
+    const again = store.wcActions.commit('cuatro', told);
     fake.next('svn_commit').reject(AUTH_TEXT);
     await again;
-    const submit = store.submitCredentials('ana', 'x');
+    const submit = store.credentials.submitCredentials('ana', 'x');
     fake.next('svn_set_credentials').resolve(null);
     await settle();
     expect(outcomes).toEqual([false, true, false]);
@@ -110,26 +110,26 @@ describe('Changes tab actions', () => {
   });
 
   it.each([
-    ['revert', (s: MainStore) => s.revertSelected(), 'svn_revert', { paths: ['/wc/m'], recursive: false }],
-    ['lock', (s: MainStore) => s.lockSelected(), 'svn_lock', { paths: ['/wc/m'] }],
-    ['unlock', (s: MainStore) => s.unlockSelected(), 'svn_unlock', { paths: ['/wc/m'] }],
-    ['resolve', (s: MainStore) => s.resolve('/wc/m', 'theirs-full'), 'svn_resolve', { paths: ['/wc/m'], accept: 'theirs-full' }],
-    ['switch', (s: MainStore) => s.switchTo('file:///repo/b'), 'svn_switch', { url: 'file:///repo/b', path: '/wc' }],
-    ['merge', (s: MainStore) => s.merge('file:///repo/b', '3:5'), 'svn_merge', { source: 'file:///repo/b', path: '/wc', revisions: '3:5', preview: false }],
+    ['revert', (s: MainStore) => s.wcActions.revertSelected(), 'svn_revert', { paths: ['/wc/m'], recursive: false }],
+    ['lock', (s: MainStore) => s.wcActions.lockSelected(), 'svn_lock', { paths: ['/wc/m'] }],
+    ['unlock', (s: MainStore) => s.wcActions.unlockSelected(), 'svn_unlock', { paths: ['/wc/m'] }],
+    ['resolve', (s: MainStore) => s.wcActions.resolve('/wc/m', 'theirs-full'), 'svn_resolve', { paths: ['/wc/m'], accept: 'theirs-full' }],
+    ['switch', (s: MainStore) => s.wcActions.switchTo('file:///repo/b'), 'svn_switch', { url: 'file:///repo/b', path: '/wc' }],
+    ['merge', (s: MainStore) => s.wcActions.merge('file:///repo/b', '3:5'), 'svn_merge', { source: 'file:///repo/b', path: '/wc', revisions: '3:5', preview: false }],
     // The copy itself follows once svn_info has found no such destination (views/branches tests).
-    ['branch', (s: MainStore) => s.createBranch('file:///r/t', 'file:///r/b', 'm'), 'svn_info', { path: 'file:///r/b' }],
+    ['branch', (s: MainStore) => s.wcActions.createBranch('file:///r/t', 'file:///r/b', 'm'), 'svn_info', { path: 'file:///r/b' }],
   ])('%s goes through the runner with its arguments', async (_l, trigger, name, args) => {
     const store = await openedStore('/wc', items);
-    store.toggleSelection('/wc/m');
+    store.workingCopy.toggleSelection('/wc/m');
     void trigger(store);
     expect(store.getState().busy).toBe(true);
     expect(fake.calls[0]).toMatchObject({ name, args });
   });
 
   it.each([
-    ['update', (s: MainStore) => s.update(), 'svn_update'],
-    ['switch', (s: MainStore) => s.switchTo('file:///repo/b'), 'svn_switch'],
-    ['merge', (s: MainStore) => s.merge('file:///repo/b', ''), 'svn_merge'],
+    ['update', (s: MainStore) => s.wcActions.update(), 'svn_update'],
+    ['switch', (s: MainStore) => s.wcActions.switchTo('file:///repo/b'), 'svn_switch'],
+    ['merge', (s: MainStore) => s.wcActions.merge('file:///repo/b', ''), 'svn_merge'],
   ])('%s whose output reports conflicts says so in the banner once the refresh is in', async (_l, trigger, name) => {
     const store = await openedStore();
     const run = trigger(store);
@@ -140,7 +140,7 @@ describe('Changes tab actions', () => {
     await run;
     expect(store.getState().bannerText).toBe('Summary of conflicts:\n  Tree conflicts: 1');
     // A plain update after it clears the banner and shows nothing.
-    const plain = store.update();
+    const plain = store.wcActions.update();
     fake.next('svn_update').resolve("Updating '.':\nAt revision 2.\n");
     await settle();
     answerRefresh();
@@ -150,11 +150,11 @@ describe('Changes tab actions', () => {
 
   it('merge preview answers the output, or the failure text, with no busy, banner or refresh', async () => {
     const store = await openedStore();
-    const ok = store.mergePreview('file:///r/b', '');
+    const ok = store.wcActions.mergePreview('file:///r/b', '');
     expect(store.getState().busy).toBe(false);
     fake.next('svn_merge').resolve('--- Merging r4');
     await expect(ok).resolves.toBe('--- Merging r4');
-    const bad = store.mergePreview('file:///r/b', '');
+    const bad = store.wcActions.mergePreview('file:///r/b', '');
     fake.next('svn_merge').reject('svn: E195012: unrelated');
     await expect(bad).resolves.toBe('svn: E195012: unrelated');
     expect(store.getState().bannerText).toBeNull();
@@ -164,7 +164,7 @@ describe('Changes tab actions', () => {
   it('creating a patch shows where it went and does not refresh', async () => {
     const store = await openedStore();
     fake.respond('plugin:dialog|save', () => '/tmp/out.patch');
-    const run = store.createPatch();
+    const run = store.wcActions.createPatch();
     await settle();
     expect(fake.calls[0].args).toEqual({ options: { defaultPath: 'cambios.patch' } });
     expect(fake.calls[1]).toMatchObject({ name: 'svn_create_patch', args: { target: '/wc', outFile: '/tmp/out.patch' } });
@@ -177,10 +177,10 @@ describe('Changes tab actions', () => {
   it('applying a patch picks the file first; a cancel sends nothing', async () => {
     const store = await openedStore();
     fake.respond('plugin:dialog|open', () => null);
-    await store.applyPatch();
+    await store.wcActions.applyPatch();
     expect(fake.names()).toEqual(['plugin:dialog|open']);
     fake.respond('plugin:dialog|open', () => '/tmp/x.patch');
-    void store.applyPatch();
+    void store.wcActions.applyPatch();
     await settle();
     expect(fake.calls[1].args).toEqual({ options: { directory: false, multiple: false } });
     expect(fake.calls[2]).toMatchObject({ name: 'svn_apply_patch', args: { patchFile: '/tmp/x.patch', wc: '/wc' } });

@@ -8,8 +8,8 @@ beforeEach(freshBackEnd);
 describe('refreshWorkingCopy', () => {
   it('a failure keeps status, info and selection and shows the first failure', async () => {
     const store = await openedStore('/wc', [item('/wc/a'), item('/wc/b')]);
-    store.toggleSelection('/wc/b');
-    store.refresh();
+    store.workingCopy.toggleSelection('/wc/b');
+    store.workingCopy.refresh();
     fake.next('svn_info').reject('svn: E000013: Permission denied');
     fake.next('svn_status').reject('svn: E000013: status failed');
     await settle();
@@ -24,10 +24,10 @@ describe('refreshWorkingCopy', () => {
     ['fails', (call: { reject(t: string): void }) => call.reject('svn: E155004: Working copy locked')],
   ])('two refreshes settling out of order: the one started last is shown, the older %s late', async (_, older) => {
     const store = await openedStore('/wc', [item('/wc/a'), item('/wc/b'), item('/wc/c')]);
-    store.toggleSelection('/wc/b');
-    store.toggleSelection('/wc/c');
-    store.refresh();
-    store.refresh();
+    store.workingCopy.toggleSelection('/wc/b');
+    store.workingCopy.toggleSelection('/wc/c');
+    store.workingCopy.refresh();
+    store.workingCopy.refresh();
     const [oldStatus, newStatus] = fake.pending('svn_status');
     const [oldInfo, newInfo] = fake.pending('svn_info');
     newStatus.resolve([item('/wc/b')]);
@@ -46,12 +46,12 @@ describe('refreshWorkingCopy', () => {
 
   it('a working copy gone from disk is closed: nothing of it stays, nor is it opened at the next start', async () => {
     const store = await openedStore('/wc', [item('/wc/a'), item('/wc/b')]);
-    store.toggleSelection('/wc/b');
-    void store.selectActive('/wc/a');
+    store.workingCopy.toggleSelection('/wc/b');
+    void store.fileDiff.selectActive('/wc/a');
     fake.next('svn_cat').resolve({ kind: 'text', text: 'base', encoding: 'utf-8' });
     fake.next('read_file').resolve({ kind: 'text', text: 'local', encoding: 'utf-8' });
     await settle();
-    store.refresh();
+    store.workingCopy.refresh();
     fake.next('svn_status').reject("svn: warning: W155007: '/wc' is not a working copy");
     fake.next('svn_info').reject("svn: E155007: '/wc' is not a working copy");
     await settle();
@@ -70,7 +70,7 @@ describe('refreshWorkingCopy', () => {
 
     // Opening a folder again clears the notice.
     fake.respond('plugin:dialog|open', () => '/wc2');
-    await store.openWorkingCopy();
+    await store.workingCopy.openWorkingCopy();
     expect(store.getState()).toMatchObject({ wcPath: '/wc2', vanishedWc: null });
   });
 
@@ -89,8 +89,8 @@ describe('refreshWorkingCopy', () => {
 
   it('an action refused because the folder is gone closes the working copy', async () => {
     const store = await openedStore('/wc', [item('/wc/a')]);
-    store.toggleSelection('/wc/a');
-    const run = store.commit('m');
+    store.workingCopy.toggleSelection('/wc/a');
+    const run = store.wcActions.commit('m');
     fake.next('svn_commit').reject("svn: E155007: '/wc' is not a working copy");
     await settle();
     fake.next('svn_status').reject("svn: warning: W155007: '/wc' is not a working copy");
@@ -101,10 +101,10 @@ describe('refreshWorkingCopy', () => {
 
   it('drops selected paths the new status no longer lists, keeping the order of the rest', async () => {
     const store = await openedStore('/wc', [item('/wc/a'), item('/wc/b'), item('/wc/c')]);
-    store.toggleSelection('/wc/c');
-    store.toggleSelection('/wc/a');
-    store.toggleSelection('/wc/b');
-    store.refresh();
+    store.workingCopy.toggleSelection('/wc/c');
+    store.workingCopy.toggleSelection('/wc/a');
+    store.workingCopy.toggleSelection('/wc/b');
+    store.workingCopy.refresh();
     answerRefresh([item('/wc/a'), item('/wc/c')]);
     await settle();
     expect(store.getState().selection).toEqual(['/wc/c', '/wc/a']);
@@ -117,7 +117,7 @@ describe('refreshWorkingCopy', () => {
     await started(store);
     const [statusA, infoA] = [fake.next('svn_status'), fake.next('svn_info')];
     fake.respond('plugin:dialog|open', () => '/B');
-    await store.openWorkingCopy();
+    await store.workingCopy.openWorkingCopy();
     fake.nextWith('svn_status', { path: '/B' }).resolve([item('/B/b')]);
     fake.nextWith('svn_info', { path: '/B' }).resolve(info('file:///B'));
     await settle();
@@ -134,7 +134,7 @@ describe('refreshWorkingCopy', () => {
   it('opening the folder that is already open sends no new refresh', async () => {
     const store = await openedStore('/wc');
     fake.respond('plugin:dialog|open', () => '/wc');
-    await store.openWorkingCopy();
+    await store.workingCopy.openWorkingCopy();
     await settle();
     expect(fake.names()).toEqual(['plugin:dialog|open']);
     expect(storage.getItem('dorlemix.wc')).toBe('/wc');
@@ -142,10 +142,10 @@ describe('refreshWorkingCopy', () => {
 
   it('opening a folder that is no working copy shows the text and keeps the old view', async () => {
     const store = await openedStore('/wc', [item('/wc/a')]);
-    store.toggleSelection('/wc/a');
+    store.workingCopy.toggleSelection('/wc/a');
     fake.respond('plugin:dialog|open', () => '/tmp/plain');
     storage.setItem('dorlemix.wpSource:/tmp/plain', '/src/p');
-    await store.openWorkingCopy();
+    await store.workingCopy.openWorkingCopy();
     fake.next('svn_status').reject("svn: warning: W155007: '/tmp/plain' is not a working copy");
     fake.next('svn_info').reject('svn: E155007: other');
     await settle();
@@ -161,7 +161,7 @@ describe('refreshWorkingCopy', () => {
   it('a cancelled folder picker changes nothing', async () => {
     const store = await openedStore('/wc');
     fake.respond('plugin:dialog|open', () => null);
-    await store.openWorkingCopy();
+    await store.workingCopy.openWorkingCopy();
     expect(store.getState().wcPath).toBe('/wc');
     expect(fake.names()).toEqual(['plugin:dialog|open']);
   });
@@ -172,12 +172,12 @@ describe('the selection', () => {
 
   it('a group added to the selection keeps the order and leaves the set the list reads', async () => {
     const store = await openedStore('/wc', items);
-    store.toggleSelection('/wc/u2');
-    store.toggleMany(['/wc/m', '/wc/u1', '/wc/u2', '/wc/gone'], true);
+    store.workingCopy.toggleSelection('/wc/u2');
+    store.workingCopy.toggleMany(['/wc/m', '/wc/u1', '/wc/u2', '/wc/gone'], true);
     const { selection } = store.getState();
     expect(selection).toEqual(['/wc/u2', '/wc/m', '/wc/u1', '/wc/gone']);
     expect([...selectionSet(selection)].sort()).toEqual([...selection].sort());
-    store.toggleMany(['/wc/m', '/wc/u2'], false);
+    store.workingCopy.toggleMany(['/wc/m', '/wc/u2'], false);
     expect(store.getState().selection).toEqual(['/wc/u1', '/wc/gone']);
     expect([...selectionSet(store.getState().selection)]).toEqual(['/wc/u1', '/wc/gone']);
   });

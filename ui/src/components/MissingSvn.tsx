@@ -11,7 +11,7 @@ export function MissingSvn({ error, store }: { error: string; store: MainStore }
         </b>
         <p>{error}</p>
         <p>
-          <button onClick={() => void store.installSvn()}>Instalar svn automáticamente</button>
+          <button onClick={() => void store.svnSetup.installSvn()}>Instalar svn automáticamente</button>
         </p>
         <p className="muted">
           Usa el gestor de paquetes del sistema (winget / brew / apt·dnf·pacman). Puede pedir permisos de administrador. O

@@ -5,30 +5,30 @@ import { label } from '../app/labels';
 export function MoreActionsMenu({ state, store }: { state: MainState; store: MainStore }) {
   const noWc = state.wcPath === null;
   const entry = (act: () => unknown) => () => {
-    store.closeMenu();
+    store.smallDialogs.closeMenu();
     void act();
   };
   return (
     <>
-      <div className="menu-scrim" onClick={store.closeMenu} />
+      <div className="menu-scrim" onClick={store.smallDialogs.closeMenu} />
       <div className="menu-pop" role="menu">
-        <button role="menuitem" onClick={entry(store.openProjects)}>Proyectos…</button>
-        <button role="menuitem" onClick={entry(store.openKeychain)}>Llavero…</button>
+        <button role="menuitem" onClick={entry(store.checkoutProjects.openProjects)}>Proyectos…</button>
+        <button role="menuitem" onClick={entry(store.credentials.openKeychain)}>Llavero…</button>
         <div className="menu-sep" />
-        <button role="menuitem" disabled={noWc || state.busy} onClick={entry(store.cleanup)}>
+        <button role="menuitem" disabled={noWc || state.busy} onClick={entry(store.wcActions.cleanup)}>
           {label('cleanup')}
         </button>
-        <button role="menuitem" disabled={state.busy} onClick={entry(store.openExport)}>
+        <button role="menuitem" disabled={state.busy} onClick={entry(store.smallDialogs.openExport)}>
           {label('export')}
         </button>
         <div className="menu-sep" />
-        <button role="menuitem" disabled={noWc || state.busy} onClick={entry(store.createPatch)}>
+        <button role="menuitem" disabled={noWc || state.busy} onClick={entry(store.wcActions.createPatch)}>
           Crear patch…
         </button>
-        <button role="menuitem" disabled={noWc || state.busy} onClick={entry(store.applyPatch)}>
+        <button role="menuitem" disabled={noWc || state.busy} onClick={entry(store.wcActions.applyPatch)}>
           Aplicar patch…
         </button>
-        <button role="menuitem" disabled={noWc} onClick={entry(store.openRootProperties)}>
+        <button role="menuitem" disabled={noWc} onClick={entry(store.smallDialogs.openRootProperties)}>
           Propiedades de la raíz…
         </button>
       </div>

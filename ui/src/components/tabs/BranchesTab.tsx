@@ -10,10 +10,10 @@ export function BranchesTab({ state, store }: { state: MainState; store: MainSto
       currentUrl={state.wcInfo.url}
       root={state.wcInfo.root ?? ''}
       busy={state.busy}
-      createBranch={store.createBranch}
-      switchTo={store.switchTo}
-      mergePreview={store.mergePreview}
-      merge={store.merge}
+      createBranch={store.wcActions.createBranch}
+      switchTo={store.wcActions.switchTo}
+      mergePreview={store.wcActions.mergePreview}
+      merge={store.wcActions.merge}
     />
   );
 }

@@ -15,17 +15,17 @@ export function ChangesTab({ state, store }: { state: MainState; store: MainStor
       diffNotice={state.diffNotice}
       diffNote={state.diffNote}
       diffLoading={state.diffLoading}
-      onToggle={store.toggleSelection}
-      onToggleMany={store.toggleMany}
-      onSelectActive={(path) => void store.selectActive(path)}
-      onResolve={(path, choice) => void store.resolve(path, choice)}
-      onProps={store.openProperties}
-      onRevert={() => void store.revertSelected()}
-      onAdd={() => void store.addSelected()}
-      onLock={() => void store.lockSelected()}
-      onUnlock={() => void store.unlockSelected()}
-      onCommit={(message, committed) => void store.commit(message, committed)}
-      onOpenExternal={canOpenExternal(state) ? () => void store.openExternal() : undefined}
+      onToggle={store.workingCopy.toggleSelection}
+      onToggleMany={store.workingCopy.toggleMany}
+      onSelectActive={(path) => void store.fileDiff.selectActive(path)}
+      onResolve={(path, choice) => void store.wcActions.resolve(path, choice)}
+      onProps={store.smallDialogs.openProperties}
+      onRevert={() => void store.wcActions.revertSelected()}
+      onAdd={() => void store.wcActions.addSelected()}
+      onLock={() => void store.wcActions.lockSelected()}
+      onUnlock={() => void store.wcActions.unlockSelected()}
+      onCommit={(message, committed) => void store.wcActions.commit(message, committed)}
+      onOpenExternal={canOpenExternal(state) ? () => void store.fileDiff.openExternal() : undefined}
     />
   );
 }

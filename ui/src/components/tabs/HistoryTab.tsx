@@ -8,11 +8,11 @@ export function HistoryTab({ state, store }: { state: MainState; store: MainStor
       loading={state.logLoading}
       rangeFrom={state.rangeFrom}
       rangeTo={state.rangeTo}
-      canCompare={store.canCompare()}
-      onRangeFrom={store.setRangeFrom}
-      onRangeTo={store.setRangeTo}
-      onCompare={() => void store.compareRange()}
-      onSelectRevision={(revision) => void store.showRevision(revision)}
+      canCompare={store.history.canCompare()}
+      onRangeFrom={store.history.setRangeFrom}
+      onRangeTo={store.history.setRangeTo}
+      onCompare={() => void store.history.compareRange()}
+      onSelectRevision={(revision) => void store.history.showRevision(revision)}
     />
   );
 }

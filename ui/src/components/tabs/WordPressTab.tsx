@@ -13,9 +13,9 @@ export function WordPressTab({ state, store }: { state: MainState; store: MainSt
       hasCreds={state.hasCredentials}
       credsVersion={state.credentialsVersion}
       source={state.wpSource}
-      onBusy={store.setWpBusy}
-      onCredentials={store.openKeychain}
-      onSourceChange={store.setWpSource}
+      onBusy={store.tabs.setWpBusy}
+      onCredentials={store.credentials.openKeychain}
+      onSourceChange={store.workingCopy.setWpSource}
     />
   );
 }

@@ -177,9 +177,9 @@ describe('what the main view does with it', () => {
   // Runs the dialog's request through the main store's checkout handler and answers every call.
   async function run(patch: Partial<CheckoutFields>) {
     const store = createMainStore({ storage: memoryStore(), applyTheme() {}, startUpdateCheck() {}, reload() {} });
-    store.openCheckout();
+    store.checkoutProjects.openCheckout();
     const r = checkoutRequest(fields(patch));
-    const done = store.checkout(r.url, r.dir, r.username, r.password, r.wordpressLayout);
+    const done = store.checkoutProjects.checkout(r.url, r.dir, r.username, r.password, r.wordpressLayout);
     for (let i = 0; i < 8; i++) {
       await settle();
       for (const call of fake.pending()) {

@@ -82,9 +82,9 @@ describe('the export handler of the main view', () => {
 
   it('success closes the dialog: no message, no refresh, the banner stays empty', async () => {
     const store = makeStore();
-    store.openExport();
+    store.smallDialogs.openExport();
     const r = exportRequest({ source: ' file:///r/trunk ', destination: ' /tmp/sal ida ' });
-    const run = store.exportTo(r.source, r.destination);
+    const run = store.smallDialogs.exportTo(r.source, r.destination);
     expect(store.getState()).toMatchObject({ busy: true, bannerText: null });
     expect(fake.calls.map((c) => [c.name, c.args])).toEqual([['svn_export', { src: 'file:///r/trunk', dst: '/tmp/sal ida' }]]);
     fake.next('svn_export').resolve('Exported revision 4.');
@@ -96,9 +96,9 @@ describe('the export handler of the main view', () => {
 
   it('a refusal goes to the banner unchanged and leaves the dialog open; an auth failure opens no prompt', async () => {
     const store = makeStore();
-    store.openExport();
+    store.smallDialogs.openExport();
     const text = "svn: E170001: Authorization failed";
-    const run = store.exportTo('svn://h/r', '/tmp/x');
+    const run = store.smallDialogs.exportTo('svn://h/r', '/tmp/x');
     fake.next('svn_export').reject(text);
     await run;
     expect(store.getState()).toMatchObject({ exportOpen: true, busy: false, bannerText: text, credentialsPromptOpen: false });

@@ -164,12 +164,12 @@ describe('with the main view', () => {
     const project = rec('p1', { name: 'Mi plugin', url: 'svn://h/r', username: 'ana' });
     const storage = memoryStore({ [KEY]: JSON.stringify([project]) });
     const store = makeStore(storage);
-    const opening = store.openProject(project);
+    const opening = store.checkoutProjects.openProject(project);
     await opening; // empty folder: no command, straight to the checkout dialog
     expect(fake.calls).toEqual([]);
     expect(store.getState()).toMatchObject({ checkoutOpen: true, pendingProject: project });
-    const run = store.checkout('svn://h/r', '/w/nuevo', 'ana', 'secreta', false);
-    store.closeCheckout();
+    const run = store.checkoutProjects.checkout('svn://h/r', '/w/nuevo', 'ana', 'secreta', false);
+    store.checkoutProjects.closeCheckout();
     fake.next('svn_set_credentials').resolve(null);
     await settle();
     fake.next('svn_checkout').resolve('Checked out revision 3.');
@@ -192,12 +192,12 @@ describe('with the main view', () => {
       fake.next(name).resolve(name === 'svn_status' ? [] : name === 'svn_info' ? { url: 'svn://h/a', revision: '2', root: 'svn://h/a' } : '1.14.2');
     }
     await settle();
-    const diff = store.selectActive('/w/a/f.txt');
+    const diff = store.fileDiff.selectActive('/w/a/f.txt');
     fake.next('svn_cat').resolve('base');
     fake.next('read_file').resolve('local');
     await diff;
     fake.calls.length = 0;
-    const opening = store.openProject(rec('p', { wc: '/w/a' }));
+    const opening = store.checkoutProjects.openProject(rec('p', { wc: '/w/a' }));
     fake.next('svn_info').resolve({ url: 'svn://h/a', revision: '2', root: 'svn://h/a' });
     await opening;
     await settle();
@@ -209,7 +209,7 @@ describe('with the main view', () => {
   it('a hand-edited record with a number for its folder and no URL opens the checkout with texts', async () => {
     const odd = { id: 'o', name: 'Raro', wc: 17 } as unknown as Project;
     const store = makeStore(memoryStore({ [KEY]: JSON.stringify([odd]) }));
-    const opening = store.openProject(odd);
+    const opening = store.checkoutProjects.openProject(odd);
     fake.next('svn_info').reject('svn: E155007: not a working copy');
     await opening;
     expect(fake.calls[0].args).toEqual({ path: '17' });

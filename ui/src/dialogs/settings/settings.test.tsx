@@ -37,12 +37,12 @@ describe('save rules', () => {
     const store = createMainStore({ storage, applyTheme, startUpdateCheck() {}, reload });
     const initial = store.getState().settings;
     expect(initial).toMatchObject(opened);
-    store.saveSettings(...savedRecord(initial, { ...draftFrom(initial), theme: 'dark' }));
+    store.smallDialogs.saveSettings(...savedRecord(initial, { ...draftFrom(initial), theme: 'dark' }));
     expect(storage.getItem('dorlemix.settings')).toBe('{"theme":"dark","lang":"es","externalTool":"code"}');
     expect(applyTheme).toHaveBeenLastCalledWith('dark');
     expect(reload).not.toHaveBeenCalled();
     expect(store.getState().settingsOpen).toBe(false);
-    store.saveSettings(...savedRecord(store.getState().settings, { theme: 'auto', lang: 'en', externalTool: '' }));
+    store.smallDialogs.saveSettings(...savedRecord(store.getState().settings, { theme: 'auto', lang: 'en', externalTool: '' }));
     expect(reload).toHaveBeenCalledOnce();
     expect(loadSettings(storage)).toStrictEqual({ theme: 'auto', lang: 'en', externalTool: '' });
   });

@@ -143,7 +143,7 @@ describe('with the main view', () => {
     ['3:8', '3:8'],
     ['-5', '-5'],
   ])('preview with revisions %j sends %j', async (typed, sent) => {
-    const model = new BranchesModel('file:///r/trunk', 'file:///r', store, async () => []);
+    const model = new BranchesModel('file:///r/trunk', 'file:///r', store.wcActions, async () => []);
     model.start();
     model.edit('mergeSource', 'file:///r/branches/b1');
     model.edit('mergeRevisions', typed);
@@ -159,7 +159,7 @@ describe('with the main view', () => {
   });
 
   it('merge with a refused range shows the text in the banner, after the refresh that follows any failure', async () => {
-    const run = store.merge('file:///r/branches/b1', '-5');
+    const run = store.wcActions.merge('file:///r/branches/b1', '-5');
     fake.next('svn_merge').reject('Rango de revisiones no válido: -5');
     await settle();
     fake.next('svn_status').resolve([]);
@@ -169,13 +169,13 @@ describe('with the main view', () => {
   });
 
   it('refuses a destination ending in "/" before any command', async () => {
-    await store.createBranch('file:///r/trunk', 'file:///r/branches/', 'm');
+    await store.wcActions.createBranch('file:///r/trunk', 'file:///r/branches/', 'm');
     expect(fake.names()).toEqual([]);
     expect(store.getState()).toMatchObject({ bannerText: DESTINATION_ENDS_WITH_SLASH, busy: false });
   });
 
   it('refuses a destination that exists, copying nothing and refreshing nothing', async () => {
-    const run = store.createBranch('file:///r/trunk', 'file:///r/branches/b1', 'm');
+    const run = store.wcActions.createBranch('file:///r/trunk', 'file:///r/branches/b1', 'm');
     expect(store.getState().busy).toBe(true);
     fake.next('svn_info').resolve({ url: 'file:///r/branches/b1', revision: '4', root: 'file:///r' });
     await run;
@@ -185,7 +185,7 @@ describe('with the main view', () => {
   });
 
   it('copies to a destination that does not exist yet, then refreshes', async () => {
-    const run = store.createBranch('file:///r/trunk', 'file:///r/tags/1.0', 'Etiqueta 1.0');
+    const run = store.wcActions.createBranch('file:///r/trunk', 'file:///r/tags/1.0', 'Etiqueta 1.0');
     fake.next('svn_info').reject("svn: E170000: URL 'file:///r/tags/1.0' doesn't exist");
     await settle();
     fake.next('svn_copy').resolve('Committed revision 10.');
