@@ -28,8 +28,8 @@ ArgResult<std::optional<bool>> read_optional_flag_arg(std::string_view command, 
 ArgResult<uint32_t> read_u32_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args);
 
 // The JSON value under a key for a reader of its own (the sync plan): nullptr when the key is
-// missing, or the rejection text when the arguments are raw bytes.
-ArgResult<nlohmann::json*> find_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args);
+// missing or the arguments are not an object.
+nlohmann::json* find_arg(std::string_view key, shell::InvokeArgs& args);
 
 // Wraps a detail text into the rejection text of an argument.
 std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view detail);
