@@ -45,7 +45,7 @@ Answer read_and_call(std::string_view command, [[maybe_unused]] const KeyNames& 
                      std::index_sequence<Index...>) {
   ArgReader in(command, args);
   // A braced list is evaluated left to right: the keys are read in the row's order.
-  std::tuple<typename Keys::Value...> values{in.custom(Keys::read, names[Index])...};
+  std::tuple<typename Keys::Value...> values{in.read(Keys::read, names[Index])...};
   if (!in.ok()) return std::unexpected(in.error());
   return answer_of(std::apply(Operation, std::move(values)));
 }

@@ -129,10 +129,10 @@ TEST(ArgReaders, TextIsTakenNotCopiedAndOtherKeysStay) {
 TEST(ArgReader, StopsAtTheFirstFailureAndNamesIt) {
   shell::InvokeArgs args = args_of(R"({"src":"x","other":1})");
   ArgReader in("svn_copy", args);
-  EXPECT_EQ(in.text("src"), "x");
+  EXPECT_EQ(in.read(read_text_arg, "src"), "x");
   EXPECT_TRUE(in.ok());
-  EXPECT_EQ(in.text("dst"), "");
-  EXPECT_EQ(in.text("message"), "");
+  EXPECT_EQ(in.read(read_text_arg, "dst"), "");
+  EXPECT_EQ(in.read(read_text_arg, "message"), "");
   ASSERT_FALSE(in.ok());
   EXPECT_EQ(in.error(), "invalid args `dst` for command `svn_copy`: command svn_copy missing required key dst");
 }
