@@ -21,20 +21,11 @@ std::string missing_key_text(std::string_view command, std::string_view key) {
   return text;
 }
 
-ArgResult<json*> find_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
-  auto* value = std::get_if<json>(&args);
-  if (!value) {
-    std::string detail = "command ";
-    detail.append(command)
-        .append(" expected a value for key ")
-        .append(key)
-        .append(" but the IPC call used a bytes payload");
-    return std::unexpected(invalid_args_text(command, key, detail));
-  }
+json* find_arg(std::string_view key, shell::InvokeArgs& args) {
   // Only an object has members; keys compare byte for byte.
-  if (!value->is_object()) return nullptr;
-  auto found = value->find(key);
-  if (found == value->end()) return nullptr;
+  if (!args.is_object()) return nullptr;
+  auto found = args.find(key);
+  if (found == args.end()) return nullptr;
   return &*found;
 }
 
@@ -42,8 +33,8 @@ namespace {
 
 // The value under a required key, or the rejection text.
 ArgResult<json*> find_required(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
-  auto found = find_arg(command, key, args);
-  if (found && !*found) return std::unexpected(invalid_args_text(command, key, missing_key_text(command, key)));
+  json* found = find_arg(key, args);
+  if (!found) return std::unexpected(invalid_args_text(command, key, missing_key_text(command, key)));
   return found;
 }
 
@@ -87,10 +78,9 @@ ArgResult<std::vector<std::string>> read_text_list_arg(std::string_view command,
 
 ArgResult<std::optional<std::string>> read_optional_text_arg(std::string_view command, std::string_view key,
                                                              shell::InvokeArgs& args) {
-  auto value = find_arg(command, key, args);
-  if (!value) return std::unexpected(std::move(value.error()));
-  if (!*value || (*value)->is_null()) return std::optional<std::string>{};
-  auto text = take_text(command, key, **value);
+  json* value = find_arg(key, args);
+  if (!value || value->is_null()) return std::optional<std::string>{};
+  auto text = take_text(command, key, *value);
   if (!text) return std::unexpected(std::move(text.error()));
   return std::optional<std::string>(std::move(*text));
 }
@@ -103,10 +93,9 @@ ArgResult<bool> read_flag_arg(std::string_view command, std::string_view key, sh
 
 ArgResult<std::optional<bool>> read_optional_flag_arg(std::string_view command, std::string_view key,
                                                       shell::InvokeArgs& args) {
-  auto value = find_arg(command, key, args);
-  if (!value) return std::unexpected(std::move(value.error()));
-  if (!*value || (*value)->is_null()) return std::optional<bool>{};
-  auto flag = take_flag(command, key, **value);
+  json* value = find_arg(key, args);
+  if (!value || value->is_null()) return std::optional<bool>{};
+  auto flag = take_flag(command, key, *value);
   if (!flag) return std::unexpected(std::move(flag.error()));
   return std::optional<bool>(*flag);
 }

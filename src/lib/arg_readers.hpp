@@ -28,8 +28,8 @@ ArgResult<std::optional<bool>> read_optional_flag_arg(std::string_view command, 
 ArgResult<uint32_t> read_u32_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args);
 
 // The JSON value under a key for a reader of its own (the sync plan): nullptr when the key is
-// missing, or the rejection text when the arguments are raw bytes.
-ArgResult<nlohmann::json*> find_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args);
+// missing or the arguments are not an object.
+nlohmann::json* find_arg(std::string_view key, shell::InvokeArgs& args);
 
 // Wraps a detail text into the rejection text of an argument.
 std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view detail);
@@ -38,8 +38,10 @@ std::string missing_key_text(std::string_view command, std::string_view key);
 // Reads a row's keys in order and stops at the first failure: once one key has failed, later
 // reads return an empty value without looking at the arguments, and error() names the first.
 class ArgReader {
- private:
-  // Defined first: the readers below return what it deduces.
+ public:
+  ArgReader(std::string_view command, shell::InvokeArgs& args) : command_(command), args_(args) {}
+
+  // The value one of the readers above (or one of their shape) takes under the key.
   template <typename Reader>
   auto read(Reader reader, std::string_view key) {
     using Value = typename decltype(reader(command_, key, args_))::value_type;
@@ -52,24 +54,8 @@ class ArgReader {
     return std::move(*value);
   }
 
- public:
-  ArgReader(std::string_view command, shell::InvokeArgs& args) : command_(command), args_(args) {}
-
-  std::string text(std::string_view key) { return read(read_text_arg, key); }
-  std::vector<std::string> text_list(std::string_view key) { return read(read_text_list_arg, key); }
-  std::optional<std::string> optional_text(std::string_view key) { return read(read_optional_text_arg, key); }
-  bool flag(std::string_view key) { return read(read_flag_arg, key); }
-  std::optional<bool> optional_flag(std::string_view key) { return read(read_optional_flag_arg, key); }
-  uint32_t u32(std::string_view key) { return read(read_u32_arg, key); }
-
-  template <typename Reader>
-  auto custom(Reader reader, std::string_view key) {
-    return read(reader, key);
-  }
-
   bool ok() const { return !error_; }
   const std::string& error() const { return *error_; }
-  std::string_view command() const { return command_; }
 
  private:
   std::string_view command_;

@@ -22,31 +22,18 @@ void send_answer(shell::AnswerChannel& channel, Answer answer) {
   }
 }
 
-namespace {
-
-// An operation that throws (out of memory, a library fault) must still answer its call, or the
-// page would wait forever.
-template <typename Call>
-void answer_guarded(std::string_view command, shell::AnswerChannel& channel, Call call) {
+void run_task(const Command& command, shell::InvokeArgs args, shell::AnswerChannel& channel) {
+  // An operation that throws (out of memory, a library fault) must still answer its call, or the
+  // page would wait forever.
   Answer answer;
   try {
-    answer = call();
+    answer = command.answer(args);
   } catch (const std::exception& e) {
-    answer = std::unexpected(unexpected_failure_text(command, e.what()));
+    answer = std::unexpected(unexpected_failure_text(command.name, e.what()));
   } catch (...) {
-    answer = std::unexpected(unexpected_failure_text(command, {}));
+    answer = std::unexpected(unexpected_failure_text(command.name, {}));
   }
   send_answer(channel, std::move(answer));
-}
-
-}  // namespace
-
-void run_task(std::string_view command, ArgsTask task, shell::InvokeArgs args, shell::AnswerChannel& channel) {
-  answer_guarded(command, channel, [&] { return task(args); });
-}
-
-void run_task(std::string_view command, PlainTask task, shell::AnswerChannel& channel) {
-  answer_guarded(command, channel, task);
 }
 
 }  // namespace velmo

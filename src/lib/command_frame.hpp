@@ -1,21 +1,17 @@
 #pragma once
-// What every command task shares: its signature, and how its answer reaches the call.
+// How a command's call reaches its answer on a worker: the row reads the keys and runs the
+// operation, and the channel is answered exactly once, also when the operation throws.
 #include <string>
 #include <string_view>
 
 #include "lib/answers.hpp"
+#include "lib/command_row.hpp"
 #include "platform/shell/invocation.hpp"
 
 namespace velmo {
 
-// A command's task reads its keys from the arguments, calls its operation and gives the answer.
-using ArgsTask = Answer (*)(shell::InvokeArgs& args);
-// The three commands without arguments never see them.
-using PlainTask = Answer (*)();
-
-// Runs a task and answers the channel exactly once, also when the task throws.
-void run_task(std::string_view command, ArgsTask task, shell::InvokeArgs args, shell::AnswerChannel& channel);
-void run_task(std::string_view command, PlainTask task, shell::AnswerChannel& channel);
+// Runs the command's row on the arguments and answers the channel exactly once.
+void run_task(const Command& command, shell::InvokeArgs args, shell::AnswerChannel& channel);
 
 // Resolves with the body, or rejects with the error text as a JSON string.
 void send_answer(shell::AnswerChannel& channel, Answer answer);

@@ -1,7 +1,7 @@
 #pragma once
-// The command dispatcher: matches a call's name against the 41 commands and starts its task on
+// The command dispatcher: matches a call's name against the command table and starts its task on
 // the pool. Called on the event-loop thread; it only matches the name, picks the lane (calls that
-// need no server go on the local lane, looking at most at one path argument) and queues the task.
+// need no server go on the local lane, looking at most at a path and a flag) and queues the task.
 // Commands that change a working copy take their turns on it in the order they came, and one that
 // waits holds no worker; queries are never held back.
 #include <string_view>
@@ -12,7 +12,7 @@
 
 namespace velmo {
 
-// True when the name is one of the 41 commands and its task was queued; the task answers the
+// True when the name is one of the commands and its task was queued; the task answers the
 // call's channel exactly once. False for any other name: the invocation is released unanswered
 // and the caller rejects it with "Command {} not found".
 bool invoke_handler(shell::Invocation invocation, TaskPool& pool);

@@ -5,10 +5,9 @@
 namespace velmo {
 
 ArgResult<wp::SyncPlan> sync_plan_from_invoke(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
-  auto found = find_arg(command, key, args);
-  if (!found) return std::unexpected(std::move(found.error()));
-  if (!*found) return std::unexpected(invalid_args_text(command, key, missing_key_text(command, key)));
-  auto plan = wp::sync_plan_from_json(**found);
+  nlohmann::json* found = find_arg(key, args);
+  if (!found) return std::unexpected(invalid_args_text(command, key, missing_key_text(command, key)));
+  auto plan = wp::sync_plan_from_json(*found);
   if (!plan) return std::unexpected(invalid_args_text(command, key, plan.error()));
   return std::move(*plan);
 }

@@ -5,6 +5,7 @@ Run: python3 tests/e2e/test_shell.py   (after cmake --build build)
 """
 
 import contextlib
+import json
 import os
 import shutil
 import sqlite3
@@ -28,6 +29,13 @@ APP_COMMANDS = (
     "svn_lock", "svn_unlock", "svn_create_patch", "svn_apply_patch", "svn_export", "svn_diff_revs", "read_file",
     "open_in_tool", "wp_inspect", "wp_sync_plan", "wp_sync_apply", "wp_drop_local_tag",
 )
+
+
+def contract_command_names():
+    """The commands of the table the back end and the page are both held to."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "contract", "commands.json")
+    with open(path, encoding="utf-8") as table:
+        return json.load(table)["commands"].keys()
 
 
 def installed_svn_version():
@@ -102,7 +110,7 @@ class ShellEndToEnd(unittest.TestCase):
 
     def test_every_app_command_reaches_its_command(self):
         # Without arguments most of them stop at their first missing key; none is unknown or refused.
-        self.assertEqual(len(set(APP_COMMANDS)), 41)
+        self.assertEqual(set(APP_COMMANDS), set(contract_command_names()))
         for name in APP_COMMANDS:
             with self.subTest(name=name):
                 answer = self.invoke(name)

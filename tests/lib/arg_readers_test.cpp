@@ -105,13 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"u32", R"({"key":null})", prefix + "invalid type: null, expected u32"},
         ReaderCase{"u32", R"({})", missing}));
 
-TEST(ArgReaders, RawBytesAreRefusedForEveryKeyedType) {
-  const std::string bytes_text =
-      "ERR invalid args `key` for command `svn_cmd`: command svn_cmd expected a value for key key but the IPC "
-      "call used a bytes payload";
-  for (const char* kind : {"text", "list", "opt_text", "flag", "opt_flag", "u32"}) {
-    shell::InvokeArgs args = shell::RawBytes{{'{', '}'}};
-    EXPECT_EQ(read_with(kind, args), bytes_text) << kind;
+// The shell hands on whatever JSON value the page sent as the arguments: one that is not an object
+// names no key, so every required key is missing and every optional one absent.
+TEST(ArgReaders, ArgumentsThatAreNotAnObjectHoldNoKey) {
+  for (const char* body : {"null", "[]", R"(["key"])", R"([{"key":"x"}])", R"("key")", "7", "true"}) {
+    for (const char* kind : {"text", "list", "flag", "u32"}) {
+      shell::InvokeArgs args = args_of(body);
+      EXPECT_EQ(read_with(kind, args), missing) << kind << " " << body;
+    }
+    for (const char* kind : {"opt_text", "opt_flag"}) {
+      shell::InvokeArgs args = args_of(body);
+      EXPECT_EQ(read_with(kind, args), "absent") << kind << " " << body;
+    }
   }
 }
 
@@ -124,10 +129,10 @@ TEST(ArgReaders, TextIsTakenNotCopiedAndOtherKeysStay) {
 TEST(ArgReader, StopsAtTheFirstFailureAndNamesIt) {
   shell::InvokeArgs args = args_of(R"({"src":"x","other":1})");
   ArgReader in("svn_copy", args);
-  EXPECT_EQ(in.text("src"), "x");
+  EXPECT_EQ(in.read(read_text_arg, "src"), "x");
   EXPECT_TRUE(in.ok());
-  EXPECT_EQ(in.text("dst"), "");
-  EXPECT_EQ(in.text("message"), "");
+  EXPECT_EQ(in.read(read_text_arg, "dst"), "");
+  EXPECT_EQ(in.read(read_text_arg, "message"), "");
   ASSERT_FALSE(in.ok());
   EXPECT_EQ(in.error(), "invalid args `dst` for command `svn_copy`: command svn_copy missing required key dst");
 }

@@ -117,6 +117,16 @@ class DispatchContract : public testing::Test {
     return args;
   }
 
+  // Every key any command reads, under a value no reader takes (an object is neither a text, a
+  // list, a flag, a number nor a plan).
+  json every_key_wrong() const {
+    json args = json::object();
+    for (const auto& command : commands_) {
+      for (const Key& key : command.keys) args[key.name] = json{{"wrong", 7}};
+    }
+    return args;
+  }
+
   test::ScopedHome home_;
   test::TempFolder root_;
   TaskPool pool_{4};
@@ -134,9 +144,12 @@ TEST_F(DispatchContract, TheDispatcherKnowsExactlyTheTablesNames) {
 TEST_F(DispatchContract, EachCommandReadsItsKeysInOrderWithTheirTypes) {
   for (const auto& command : commands_) {
     if (command.keys.empty()) {
-      // A command that read any key would refuse a bytes body.
-      const std::string refused = rejection(pool_, command.name, shell::RawBytes{{'{', '}'}});
-      EXPECT_EQ(refused.find("invalid args"), std::string::npos) << command.name << ": " << refused;
+      // A command that read a required key would refuse a body that is not an object, and one
+      // that read any key of the table would refuse a value of the wrong type under it.
+      for (const json& body : {json::array(), every_key_wrong()}) {
+        const std::string refused = rejection(pool_, command.name, body);
+        EXPECT_EQ(refused.find("invalid args"), std::string::npos) << command.name << ": " << refused;
+      }
       continue;
     }
     for (size_t i = 0; i < command.keys.size(); ++i) {

@@ -22,17 +22,18 @@ std::shared_ptr<shell::AnswerChannel> capturing(Captured& into) {
   });
 }
 
-Answer echo_key(shell::InvokeArgs& args) {
-  return answer_text(std::get<nlohmann::json>(args).at("k").get<std::string>());
-}
-Answer throws_runtime(shell::InvokeArgs&) { throw std::runtime_error("vector too long"); }
-Answer throws_other() { throw 42; }
-Answer refuses() { return std::unexpected("Ruta \"rara\""); }
+svn::TextResult echo(std::string text) { return text; }
+svn::TextResult throws_runtime(std::string) { throw std::runtime_error("vector too long"); }
+svn::TextResult throws_other() { throw 42; }
+svn::EmptyResult refuses() { return std::unexpected("Ruta \"rara\""); }
+
+constexpr Command echo_key{"cmd", reads<echo>(Text{"k"})};
+constexpr Command refusing{"cmd", reads<refuses>()};
 
 TEST(CommandFrame, SuccessResolvesWithTheBody) {
   Captured got;
   auto channel = capturing(got);
-  run_task("cmd", echo_key, nlohmann::json{{"k", "v"}}, *channel);
+  run_task(echo_key, nlohmann::json{{"k", "v"}}, *channel);
   EXPECT_EQ(got.answers, 1);
   EXPECT_TRUE(got.ok);
   EXPECT_EQ(got.json, R"("v")");
@@ -41,7 +42,7 @@ TEST(CommandFrame, SuccessResolvesWithTheBody) {
 TEST(CommandFrame, ErrorTextRejectsAsAJsonString) {
   Captured got;
   auto channel = capturing(got);
-  run_task("cmd", refuses, *channel);
+  run_task(refusing, nullptr, *channel);
   EXPECT_EQ(got.answers, 1);
   EXPECT_FALSE(got.ok);
   EXPECT_EQ(got.json, R"("Ruta \"rara\"")");
@@ -50,14 +51,14 @@ TEST(CommandFrame, ErrorTextRejectsAsAJsonString) {
 TEST(CommandFrame, AThrowingOperationIsStillAnsweredOnce) {
   Captured got;
   auto channel = capturing(got);
-  run_task("svn_log", throws_runtime, nlohmann::json::object(), *channel);
+  run_task(Command{"svn_log", reads<throws_runtime>(Text{"path"})}, nlohmann::json{{"path", "/wc"}}, *channel);
   EXPECT_EQ(got.answers, 1);
   EXPECT_FALSE(got.ok);
   EXPECT_EQ(got.json, R"("La operación svn_log falló de forma inesperada: vector too long.")");
 
   Captured other;
   auto second = capturing(other);
-  run_task("svn_check", throws_other, *second);
+  run_task(Command{"svn_check", reads<throws_other>()}, nullptr, *second);
   EXPECT_EQ(other.answers, 1);
   EXPECT_EQ(other.json, R"("La operación svn_check falló de forma inesperada.")");
 }
@@ -65,7 +66,7 @@ TEST(CommandFrame, AThrowingOperationIsStillAnsweredOnce) {
 TEST(CommandFrame, ASecondAnswerIsDropped) {
   Captured got;
   auto channel = capturing(got);
-  run_task("cmd", refuses, *channel);
+  run_task(refusing, nullptr, *channel);
   EXPECT_FALSE(channel->resolve("1"));
   EXPECT_EQ(got.answers, 1);
 }

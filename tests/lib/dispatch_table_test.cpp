@@ -100,7 +100,7 @@ class DispatchTable : public testing::Test {
 
 struct Row {
   const char* name;
-  const char* args;  // JSON, or "BYTES" for a raw byte body; {wc}, {url}, {tmp}, {version} are filled in
+  const char* args;  // JSON; {wc}, {url}, {tmp}, {version} are filled in
   bool ok;
   const char* answer;  // ok: the answer's JSON text; otherwise the rejection text (not yet JSON)
 };
@@ -124,13 +124,13 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
       {"svn_set_credentialsx", "{}", false, "Command svn_set_credentialsx not found"},
       // Commands without arguments never read them.
       {"svn_check", "[1,2]", true, "\"{version}\""},
-      {"svn_check", "BYTES", true, "\"{version}\""},
+      {"svn_check", "null", true, "\"{version}\""},
       {"svn_install", R"({"x":1})", false, "Plataforma no soportada para auto-instalación."},
-      {"svn_install", "BYTES", false, "Plataforma no soportada para auto-instalación."},
+      {"svn_install", "null", false, "Plataforma no soportada para auto-instalación."},
       {"svn_auth_list", "\"whatever\"", true, "[]"},
       // Arguments that are not an object: required keys are missing, optional ones absent.
       {"svn_commit", R"(["paths","message"])", false, ""},
-      {"svn_commit", "BYTES", false, ""},
+      {"svn_commit", R"("paths")", false, ""},
       {"svn_commit", "{}", false, ""},
       {"svn_commit", R"({"paths":[]})", false, ""},
       {"svn_commit", R"({"message":"m"})", false, ""},
@@ -166,7 +166,7 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
       {"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":"x"})", false, ""},
       {"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":{"added":[],"modified":[]}})", false, ""},
       {"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":[[],[]]})", false, ""},
-      {"wp_sync_apply", "BYTES", false, ""},
+      {"wp_sync_apply", "null", false, ""},
       // The operation's own refusal passes through unchanged.
       {"svn_set_depth", R"({"path":"{wc}","depth":""})", false, "Profundidad no soportada: "},
       {"svn_checkout", R"({"url":"{url}","dir":"{tmp}/co","depth":"mucho"})", false, "Profundidad no soportada: mucho"},
@@ -202,9 +202,7 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
   // Rejections whose text is left empty above are the frame's: spelled out here.
   const std::map<std::pair<std::string, std::string>, std::string> frame_texts = {
       {{"svn_commit", R"(["paths","message"])"}, missing("paths", "svn_commit")},
-      {{"svn_commit", "BYTES"},
-       bad("paths", "svn_commit",
-           "command svn_commit expected a value for key paths but the IPC call used a bytes payload")},
+      {{"svn_commit", R"("paths")"}, missing("paths", "svn_commit")},
       {{"svn_commit", "{}"}, missing("paths", "svn_commit")},
       {{"svn_commit", R"({"paths":[]})"}, missing("message", "svn_commit")},
       {{"svn_commit", R"({"message":"m"})"}, missing("paths", "svn_commit")},
@@ -253,17 +251,13 @@ TEST_F(DispatchTable, EveryRowGetsExactlyItsAnswer) {
        bad("plan", "wp_sync_apply", "missing field `deleted`")},
       {{"wp_sync_apply", R"({"sourceDir":"{tmp}/src","trunkDir":"{wc}","plan":[[],[]]})"},
        bad("plan", "wp_sync_apply", "invalid length 2, expected struct SyncPlan with 3 elements")},
-      {{"wp_sync_apply", "BYTES"},
-       bad("sourceDir", "wp_sync_apply",
-           "command wp_sync_apply expected a value for key sourceDir but the IPC call used a bytes payload")},
+      {{"wp_sync_apply", "null"}, missing("sourceDir", "wp_sync_apply")},
   };
 
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.name) + " " + row.args);
     const std::string args_text = fill(row.args);
-    shell::InvokeArgs args = args_text == "BYTES" ? shell::InvokeArgs(shell::RawBytes{{'{', '}'}})
-                                                  : shell::InvokeArgs(json::parse(args_text));
-    const Outcome got = call(pool_, row.name, std::move(args));
+    const Outcome got = call(pool_, row.name, json::parse(args_text));
     EXPECT_EQ(got.answers, 1);
     std::string expected = row.answer;
     if (!row.ok && expected.empty()) expected = frame_texts.at({row.name, row.args});

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 #include <set>
@@ -31,7 +33,17 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Records which commands ran, so the round trip can prove it reached all 41.
+// The names of the commands the page may call, from the table both sides are held to.
+std::set<std::string> contract_command_names() {
+  std::ifstream file(VELMO_COMMAND_CONTRACT);
+  if (!file) throw std::runtime_error("cannot read " VELMO_COMMAND_CONTRACT);
+  const json table = json::parse(file);
+  std::set<std::string> names;
+  for (const auto& [name, keys] : table.at("commands").items()) names.insert(name);
+  return names;
+}
+
+// Records which commands ran, so the round trip can prove it reached every one.
 class Recorder {
  public:
   explicit Recorder(InvokeSession& session) : session_(session) {}
@@ -183,7 +195,7 @@ TEST(VelmoInvoke, RoundTripOfEveryCommand) {
   EXPECT_TRUE(dropped.is_string());
   EXPECT_FALSE(fs::exists(wc / "tags" / "1.0"));
 
-  EXPECT_EQ(r.names().size(), 41u);
+  EXPECT_EQ(r.names(), contract_command_names());
   EXPECT_EQ(session.finish(), 0);
 }
 

@@ -2,23 +2,16 @@
 // One call of the page as the shell hands it on: a command name, its arguments and the channel
 // its one answer goes to.
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <variant>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace velmo::shell {
 
-// A body the page sent as raw bytes instead of JSON.
-struct RawBytes {
-  std::vector<uint8_t> bytes;
-};
-
-using InvokeArgs = std::variant<nlohmann::json, RawBytes>;
+// The arguments as the page sent them: any JSON value, an object of keys when well formed.
+using InvokeArgs = nlohmann::json;
 
 // One-shot: the first answer is delivered, any later one is dropped.
 class AnswerChannel {

@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { beforeEach, describe, expect, it } from 'vitest';
 import * as commands from './commands';
 import { Channel } from './channel';
@@ -98,9 +99,11 @@ describe('command wrappers', () => {
     expect(fake.calls[0].args).toStrictEqual(args);
   });
 
-  it('covers every one of the 41 commands', () => {
+  it('covers every command of the shared table', () => {
+    const tablePath = new URL('../../../tests/contract/commands.json', import.meta.url);
+    const table = JSON.parse(readFileSync(tablePath, 'utf8')) as { commands: Record<string, unknown> };
     const names = new Set(wrapperCases.map((c) => c[2]));
-    expect(names.size).toBe(41);
+    expect([...names].sort()).toEqual(Object.keys(table.commands).sort());
     expect(Object.keys(commands).sort()).toEqual([...names].sort());
   });
 
