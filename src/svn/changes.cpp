@@ -19,7 +19,8 @@ using Args = std::vector<std::string>;
 TextResult run_on_targets(std::string subcommand, Args options, std::vector<std::string> paths) {
   if (auto refused = detail::refuse_empty_targets(paths); !refused) return std::unexpected(refused.error());
   for (auto& path : paths) path = literal_target(std::move(path));
-  return run_svn_text({.subcommand = std::move(subcommand), .options = std::move(options), .targets = std::move(paths)});
+  return run_svn_text(
+      {.subcommand = std::move(subcommand), .options = std::move(options), .targets = std::move(paths)});
 }
 
 }  // namespace

@@ -112,11 +112,10 @@ Result<std::vector<LogEntry>> svn_log(std::string path, uint32_t limit) {
   // svn reads the limit as a signed 32-bit number and refuses anything larger.
   constexpr uint32_t largest_limit = 2147483647;
   const auto log_from = [&](std::string_view newest) {
-    return xml_query<xml::LogXml>(query("log",
-                                        {"--xml", "-r", std::string(newest) + ":1", "-l",
-                                         std::to_string(std::min(limit, largest_limit))},
-                                        literal_target(path)),
-                                  "log", flatten_log);
+    return xml_query<xml::LogXml>(
+        query("log", {"--xml", "-r", std::string(newest) + ":1", "-l", std::to_string(std::min(limit, largest_limit))},
+              literal_target(path)),
+        "log", flatten_log);
   };
   auto log = log_from("HEAD");
   // A working copy whose path is gone at HEAD (a branch deleted after its merge) still has its

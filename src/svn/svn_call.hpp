@@ -41,7 +41,7 @@ struct SvnCall {
   RunKind kind = RunKind::change;
   // Typed for this one run: they replace the stored pair (svn would take the last "--username").
   std::optional<Credentials> credentials = {};
-  std::optional<std::string> folder = {};       // svn's current folder; absent: the process's
+  std::optional<std::string> folder = {};        // svn's current folder; absent: the process's
   std::optional<std::size_t> output_limit = {};  // svn is ended once its output grows past it
   Program program = Program::svn;
   // svn's messages in C.UTF-8, for listings read by their English field names: such a run never

@@ -166,11 +166,10 @@ TextResult undo_copy_into_existing(const std::string& src, const std::string& ds
   const auto nested_revision = last_changed_revision(nested);
   if (!nested_revision) return output;  // not there: the copy made `dst` itself
   if (last_changed_revision(dst) != nested_revision) return output;
-  auto undone = run_svn_text(
-      {.subcommand = "delete",
-       .options = {detail::message_option("Deshacer la copia de " + src + " dentro de " + dst), "--force-log",
-                   "--non-interactive"},
-       .operands = {literal_target(nested)}});
+  auto undone = run_svn_text({.subcommand = "delete",
+                              .options = {detail::message_option("Deshacer la copia de " + src + " dentro de " + dst),
+                                          "--force-log", "--non-interactive"},
+                              .operands = {literal_target(nested)}});
   if (!undone)
     return std::unexpected(common::format_template(
         "{} ya existía en el repositorio y svn copió {} dentro de ella, como {}. No se pudo deshacer esa copia: {} "
@@ -200,9 +199,10 @@ TextResult svn_copy(std::string src, std::string dst, std::string message, std::
   // A peg revision after the literal target's '@': svn splits at the last '@'.
   std::string source = literal_target(src);
   if (rev) source += *rev;
-  auto copied = run_svn_text({.subcommand = "copy",
-                              .options = {detail::message_option(std::move(message)), "--force-log", "--non-interactive"},
-                              .operands = {std::move(source), literal_target(dst)}});
+  auto copied =
+      run_svn_text({.subcommand = "copy",
+                    .options = {detail::message_option(std::move(message)), "--force-log", "--non-interactive"},
+                    .operands = {std::move(source), literal_target(dst)}});
   if (!copied || !on_server) return copied;
   return undo_copy_into_existing(src, dst, std::move(*copied));
 }

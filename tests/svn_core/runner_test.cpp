@@ -20,15 +20,15 @@ namespace {
 
 using Args = std::vector<std::string>;
 using svn::RunKind;
-using svn::SvnCall;
 using svn::svn_set_credentials;
+using svn::SvnCall;
 
 class Runner : public FakeRunnerTest {};
 
 svn::TextResult run_text(const SvnCall& call) { return svn::run_svn_text(call); }
 
 // The same call as a listing read in C.UTF-8.
-svn::TextResult run_svn_c_locale(SvnCall call) {
+svn::TextResult run_c_locale(SvnCall call) {
   call.c_locale = true;
   return svn::run_svn_text(call);
 }
@@ -113,7 +113,8 @@ TEST_F(Runner, CallsThatAreEmptyOrHaveNoSubcommandNeverCarryCredentials) {
   EXPECT_EQ(fake.last_call().args, (Args{"--version", "--quiet"}));
   EXPECT_EQ(fake.last_call().stdin_data, "");
   // Not even typed ones, nor with an operand on the pair's server.
-  ASSERT_TRUE(run_text({.options = {"--version"}, .operands = {"svn://h/r@"}, .credentials = svn::Credentials{"t", "p"}}));
+  ASSERT_TRUE(
+      run_text({.options = {"--version"}, .operands = {"svn://h/r@"}, .credentials = svn::Credentials{"t", "p"}}));
   EXPECT_EQ(fake.last_call().args, (Args{"--version", "--", "svn://h/r@"}));
   EXPECT_EQ(fake.last_call().stdin_data, "");
   ASSERT_TRUE(run_text({}));
@@ -125,11 +126,11 @@ TEST_F(Runner, CallsThatAreEmptyOrHaveNoSubcommandNeverCarryCredentials) {
 TEST_F(Runner, TheCommandLinePutsEachPartOfTheCallInItsPlace) {
   ASSERT_TRUE(svn_set_credentials("ana", "pw", "svn://h"));
   ASSERT_TRUE(run_text({.subcommand = "propset",
-                       .options = {"-q"},
-                       .leading_values = {"name", "value"},
-                       .operands = {"svn://h/r/a@"},
-                       .targets = {"svn://h/r/b@"},
-                       .destination = "/tmp/d/."}));
+                        .options = {"-q"},
+                        .leading_values = {"name", "value"},
+                        .operands = {"svn://h/r/a@"},
+                        .targets = {"svn://h/r/b@"},
+                        .destination = "/tmp/d/."}));
   EXPECT_EQ(fake.last_call().args, (Args{"propset", "-q", "--username", "ana", "--password-from-stdin", "--", "name",
                                          "value", "svn://h/r/a@", "svn://h/r/b@", "/tmp/d/."}));
   ASSERT_TRUE(run_text({.subcommand = "auth", .options = {"--show-passwords"}}));
@@ -165,17 +166,17 @@ TEST_F(Runner, APasswordWithALineFeedIsRefusedWithoutRunningSvn) {
 TEST_F(Runner, TypedCredentialsReplaceTheStoredPair) {
   ASSERT_TRUE(svn_set_credentials("stored", "stored-pw", "svn://url"));
   ASSERT_TRUE(run_text({.subcommand = "info",
-                       .options = {"--non-interactive"},
-                       .operands = {"url@"},
-                       .credentials = svn::Credentials{"typed", "typed-pw"}}));
+                        .options = {"--non-interactive"},
+                        .operands = {"url@"},
+                        .credentials = svn::Credentials{"typed", "typed-pw"}}));
   EXPECT_EQ(fake.last_call().args,
             (Args{"info", "--non-interactive", "--username", "typed", "--password-from-stdin", "--", "url@"}));
   EXPECT_EQ(fake.last_call().stdin_data, "typed-pw\n");
 
   ASSERT_TRUE(run_text({.subcommand = "checkout",
-                       .operands = {"u@"},
-                       .destination = "d",
-                       .credentials = svn::Credentials{"typed", std::nullopt}}));
+                        .operands = {"u@"},
+                        .destination = "d",
+                        .credentials = svn::Credentials{"typed", std::nullopt}}));
   EXPECT_EQ(fake.last_call().args, (Args{"checkout", "--username", "typed", "--", "u@", "d"}));
   EXPECT_EQ(fake.last_call().stdin_data, "");
 }
@@ -315,7 +316,7 @@ TEST_F(Runner, CandidatesAreTriedInOrderUntilOneExists) {
   EXPECT_EQ(
       run_text({.subcommand = "info"}),
       std::unexpected(std::string("No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo).")));
-  EXPECT_EQ(run_svn_c_locale({.subcommand = "auth"}), std::unexpected(std::string("No se encontró el ejecutable 'svn'.")));
+  EXPECT_EQ(run_c_locale({.subcommand = "auth"}), std::unexpected(std::string("No se encontró el ejecutable 'svn'.")));
 }
 
 TEST_F(Runner, ACandidateThatCannotBeStartedEndsTheMainRunButNotTheCLocaleRun) {
@@ -327,7 +328,7 @@ TEST_F(Runner, ACandidateThatCannotBeStartedEndsTheMainRunButNotTheCLocaleRun) {
   EXPECT_EQ(run_text({.subcommand = "info"}),
             std::unexpected(std::string("No se pudo ejecutar 'svn' (Permission denied (os error 13)).")));
   EXPECT_FALSE(ran());
-  EXPECT_EQ(run_svn_c_locale({.subcommand = "auth"}), "fake");
+  EXPECT_EQ(run_c_locale({.subcommand = "auth"}), "fake");
 }
 
 TEST_F(Runner, AnArgumentWithANulByteCannotBePassed) {
@@ -337,7 +338,7 @@ TEST_F(Runner, AnArgumentWithANulByteCannotBePassed) {
     auto main_run = run_text(call);
     ASSERT_FALSE(main_run);
     EXPECT_TRUE(main_run.error().starts_with("No se pudo ejecutar 'svn' (")) << main_run.error();
-    EXPECT_EQ(run_svn_c_locale(call), std::unexpected(std::string("No se encontró el ejecutable 'svn'.")));
+    EXPECT_EQ(run_c_locale(call), std::unexpected(std::string("No se encontró el ejecutable 'svn'.")));
   }
   EXPECT_FALSE(ran());
 }
@@ -345,7 +346,7 @@ TEST_F(Runner, AnArgumentWithANulByteCannotBePassed) {
 TEST_F(Runner, TheCLocaleRunnerFixesTheLocaleAndNeverAddsCredentials) {
   use_candidates({fake.program()}, std::chrono::seconds(20), {{"LANGUAGE", "es"}, {"LC_ALL", "es_ES.UTF-8"}});
   ASSERT_TRUE(svn_set_credentials("ana", "pw"));
-  ASSERT_TRUE(run_svn_c_locale({.subcommand = "auth", .options = {"--show-passwords"}}));
+  ASSERT_TRUE(run_c_locale({.subcommand = "auth", .options = {"--show-passwords"}}));
   auto call = fake.last_call();
   EXPECT_EQ(call.args, (Args{"auth", "--show-passwords"}));
   EXPECT_EQ(call.env["LC_ALL"], "C.UTF-8");
@@ -397,12 +398,12 @@ TEST_F(Runner, TheMainRunnerGivesSvnAUtf8CharacterSetAndKeepsItsLanguage) {
 
 TEST_F(Runner, TheCLocaleRunnerTrimsStandardErrorOrNamesTheArguments) {
   fake.set(fake_run().complains(" \n svn: E1: no\r\n ").exits_with(1));
-  EXPECT_EQ(run_svn_c_locale({.subcommand = "auth"}), std::unexpected(std::string("svn: E1: no")));
+  EXPECT_EQ(run_c_locale({.subcommand = "auth"}), std::unexpected(std::string("svn: E1: no")));
   fake.set(fake_run().complains("\n").exits_with(1));
-  EXPECT_EQ(run_svn_c_locale({.subcommand = "auth", .options = {"--show-passwords"}, .operands = {"a b"}}),
+  EXPECT_EQ(run_c_locale({.subcommand = "auth", .options = {"--show-passwords"}, .operands = {"a b"}}),
             std::unexpected(std::string("svn auth --show-passwords -- a b falló")));
   fake.set(fake_run().prints(" listing \n").exits_with(0));
-  EXPECT_EQ(run_svn_c_locale({.subcommand = "auth"}), " listing \n");
+  EXPECT_EQ(run_c_locale({.subcommand = "auth"}), " listing \n");
 }
 
 TEST_F(Runner, VersionCheckTrimsTheOutput) {
