@@ -353,6 +353,12 @@ TEST_F(Runner, TheCLocaleRunnerFixesTheLocaleAndNeverAddsCredentials) {
   EXPECT_EQ(call.env["LANG"], "C.UTF-8");
   EXPECT_FALSE(call.env.contains("LANGUAGE"));
   EXPECT_EQ(call.stdin_data, "");
+  // Neither a pair for the operand's server nor typed credentials.
+  ASSERT_TRUE(svn_set_credentials("ana", "pw", "svn://h"));
+  ASSERT_TRUE(run_c_locale(
+      {.subcommand = "info", .operands = {"svn://h/r@"}, .credentials = svn::Credentials{"typed", "typed-pw"}}));
+  EXPECT_EQ(fake.last_call().args, (Args{"info", "--", "svn://h/r@"}));
+  EXPECT_EQ(fake.last_call().stdin_data, "");
 
   // The main runner leaves the locale as it is.
   ASSERT_TRUE(run_text({.options = {"--version"}}));
