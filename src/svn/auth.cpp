@@ -113,16 +113,25 @@ std::string realm_pattern(std::string_view realm) {
   return pattern;
 }
 
+namespace {
+
+// svn auth's listing, read by its English field names.
+TextResult auth_listing(std::vector<std::string> options, std::vector<std::string> patterns = {}) {
+  return run_svn_text(
+      {.subcommand = "auth", .options = std::move(options), .operands = std::move(patterns), .c_locale = true});
+}
+
+}  // namespace
 }  // namespace detail
 
 Result<std::vector<AuthEntry>> svn_auth_list() {
-  auto listing = run_svn_c_locale({"auth"});
+  auto listing = detail::auth_listing({});
   if (!listing) return std::unexpected(std::move(listing.error()));
   return detail::parse_auth_list(*listing);
 }
 
 TextResult svn_auth_show(std::string realm) {
-  auto listing = run_svn_c_locale({"auth", "--show-passwords"});
+  auto listing = detail::auth_listing({"--show-passwords"});
   if (!listing) return std::unexpected(std::move(listing.error()));
   for (auto& [stored_realm, password] : detail::collect_realm_passwords(*listing))
     if (stored_realm == realm) return std::move(password);
@@ -132,7 +141,7 @@ TextResult svn_auth_show(std::string realm) {
 EmptyResult svn_auth_remove(std::string realm) {
   const std::string pattern = detail::realm_pattern(realm);
   const std::string not_stored = common::format_template("No hay credencial guardada para {}.", {realm});
-  auto listing = run_svn_c_locale({"auth", "--", pattern});
+  auto listing = detail::auth_listing({}, {pattern});
   // svn 1.14 ends a listing that matches nothing with E200009 ("contains no matching credentials").
   if (!listing && listing.error().find("E200009:") != std::string::npos) return std::unexpected(not_stored);
   if (!listing) return std::unexpected(std::move(listing.error()));
@@ -142,7 +151,7 @@ EmptyResult svn_auth_remove(std::string realm) {
     return std::unexpected(common::format_template(
         "El patrón encajaría con {} credenciales, no solo con la elegida. No se ha borrado nada.",
         {std::to_string(entries.size())}));
-  auto removed = run_svn_c_locale({"auth", "--remove", "--", pattern});
+  auto removed = detail::auth_listing({"--remove"}, {pattern});
   if (!removed) return std::unexpected(std::move(removed.error()));
   return {};
 }

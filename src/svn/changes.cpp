@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/common/text.hpp"
+#include "svn/arguments.hpp"
 #include "svn/operands.hpp"
 #include "svn/runner.hpp"
 
@@ -13,37 +14,37 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// Options first, then "--" and the targets, so a path like "-weird" stays a path and one like
-// "logo@2x.png" is not read as a peg revision.
-TextResult run_on_targets(Args args, std::vector<std::string> paths) {
+// The paths go after "--" as literal targets, so a path like "-weird" stays a path and one like
+// "logo@2x.png" is not read as a peg revision; a long selection travels in a targets file.
+TextResult run_on_targets(std::string subcommand, Args options, std::vector<std::string> paths) {
   if (auto refused = detail::refuse_empty_targets(paths); !refused) return std::unexpected(refused.error());
-  auto targets_file = detail::append_targets(args, std::move(paths));
-  if (!targets_file) return std::unexpected(std::move(targets_file.error()));
-  return run_svn(std::move(args));
+  for (auto& path : paths) path = literal_target(std::move(path));
+  return run_svn_text(
+      {.subcommand = std::move(subcommand), .options = std::move(options), .targets = std::move(paths)});
 }
 
 }  // namespace
 
 TextResult svn_commit(std::vector<std::string> paths, std::string message, std::optional<std::string> depth) {
-  Args args = {"commit", detail::message_option(std::move(message)), "--force-log", "--non-interactive"};
+  Args options = {detail::message_option(std::move(message)), "--force-log", "--non-interactive"};
   if (depth && !depth->empty()) {
     if (!detail::is_supported_depth(*depth)) return std::unexpected(detail::unsupported_depth(*depth));
-    args.emplace_back("--depth");
-    args.push_back(std::move(*depth));
+    options.emplace_back("--depth");
+    options.push_back(std::move(*depth));
   }
-  return run_on_targets(std::move(args), std::move(paths));
+  return run_on_targets("commit", std::move(options), std::move(paths));
 }
 
 TextResult svn_delete(std::vector<std::string> paths) {
-  return run_on_targets({"delete", "--force", "--non-interactive"}, std::move(paths));
+  return run_on_targets("delete", {"--force", "--non-interactive"}, std::move(paths));
 }
 
-TextResult svn_add(std::vector<std::string> paths) { return run_on_targets({"add"}, std::move(paths)); }
+TextResult svn_add(std::vector<std::string> paths) { return run_on_targets("add", {}, std::move(paths)); }
 
 TextResult svn_revert(std::vector<std::string> paths, std::optional<bool> recursive) {
-  Args args = {"revert"};
-  if (recursive.value_or(false)) args.emplace_back("--depth=infinity");
-  return run_on_targets(std::move(args), std::move(paths));
+  Args options;
+  if (recursive.value_or(false)) options.emplace_back("--depth=infinity");
+  return run_on_targets("revert", std::move(options), std::move(paths));
 }
 
 TextResult svn_resolve(std::vector<std::string> paths, std::string accept) {
@@ -51,24 +52,24 @@ TextResult svn_resolve(std::vector<std::string> paths, std::string accept) {
                                                               "theirs-full", "mine-conflict", "theirs-conflict"};
   if (std::ranges::find(choices, std::string_view(accept)) == choices.end())
     return std::unexpected(common::format_template("Opción de resolución no válida: {}", {accept}));
-  return run_on_targets({"resolve", "--accept", std::move(accept)}, std::move(paths));
+  return run_on_targets("resolve", {"--accept", std::move(accept)}, std::move(paths));
 }
 
 TextResult svn_lock(std::vector<std::string> paths, std::optional<std::string> comment) {
-  Args args = {"lock", "--non-interactive"};
+  Args options = {"--non-interactive"};
   if (comment && !comment->empty()) {
-    args.push_back(detail::message_option(std::move(*comment)));
-    args.emplace_back("--force-log");
+    options.push_back(detail::message_option(std::move(*comment)));
+    options.emplace_back("--force-log");
   }
-  return run_on_targets(std::move(args), std::move(paths));
+  return run_on_targets("lock", std::move(options), std::move(paths));
 }
 
 TextResult svn_unlock(std::vector<std::string> paths) {
-  return run_on_targets({"unlock", "--non-interactive"}, std::move(paths));
+  return run_on_targets("unlock", {"--non-interactive"}, std::move(paths));
 }
 
-TextResult svn_update(std::string path) { return run_on_targets({"update", "--non-interactive"}, {std::move(path)}); }
+TextResult svn_update(std::string path) { return run_on_targets("update", {"--non-interactive"}, {std::move(path)}); }
 
-TextResult svn_cleanup(std::string path) { return run_on_targets({"cleanup"}, {std::move(path)}); }
+TextResult svn_cleanup(std::string path) { return run_on_targets("cleanup", {}, {std::move(path)}); }
 
 }  // namespace velmo::svn

@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
-#include <span>
 
 #include "platform/common/text.hpp"
 #include "platform/os/fs_files.hpp"
-#include "platform/os/private_file.hpp"
 #include "platform/os/utf8_path.hpp"
 #include "svn/arguments.hpp"
 #include "svn/runner.hpp"
@@ -56,31 +54,6 @@ std::string_view without_peg(std::string_view operand) {
   if (at == std::string_view::npos) return operand;
   if (std::any_of(operand.begin() + static_cast<std::ptrdiff_t>(at), operand.end(), is_path_separator)) return operand;
   return operand.substr(0, at);
-}
-
-// What the operands of one subcommand are: a few name local things svn never contacts a server
-// for (a property's name and value, a patch file, a checkout's or an export's destination).
-struct Targets {
-  size_t first = 0;
-  size_t end = 0;
-};
-
-Targets targets_of(std::string_view subcommand, std::span<const std::string> operands) {
-  Targets targets{0, operands.size()};
-  auto skip_leading = [&](size_t count) { targets.first = std::min(count, operands.size()); };
-  if (subcommand == "propset" || subcommand == "pset" || subcommand == "ps") skip_leading(2);
-  if (subcommand == "propdel" || subcommand == "pdel" || subcommand == "pd" || subcommand == "propget" ||
-      subcommand == "pget" || subcommand == "pg" || subcommand == "propedit" || subcommand == "pedit" ||
-      subcommand == "pe" || subcommand == "patch")
-    skip_leading(1);
-  if (subcommand == "import" && operands.size() == 2) skip_leading(1);
-  // svnmucc's copy ("cp REV SRC DST", the tag copy) names its revision before the URLs.
-  if (subcommand == "cp") skip_leading(1);
-  const bool checkout = subcommand == "checkout" || subcommand == "co";
-  if ((checkout && operands.size() >= 2 && !is_url(without_peg(operands.back()))) ||
-      (subcommand == "export" && operands.size() == 2))
-    targets.end = operands.size() - 1;
-  return targets;
 }
 
 fs::path absolute_local(std::string_view text, const std::optional<std::string>& folder) {
@@ -153,7 +126,10 @@ class RepositoryRoots {
         return Found{entry->server};
       }
     }
-    auto url = run_svn_c_locale({"info", "--show-item", "repos-root-url", "--non-interactive", "--", key + "@"});
+    auto url = run_svn_text({.subcommand = "info",
+                             .options = {"--show-item", "repos-root-url", "--non-interactive"},
+                             .operands = {key + "@"},
+                             .c_locale = true});
     if (!url) return std::nullopt;
     Found found{url_server(common::trim_white_space(*url))};
     std::lock_guard lock(mutex_);
@@ -220,28 +196,14 @@ bool working_copy_on(std::string_view server, const fs::path& local) {
   });
 }
 
-std::span<const std::string> operands_of(const std::vector<std::string>& args) {
-  const auto marker = std::ranges::find(args, std::string_view("--"));
-  if (marker == args.end()) return {};
-  return {std::next(marker), args.end()};
-}
-
-// The targets a long selection lists in its "--targets" file (svn/operands.cpp), one a line: they
-// are operands like those after "--", and the pair's rule holds for them too.
-std::vector<std::string> listed_targets(const std::vector<std::string>& args) {
-  std::vector<std::string> listed;
-  const auto marker = std::ranges::find(args, std::string_view("--"));
-  const auto option = std::find(args.begin(), marker, std::string_view("--targets"));
-  if (option == marker || std::next(option) == marker) return listed;
-  const auto text = os::text_of_child_file(*std::next(option));
-  if (!text) return {std::string()};  // unreadable: an empty target carries no pair
-  std::string_view rest(*text);
-  while (!rest.empty()) {
-    const size_t end = std::min(rest.find('\n'), rest.size());
-    if (end > 0) listed.emplace_back(rest.substr(0, end));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
-  return listed;
+// Every operand after "--", in the order of the command line.
+std::vector<std::string_view> every_operand(const SvnCall& call) {
+  std::vector<std::string_view> all;
+  all.reserve(call.leading_values.size() + call.operands.size() + call.targets.size() + 1);
+  for (const auto* list : {&call.leading_values, &call.operands, &call.targets})
+    all.insert(all.end(), list->begin(), list->end());
+  if (call.destination) all.emplace_back(*call.destination);
+  return all;
 }
 
 // Forgets the roots kept for the working copies `path` may lie in or hold.
@@ -292,55 +254,56 @@ std::optional<std::string> url_server(std::string_view url) {
   return server;
 }
 
-bool run_may_carry_pair(std::string_view server, const std::vector<std::string>& args,
-                        const std::optional<std::string>& folder, OperandReader reader) {
-  if (server.empty() || args.empty()) return false;
-  const auto operands = operands_of(args);
-  const auto [first, end] = targets_of(args.front(), operands);
-  std::vector<std::string> targets(operands.begin() + static_cast<std::ptrdiff_t>(first),
-                                   operands.begin() + static_cast<std::ptrdiff_t>(end));
-  for (auto& listed : listed_targets(args)) targets.push_back(std::move(listed));
-  if (targets.empty()) return false;
+bool run_may_carry_pair(std::string_view server, const SvnCall& call) {
+  if (server.empty() || call.subcommand.empty()) return false;
   // svnmucc takes its URLs as written; svn cuts a peg revision off each operand first.
-  const auto as_read = [&](const std::string& operand) {
-    return reader == OperandReader::svnmucc ? std::string_view(operand) : without_peg(operand);
+  const auto as_read = [&](std::string_view operand) {
+    return call.program == Program::svnmucc ? operand : without_peg(operand);
   };
+  // The operands a server may be contacted for, in the order of the command line. A checkout's
+  // destination is a folder unless svn takes it for a URL: then it checks out every URL.
+  std::vector<std::string_view> looked_at(call.operands.begin(), call.operands.end());
+  looked_at.insert(looked_at.end(), call.targets.begin(), call.targets.end());
+  if (call.destination && call.subcommand == "checkout" && is_url(without_peg(*call.destination)))
+    looked_at.emplace_back(*call.destination);
+  if (looked_at.empty()) return false;
   // svn reads "^/" against the repository of the run's first working-copy operand (a merge's
   // target, a switch's path), and only without one against the folder it runs in.
-  fs::path relative_base = absolute_local(".", folder);
-  const auto local_operand = std::ranges::find_if(operands.begin() + static_cast<std::ptrdiff_t>(first), operands.end(),
-                                                  [&](const std::string& operand) {
-                                                    const auto text = as_read(operand);
-                                                    return !text.empty() && !is_url(text);
-                                                  });
-  if (local_operand != operands.end()) relative_base = absolute_local(as_read(*local_operand), folder);
-  for (const auto& operand : targets) {
+  std::vector<std::string_view> in_order(call.operands.begin(), call.operands.end());
+  in_order.insert(in_order.end(), call.targets.begin(), call.targets.end());
+  if (call.destination) in_order.emplace_back(*call.destination);
+  fs::path relative_base = absolute_local(".", call.folder);
+  const auto local_operand = std::ranges::find_if(in_order, [&](std::string_view operand) {
+    const auto text = as_read(operand);
+    return !text.empty() && !is_url(text);
+  });
+  if (local_operand != in_order.end()) relative_base = absolute_local(as_read(*local_operand), call.folder);
+  for (const auto operand : looked_at) {
     const std::string_view target = as_read(operand);
     if (target.empty()) return false;
     if (target.starts_with("^/")) {
-      if (reader == OperandReader::svnmucc || !working_copy_on(server, relative_base)) return false;
+      if (call.program == Program::svnmucc || !working_copy_on(server, relative_base)) return false;
     } else if (is_url(target)) {
       if (url_server(target) != server) return false;
-    } else if (!working_copy_on(server, absolute_local(target, folder))) {
+    } else if (!working_copy_on(server, absolute_local(target, call.folder))) {
       return false;
     }
   }
   return true;
 }
 
-void forget_changed_repositories(const std::vector<std::string>& args, const std::optional<std::string>& folder) {
-  if (args.empty()) return;
-  static constexpr std::array<std::string_view, 5> changing = {"switch", "sw", "relocate", "checkout", "co"};
-  if (std::ranges::find(changing, std::string_view(args.front())) == changing.end()) return;
+void forget_changed_repositories(const SvnCall& call) {
+  static constexpr std::array<std::string_view, 3> changing = {"switch", "relocate", "checkout"};
+  if (std::ranges::find(changing, std::string_view(call.subcommand)) == changing.end()) return;
   bool local_operand = false;
-  for (const auto& operand : operands_of(args)) {
+  for (const auto operand : every_operand(call)) {
     const std::string_view text = without_peg(operand);
     if (is_url(text)) continue;
     local_operand = true;
-    forget_around(absolute_local(text, folder));
+    forget_around(absolute_local(text, call.folder));
   }
   // Without a path, switch and relocate work on the folder svn runs in.
-  if (!local_operand) forget_around(absolute_local(".", folder));
+  if (!local_operand) forget_around(absolute_local(".", call.folder));
 }
 
 namespace testing {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "svn/svn_call.hpp"
+
 namespace velmo::svn::detail {
 
 // "scheme://host:port" of a URL, lower case, with the scheme's default port written out (svn 3690,
@@ -19,18 +21,16 @@ namespace velmo::svn::detail {
 // anything else that names no host.
 std::optional<std::string> url_server(std::string_view url);
 
-// Whether a run with these arguments (subcommand, options, "--", operands) may carry the pair given
-// for `server` (a url_server form; empty: no server, so no run). Relative operands are read from
-// `folder`, or from the process's current folder. A working copy's repository is looked up once per
-// working-copy root and kept.
-// svn cuts a peg revision off each operand; svnmucc takes its URLs as written.
-enum class OperandReader { svn, svnmucc };
-bool run_may_carry_pair(std::string_view server, const std::vector<std::string>& args,
-                        const std::optional<std::string>& folder, OperandReader reader = OperandReader::svn);
+// Whether the call may carry the pair given for `server` (a url_server form; empty: no server, so
+// no run): its operands, its targets and a checkout's destination that svn would take for a URL,
+// each read as svn reads it (svnmucc takes its URLs as written, svn cuts a peg revision off first).
+// Relative operands are read from the call's folder, or from the process's current folder. A
+// working copy's repository is looked up once per working-copy root and kept.
+bool run_may_carry_pair(std::string_view server, const SvnCall& call);
 
 // After a run that may point a working copy at another repository (switch, relocate, checkout):
 // forgets the repositories kept for the working copies its local operands lie in or hold.
-void forget_changed_repositories(const std::vector<std::string>& args, const std::optional<std::string>& folder);
+void forget_changed_repositories(const SvnCall& call);
 
 namespace testing {
 // Forgets every kept repository root.

@@ -6,7 +6,7 @@
 
 #include "svn/arguments.hpp"
 #include "svn/queries.hpp"
-#include "svn/runner_internal.hpp"
+#include "svn/runner.hpp"
 
 namespace velmo::svn {
 namespace {
@@ -35,17 +35,19 @@ std::optional<std::string> mime_type_of(const std::string& target) {
 }  // namespace
 
 Result<CatBytes> cat_within_limit(std::string target, std::optional<std::string> rev) {
-  std::vector<std::string> args = {"cat"};
+  std::vector<std::string> options;
   const bool has_rev = rev && !rev->empty();
   if (has_rev) {
-    args.emplace_back("-r");
-    args.push_back(std::move(*rev));
+    options.emplace_back("-r");
+    options.push_back(std::move(*rev));
   }
-  args.emplace_back("--");
-  args.push_back(literal_target(target));
-  auto out = detail::run_svn_bytes_within(std::move(args), shown_file_limit);
+  auto out = run_svn({.subcommand = "cat",
+                      .options = std::move(options),
+                      .operands = {literal_target(target)},
+                      .kind = RunKind::query,
+                      .output_limit = shown_file_limit});
   if (!out) return std::unexpected(std::move(out.error()));
-  if (*out) return CatBytes{std::move(*out), std::nullopt};
+  if (!out->output_limit_reached) return CatBytes{std::move(out->out), std::nullopt};
   // The listing's size is of the target's latest revision, so it is asked only without a revision.
   return CatBytes{std::nullopt, has_rev ? std::nullopt : listed_size(target)};
 }

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/common/text.hpp"
-#include "svn/arguments.hpp"
 
 namespace velmo::svn::detail {
 
@@ -25,12 +24,6 @@ EmptyResult refuse_empty_targets(const std::vector<std::string>& paths) {
   return {};
 }
 
-void append_literal_targets(std::vector<std::string>& args, std::vector<std::string> paths) {
-  args.reserve(args.size() + paths.size() + 1);
-  args.emplace_back("--");
-  for (auto& path : paths) args.push_back(literal_target(std::move(path)));
-}
-
 namespace {
 
 // Well below Windows' 32,767 characters for a whole command line, which also holds the options.
@@ -41,44 +34,37 @@ constexpr size_t long_targets_bytes = 8192;
 // also reads a line only up to a NUL and drops every line after it, so a target holding one stays
 // on the command line, where no argument with a NUL is ever passed: the whole run is refused.
 bool survives_targets_file(std::string_view target) {
+  if (target.empty()) return false;
   if (target.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos) return false;
   return std::string_view(" \t\v\f").find(target.front()) == std::string_view::npos;
 }
 
 }  // namespace
 
-Result<std::optional<os::PrivateFile>> append_targets(std::vector<std::string>& args, std::vector<std::string> paths) {
+Result<PlacedTargets> place_targets(const std::vector<std::string>& targets) {
   size_t total = 0;
-  for (const auto& path : paths) total += path.size() + 1;
-  if (total <= long_targets_bytes) {
-    append_literal_targets(args, std::move(paths));
-    return std::nullopt;
-  }
+  // A literal target is its path and '@': as long as the path and one separator.
+  for (const auto& target : targets) total += target.size();
+  if (total <= long_targets_bytes) return PlacedTargets{targets, std::nullopt};
+  PlacedTargets placed;
   std::string listing;
-  listing.reserve(total + paths.size());
-  std::vector<std::string> on_command_line;
-  for (auto& path : paths) {
-    std::string target = literal_target(std::move(path));
+  listing.reserve(total + targets.size());
+  for (const auto& target : targets) {
     auto line = survives_targets_file(target) ? os::text_for_child_file(target) : std::nullopt;
     if (!line) {
-      on_command_line.push_back(std::move(target));
+      placed.on_command_line.push_back(target);
       continue;
     }
     listing.append(*line).push_back('\n');
   }
-  std::optional<os::PrivateFile> file;
   if (!listing.empty()) {
     auto created = os::PrivateFile::create(listing);
     if (!created)
       return std::unexpected("No se pudo escribir la lista de rutas para svn: " + created.error() +
                              ". No se ha ejecutado nada.");
-    args.insert(args.end(), {"--targets", created->path()});
-    file.emplace(std::move(*created));
+    placed.file.emplace(std::move(*created));
   }
-  args.reserve(args.size() + on_command_line.size() + 1);
-  args.emplace_back("--");
-  for (auto& target : on_command_line) args.push_back(std::move(target));
-  return file;
+  return placed;
 }
 
 }  // namespace velmo::svn::detail

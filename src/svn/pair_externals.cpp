@@ -36,26 +36,25 @@ std::string_view peg_cut(std::string_view operand) {
 
 bool is_full_url(std::string_view text) { return is_url(text) && !text.starts_with("^/"); }
 
-// The parts of a run's arguments: its options (with any "--targets FILE") and its operands.
-struct RunParts {
-  Args options;
+// The working-copy paths a second run looks at: operands, and a selection that may travel in a
+// targets file, as the first run had them.
+struct WorkingCopyTargets {
   Args operands;
-  Args targets_file;  // "--targets", FILE when the run has one
+  Args targets;
 };
 
-RunParts parts_of(const Args& args) {
-  RunParts parts;
-  const auto marker = std::ranges::find(args, std::string_view("--"));
-  for (auto it = args.begin() + 1; it != marker; ++it) {
-    if (*it == "--targets" && std::next(it) != marker) {
-      parts.targets_file = {*it, *std::next(it)};
-      ++it;
-      continue;
-    }
-    parts.options.push_back(*it);
-  }
-  if (marker != args.end()) parts.operands.assign(std::next(marker), args.end());
-  return parts;
+// A read of the repository with the pair: its deadline is the queries'.
+SvnCall query(std::string subcommand, Args options, Args operands) {
+  return {.subcommand = std::move(subcommand),
+          .options = std::move(options),
+          .operands = std::move(operands),
+          .kind = RunKind::query};
+}
+
+SvnCall query_of(std::string subcommand, Args options, const WorkingCopyTargets& where) {
+  SvnCall call = query(std::move(subcommand), std::move(options), where.operands);
+  call.targets = where.targets;
+  return call;
 }
 
 // A folder (or file) whose svn:externals is read: where it is, for the note; its URL and its
@@ -88,8 +87,8 @@ std::string joined_path(std::string_view base, std::string_view name) {
   return joined;
 }
 
-Result<xml::PropgetXml> definitions(Args args, const RunWithPair& run) {
-  auto out = run(std::move(args));
+Result<xml::PropgetXml> definitions(SvnCall call, const RunWithPair& run) {
+  auto out = run(std::move(call));
   if (!out) return std::unexpected(std::move(out.error()));
   return xml::parse_svn_xml<xml::PropgetXml>(*out);
 }
@@ -113,8 +112,8 @@ struct InfoOfOne {
   std::string revision;
 };
 
-std::optional<InfoOfOne> info_of(Args args, const RunWithPair& run) {
-  auto out = run(std::move(args));
+std::optional<InfoOfOne> info_of(SvnCall call, const RunWithPair& run) {
+  auto out = run(std::move(call));
   if (!out) return std::nullopt;
   auto doc = xml::parse_svn_xml<xml::InfoXml>(*out);
   if (!doc || !doc->entry.url || !doc->entry.repository || !doc->entry.repository->root) return std::nullopt;
@@ -153,15 +152,15 @@ Verdict judge(std::vector<Holder> holders, std::string_view server, const RunWit
     const Pending next = std::move(pending.front());
     pending.pop_front();
     const std::string operand = next.url + "@" + next.peg.value_or("");
-    Args info = {"info", "--xml", "--non-interactive"};
+    Args info = {"--xml", "--non-interactive"};
     std::ranges::copy(revision_options(next.revision), std::back_inserter(info));
-    info.insert(info.end(), {"--", operand});
-    const auto found = info_of(std::move(info), run);
-    Args propget = {"propget", "svn:externals", "-R", "--xml", "--non-interactive"};
+    const auto found = info_of(query("info", std::move(info), {operand}), run);
+    // The property's name goes before the options, as svn's usage writes it.
+    Args propget = {"svn:externals", "-R", "--xml", "--non-interactive"};
     std::ranges::copy(revision_options(next.revision), std::back_inserter(propget));
-    propget.insert(propget.end(), {"--", operand});
     std::vector<std::pair<std::string, std::string>> values;
-    auto doc = found ? definitions(std::move(propget), run) : Result<xml::PropgetXml>(std::unexpected(""));
+    auto doc = found ? definitions(query("propget", std::move(propget), {operand}), run)
+                     : Result<xml::PropgetXml>(std::unexpected(""));
     if (!doc || !collect_values(std::move(*doc), values)) {
       verdict.left_out.push_back(next.where + " (" + next.url + ")");
       continue;
@@ -187,18 +186,13 @@ std::string left_out_note(const std::vector<std::string>& left_out) {
 }
 
 // The holders of the working-copy targets: every folder below them that sets svn:externals.
-std::optional<std::vector<Holder>> working_copy_holders(const RunParts& parts, const Args& targets,
-                                                        const RunWithPair& run) {
-  Args propget = {"propget", "svn:externals", "-R", "--xml"};
-  std::ranges::copy(parts.targets_file, std::back_inserter(propget));
-  propget.emplace_back("--");
-  std::ranges::copy(targets, std::back_inserter(propget));
-  auto doc = definitions(std::move(propget), run);
+std::optional<std::vector<Holder>> working_copy_holders(const WorkingCopyTargets& where, const RunWithPair& run) {
+  auto doc = definitions(query_of("propget", {"svn:externals", "-R", "--xml"}, where), run);
   std::vector<std::pair<std::string, std::string>> values;
   if (!doc || !collect_values(std::move(*doc), values)) return std::nullopt;
   std::vector<Holder> holders;
   for (auto& [path, description] : values) {
-    const auto info = info_of({"info", "--xml", "--", literal_target(path)}, run);
+    const auto info = info_of(query("info", {"--xml"}, {literal_target(path)}), run);
     if (!info) return std::nullopt;
     holders.push_back({path, info->url, info->root, std::move(description)});
   }
@@ -207,12 +201,8 @@ std::optional<std::vector<Holder>> working_copy_holders(const RunParts& parts, c
 
 // The second run of a working copy: an update of the same targets to the revision the first run
 // left them at, which changes nothing but the externals.
-Result<std::string> update_externals(const RunParts& parts, const Args& targets, const RunWithPair& run) {
-  Args info = {"info", "--xml"};
-  std::ranges::copy(parts.targets_file, std::back_inserter(info));
-  info.emplace_back("--");
-  std::ranges::copy(targets, std::back_inserter(info));
-  auto out = run(std::move(info));
+Result<std::string> update_externals(const WorkingCopyTargets& where, const RunWithPair& run) {
+  auto out = run(query_of("info", {"--xml"}, where));
   if (!out) return std::unexpected(std::move(out.error()));
   auto doc = xml::parse_svn_xml<xml::InfoListXml>(*out);
   if (!doc) return std::unexpected(std::move(doc.error()));
@@ -221,30 +211,31 @@ Result<std::string> update_externals(const RunParts& parts, const Args& targets,
   const bool one_revision = !revisions.empty() && std::ranges::count(revisions, revisions.front()) ==
                                                       static_cast<std::ptrdiff_t>(revisions.size());
   if (one_revision) {
-    Args update = {"update", "--non-interactive", "-r", revisions.front()};
-    std::ranges::copy(parts.targets_file, std::back_inserter(update));
-    update.emplace_back("--");
-    std::ranges::copy(targets, std::back_inserter(update));
-    return run(std::move(update));
+    return run({.subcommand = "update",
+                .options = {"--non-interactive", "-r", revisions.front()},
+                .operands = where.operands,
+                .targets = where.targets});
   }
   std::string output;
   for (const auto& entry : doc->entry) {
     if (!entry.path || !entry.revision) continue;
-    auto updated = run({"update", "--non-interactive", "-r", *entry.revision, "--", literal_target(*entry.path)});
+    auto updated = run({.subcommand = "update",
+                        .options = {"--non-interactive", "-r", *entry.revision},
+                        .operands = {literal_target(*entry.path)}});
     if (!updated) return updated;
     output += *updated;
   }
   return output;
 }
 
-Result<std::string> working_copy_flow(const RunParts& parts, const Args& targets, std::string_view server,
+Result<std::string> working_copy_flow(const WorkingCopyTargets& where, std::string_view server,
                                       const RunWithPair& run) {
-  auto holders = working_copy_holders(parts, targets, run);
+  auto holders = working_copy_holders(where, run);
   if (!holders) return left_out_note({"svn:externals ilegible"});
   const auto verdict = judge(std::move(*holders), server, run);
   if (!verdict.left_out.empty()) return left_out_note(verdict.left_out);
   if (verdict.found == 0) return std::string();
-  return update_externals(parts, targets, run);
+  return update_externals(where, run);
 }
 
 // The externals a URL defines below it, read from the server and judged, with the revision read.
@@ -255,11 +246,11 @@ struct ServerVerdict {
 
 std::optional<ServerVerdict> judge_on_server(const std::string& source, std::string_view server,
                                              const RunWithPair& run) {
-  const auto found = info_of({"info", "--xml", "--non-interactive", "--", source}, run);
+  const auto found = info_of(query("info", {"--xml", "--non-interactive"}, {source}), run);
   if (!found) return std::nullopt;
   std::vector<std::pair<std::string, std::string>> values;
   auto doc = definitions(
-      {"propget", "svn:externals", "-R", "--xml", "--non-interactive", "-r", found->revision, "--", source}, run);
+      query("propget", {"svn:externals", "-R", "--xml", "--non-interactive", "-r", found->revision}, {source}), run);
   if (!doc || !collect_values(std::move(*doc), values)) return std::nullopt;
   std::vector<Holder> holders;
   for (auto& [url, description] : values) holders.push_back({url, url, found->root, std::move(description)});
@@ -268,23 +259,25 @@ std::optional<ServerVerdict> judge_on_server(const std::string& source, std::str
 
 // An export from a URL: the definitions are read from the server at the revision found now, and
 // the second run exports that revision again over the first, externals included.
-Result<std::string> export_flow(const RunParts& parts, std::string_view server, const RunWithPair& run) {
-  if (parts.operands.size() != 2) return left_out_note({"svn:externals ilegible"});
-  const std::string& source = parts.operands[0];
+Result<std::string> export_flow(const SvnCall& call, std::string_view server, const RunWithPair& run) {
+  if (call.operands.size() != 1 || !call.destination) return left_out_note({"svn:externals ilegible"});
+  const std::string& source = call.operands.front();
   const auto judged = judge_on_server(source, server, run);
   if (!judged) return left_out_note({std::string(peg_cut(source))});
   if (!judged->verdict.left_out.empty()) return left_out_note(judged->verdict.left_out);
   if (judged->verdict.found == 0) return std::string();
-  Args again = {"export", "--non-interactive", "--force", "-r", judged->revision, "--", source, parts.operands[1]};
-  return run(std::move(again));
+  return run({.subcommand = "export",
+              .options = {"--non-interactive", "--force", "-r", judged->revision},
+              .operands = {source},
+              .destination = call.destination});
 }
 
 // A copy from the repository into a working copy: the externals of its sources on other servers
 // are named; those on the pair's server come with the next update of that working copy.
-Result<std::string> copy_flow(const RunParts& parts, std::string_view server, const RunWithPair& run) {
+Result<std::string> copy_flow(const SvnCall& call, std::string_view server, const RunWithPair& run) {
   std::vector<std::string> left_out;
-  for (size_t i = 0; i + 1 < parts.operands.size(); ++i) {
-    const std::string& source = parts.operands[i];
+  for (size_t i = 0; i + 1 < call.operands.size(); ++i) {
+    const std::string& source = call.operands[i];
     if (!is_full_url(peg_cut(source))) continue;
     const auto judged = judge_on_server(source, server, run);
     if (!judged) {
@@ -298,45 +291,37 @@ Result<std::string> copy_flow(const RunParts& parts, std::string_view server, co
 
 }  // namespace
 
-bool fetches_externals(const std::vector<std::string>& args) {
-  if (args.empty() || std::ranges::find(args, std::string_view("--ignore-externals")) != args.end()) return false;
-  const std::string_view subcommand = args.front();
-  if (is_one_of(subcommand, {"checkout", "co", "update", "up", "switch", "sw"})) return true;
-  const auto parts = parts_of(args);
+bool fetches_externals(const SvnCall& call) {
+  if (std::ranges::find(call.options, std::string_view("--ignore-externals")) != call.options.end()) return false;
+  const std::string_view subcommand = call.subcommand;
+  if (is_one_of(subcommand, {"checkout", "update", "switch"})) return true;
+  const auto& operands = call.operands;
   // An export of a working copy copies its externals from disk and asks no server.
-  if (subcommand == "export") return !parts.operands.empty() && is_full_url(peg_cut(parts.operands.front()));
+  if (subcommand == "export") return !operands.empty() && is_full_url(peg_cut(operands.front()));
   // A copy from the repository into a working copy fetches the externals of what it copies.
-  if (!is_one_of(subcommand, {"copy", "cp"}) || parts.operands.size() < 2) return false;
-  return !is_url(peg_cut(parts.operands.back())) &&
-         std::any_of(parts.operands.begin(), parts.operands.end() - 1,
+  if (subcommand != "copy" || operands.size() < 2) return false;
+  return !is_url(peg_cut(operands.back())) &&
+         std::any_of(operands.begin(), operands.end() - 1,
                      [](const std::string& operand) { return is_full_url(peg_cut(operand)); });
 }
 
-std::vector<std::string> ignoring_externals(std::vector<std::string> args) {
-  const auto marker = std::ranges::find(args, std::string_view("--"));
-  args.insert(marker, "--ignore-externals");
-  return args;
-}
-
-Result<std::string> fetch_externals_on_server(const std::vector<std::string>& args, std::string_view server,
-                                              const RunWithPair& run) {
-  const std::string_view subcommand = args.front();
-  const auto parts = parts_of(args);
-  if (subcommand == "export") return export_flow(parts, server, run);
-  if (is_one_of(subcommand, {"copy", "cp"})) return copy_flow(parts, server, run);
-  Args targets;
-  if (is_one_of(subcommand, {"update", "up"})) {
-    targets = parts.operands;
-    if (targets.empty() && parts.targets_file.empty()) targets.emplace_back(".");
-  } else if (is_one_of(subcommand, {"switch", "sw"})) {
-    targets.push_back(parts.operands.size() >= 2 ? parts.operands[1] : ".");
+Result<std::string> fetch_externals_on_server(const SvnCall& call, std::string_view server, const RunWithPair& run) {
+  const std::string_view subcommand = call.subcommand;
+  if (subcommand == "export") return export_flow(call, server, run);
+  if (subcommand == "copy") return copy_flow(call, server, run);
+  WorkingCopyTargets where;
+  if (subcommand == "update") {
+    where = {call.operands, call.targets};
+    if (where.operands.empty() && where.targets.empty()) where.operands.emplace_back(".");
+  } else if (subcommand == "switch") {
+    where.operands.push_back(call.operands.size() >= 2 ? call.operands[1] : ".");
   } else {
     // A checkout of one URL into the folder named after it.
-    if (parts.operands.size() != 2 || is_url(peg_cut(parts.operands.back())))
+    if (call.operands.size() != 1 || !call.destination || is_url(peg_cut(*call.destination)))
       return left_out_note({"svn:externals ilegible"});
-    targets.push_back(parts.operands.back());
+    where.operands.push_back(*call.destination);
   }
-  return working_copy_flow(parts, targets, server, run);
+  return working_copy_flow(where, server, run);
 }
 
 }  // namespace velmo::svn::detail

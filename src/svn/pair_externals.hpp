@@ -13,22 +13,19 @@
 #include <vector>
 
 #include "svn/result.hpp"
+#include "svn/svn_call.hpp"
 
 namespace velmo::svn::detail {
 
 // Runs svn with the pair, in the first run's folder: its standard output, or its error text.
-using RunWithPair = std::function<Result<std::string>(std::vector<std::string> args)>;
+using RunWithPair = std::function<Result<std::string>(SvnCall call)>;
 
-// Whether a run with these arguments may fetch externals.
-bool fetches_externals(const std::vector<std::string>& args);
+// Whether the call may fetch externals.
+bool fetches_externals(const SvnCall& call);
 
-// The same arguments with "--ignore-externals" among the options.
-std::vector<std::string> ignoring_externals(std::vector<std::string> args);
-
-// After `args` ran with ignoring_externals and succeeded: the output of the second run that fetched
-// the externals, the note that says which were left out, or nothing when there were none.
-Result<std::string> fetch_externals_on_server(const std::vector<std::string>& args, std::string_view server,
-                                              const RunWithPair& run);
+// After `call` ran with "--ignore-externals" and succeeded: the output of the second run that
+// fetched the externals, the note that says which were left out, or nothing when there were none.
+Result<std::string> fetch_externals_on_server(const SvnCall& call, std::string_view server, const RunWithPair& run);
 
 inline constexpr std::string_view externals_left_out_text =
     "No se han descargado las externals de otros servidores para no enviarles tu contraseña: {}.";

@@ -1,6 +1,5 @@
-// The read-only queries. Every argument list is the subcommand and its options, "--", then the
-// operands; each path or URL that svn reads a peg revision from gets a trailing '@', so a name like
-// "logo@2x.png" is taken as written.
+// The read-only queries, each one run of kind query (the queries' deadline). Each path or URL that
+// svn reads a peg revision from gets a trailing '@', so a name like "logo@2x.png" is taken as written.
 #include "svn/queries.hpp"
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include "svn/file_cat.hpp"
 #include "svn/queries_flatten.hpp"
 #include "svn/runner.hpp"
-#include "svn/runner_internal.hpp"
 #include "svn/xml_reader.hpp"
 
 namespace velmo::svn {
@@ -31,11 +29,19 @@ auto read_xml(std::string out, std::string_view kind, Flatten&& flatten)
   return flatten(std::move(*doc));
 }
 
+// A query of one target: the subcommand, its options, then the target after "--".
+SvnCall query(std::string subcommand, std::vector<std::string> options, std::string target) {
+  return {.subcommand = std::move(subcommand),
+          .options = std::move(options),
+          .operands = {std::move(target)},
+          .kind = RunKind::query};
+}
+
 // Runs svn and reads its output as Doc.
 template <class Doc, class Flatten>
-auto xml_query(std::vector<std::string> args, std::string_view kind, Flatten&& flatten)
+auto xml_query(const SvnCall& call, std::string_view kind, Flatten&& flatten)
     -> Result<decltype(flatten(std::declval<Doc&&>()))> {
-  auto out = run_svn(std::move(args));
+  auto out = run_svn_text(call);
   if (!out) return std::unexpected(std::move(out.error()));
   return read_xml<Doc>(std::move(*out), kind, std::forward<Flatten>(flatten));
 }
@@ -68,38 +74,48 @@ bool error_line_has_code(std::string_view text, std::string_view code) {
 
 }  // namespace
 
-Result<std::vector<StatusItem>> svn_status(std::string path) {
-  // svn succeeds on a folder that is not a working copy, with only a warning on standard error and
-  // an empty target, which would read as "nothing changed".
-  auto run = detail::run_svn_with_warnings({"status", "--xml", "--", literal_target(std::move(path))});
+namespace {
+
+// A status run. svn succeeds on a folder that is not a working copy, with only a warning on
+// standard error and an empty target, which would read as "nothing changed".
+Result<std::string> status_output(std::vector<std::string> options, std::string path) {
+  auto run = run_svn(query("status", std::move(options), literal_target(std::move(path))));
   if (!run) return std::unexpected(std::move(run.error()));
-  if (run->err.find("W155007:") != std::string::npos) return std::unexpected(std::move(run->err));
-  return read_xml<xml::StatusXml>(std::move(run->out), "status", flatten_status);
+  std::string warnings = common::decode_utf8_lossy(std::move(run->err));
+  if (warnings.find("W155007:") != std::string::npos) return std::unexpected(std::move(warnings));
+  return common::decode_utf8_lossy(std::move(run->out));
+}
+
+}  // namespace
+
+Result<std::vector<StatusItem>> svn_status(std::string path) {
+  auto out = status_output({"--xml"}, std::move(path));
+  if (!out) return std::unexpected(std::move(out.error()));
+  return read_xml<xml::StatusXml>(std::move(*out), "status", flatten_status);
 }
 
 Result<RemoteStatus> svn_status_remote(std::string path) {
-  auto run = detail::run_svn_with_warnings(
-      {"status", "--xml", "--show-updates", "--non-interactive", "--", literal_target(std::move(path))});
-  if (!run) return std::unexpected(std::move(run.error()));
-  if (run->err.find("W155007:") != std::string::npos) return std::unexpected(std::move(run->err));
-  return read_xml<xml::StatusXml>(std::move(run->out), "status", flatten_remote_status);
+  auto out = status_output({"--xml", "--show-updates", "--non-interactive"}, std::move(path));
+  if (!out) return std::unexpected(std::move(out.error()));
+  return read_xml<xml::StatusXml>(std::move(*out), "status", flatten_remote_status);
 }
 
 Result<WcInfo> svn_info(std::string path) {
-  return xml_query<xml::InfoXml>({"info", "--xml", "--", literal_target(std::move(path))}, "info", flatten_info);
+  return xml_query<xml::InfoXml>(query("info", {"--xml"}, literal_target(std::move(path))), "info", flatten_info);
 }
 
 Result<std::vector<ListEntry>> svn_list(std::string target) {
-  return xml_query<xml::ListsXml>({"list", "--xml", "--", literal_target(std::move(target))}, "list", flatten_list);
+  return xml_query<xml::ListsXml>(query("list", {"--xml"}, literal_target(std::move(target))), "list", flatten_list);
 }
 
 Result<std::vector<LogEntry>> svn_log(std::string path, uint32_t limit) {
   // svn reads the limit as a signed 32-bit number and refuses anything larger.
   constexpr uint32_t largest_limit = 2147483647;
   const auto log_from = [&](std::string_view newest) {
-    return xml_query<xml::LogXml>({"log", "--xml", "-r", std::string(newest) + ":1", "-l",
-                                   std::to_string(std::min(limit, largest_limit)), "--", literal_target(path)},
-                                  "log", flatten_log);
+    return xml_query<xml::LogXml>(
+        query("log", {"--xml", "-r", std::string(newest) + ":1", "-l", std::to_string(std::min(limit, largest_limit))},
+              literal_target(path)),
+        "log", flatten_log);
   };
   auto log = log_from("HEAD");
   // A working copy whose path is gone at HEAD (a branch deleted after its merge) still has its
@@ -116,9 +132,9 @@ TextResult svn_cat(std::string target, std::optional<std::string> rev) {
 }
 
 Result<std::vector<BlameLine>> svn_blame(std::string target) {
-  auto blame = run_svn({"blame", "--xml", "--", literal_target(target)});
+  auto blame = run_svn_text(query("blame", {"--xml"}, literal_target(target)));
   if (!blame) return std::unexpected(std::move(blame.error()));
-  auto text = is_url(target) ? run_svn({"cat", "--", literal_target(target)}) : read_working_file(target);
+  auto text = is_url(target) ? run_svn_text(query("cat", {}, literal_target(target))) : read_working_file(target);
   if (!text) return std::unexpected(std::move(text.error()));
   auto doc = xml::parse_svn_xml<xml::BlameXml>(*blame);
   if (!doc) return std::unexpected(common::format_template("Error al parsear blame XML: {}", {doc.error()}));
@@ -127,26 +143,29 @@ Result<std::vector<BlameLine>> svn_blame(std::string target) {
 }
 
 Result<std::vector<PropEntry>> svn_proplist(std::string path) {
-  auto props = xml_query<xml::PropsXml>({"proplist", "--xml", "-v", "--", literal_target(std::move(path))}, "props",
-                                        flatten_props);
+  // Unlike the other queries, proplist has no deadline.
+  SvnCall proplist = query("proplist", {"--xml", "-v"}, literal_target(std::move(path)));
+  proplist.kind = RunKind::change;
+  auto props = xml_query<xml::PropsXml>(proplist, "props", flatten_props);
   if (!props) return std::unexpected(std::move(props.error()));
   if (!*props) return std::unexpected(common::format_template("Error al parsear props XML: {}", {props->error()}));
   return std::move(**props);
 }
 
 TextResult svn_diff_revs(std::string target, std::string from, std::string to) {
-  return run_svn({"diff", "-r", from + ":" + to, "--", literal_target(std::move(target))});
+  return run_svn_text(query("diff", {"-r", from + ":" + to}, literal_target(std::move(target))));
 }
 
 TextResult svn_diff_change(std::string target, std::string rev) {
-  return run_svn({"diff", "-c", std::move(rev), "--", literal_target(std::move(target))});
+  return run_svn_text(query("diff", {"-c", std::move(rev)}, literal_target(std::move(target))));
 }
 
 TextResult svn_login(std::string url, std::string username, std::string password) {
   // The pair the user typed, and only that pair: with the stored one added as well svn would check
   // the account of whichever came last.
-  auto checked = run_svn_with_credentials({"info", "--xml", "--non-interactive", "--", literal_target(std::move(url))},
-                                          Credentials{std::move(username), std::move(password)});
+  SvnCall info = query("info", {"--xml", "--non-interactive"}, literal_target(std::move(url)));
+  info.credentials = Credentials{std::move(username), std::move(password)};
+  auto checked = run_svn_text(info);
   if (!checked) return std::unexpected(std::move(checked.error()));
   return std::string("ok");
 }

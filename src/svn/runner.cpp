@@ -11,7 +11,7 @@
 #include "platform/os/utf8_path.hpp"
 #include "svn/credential_scope.hpp"
 #include "svn/pair_externals.hpp"
-#include "svn/runner_internal.hpp"
+#include "svn/operands.hpp"
 #include "svn/runner_testing.hpp"
 
 namespace velmo::svn {
@@ -43,11 +43,9 @@ std::optional<testing::RunnerOverrides> current_overrides() {
 }
 
 // Read-only queries get a deadline; everything that changes something may take as long as it needs.
-std::optional<std::chrono::milliseconds> deadline_for(const std::vector<std::string>& args,
+std::optional<std::chrono::milliseconds> deadline_for(const SvnCall& call,
                                                       const std::optional<testing::RunnerOverrides>& hooks) {
-  static constexpr std::string_view queries[] = {"log", "cat", "list", "info", "diff", "blame", "status", "propget"};
-  if (args.empty() || std::ranges::find(queries, std::string_view(args.front())) == std::end(queries))
-    return std::nullopt;
+  if (call.kind != RunKind::query) return std::nullopt;
   return hooks && hooks->deadline ? *hooks->deadline : query_deadline;
 }
 
@@ -59,19 +57,39 @@ bool holds_line_feed(const std::optional<std::string>& password) {
 constexpr std::string_view line_feed_text =
     "La contraseña contiene un salto de línea y no se puede pasar a svn. No se ha ejecutado nada.";
 
-// Inserts the credential options just before "--" (after it svn would take them as targets) and
-// hands the password over on standard input, never on the command line.
+// The credential options (they go before "--": after it svn would take them as targets); the
+// password is handed over on standard input, never on the command line.
 EmptyResult add_credentials(std::vector<std::string>& args, const Credentials& credentials,
                             std::optional<std::string>& stdin_data) {
   if (holds_line_feed(credentials.password)) return std::unexpected(std::string(line_feed_text));
-  std::vector<std::string> options = {"--username", credentials.username};
+  args.insert(args.end(), {"--username", credentials.username});
   if (credentials.password) {
-    options.emplace_back("--password-from-stdin");
+    args.emplace_back("--password-from-stdin");
     stdin_data = *credentials.password + "\n";
   }
-  const auto at = std::ranges::find(args, std::string_view("--"));
-  args.insert(at, std::make_move_iterator(options.begin()), std::make_move_iterator(options.end()));
   return {};
+}
+
+bool has_operands(const SvnCall& call) {
+  return !call.leading_values.empty() || !call.operands.empty() || !call.targets.empty() || call.destination;
+}
+
+// Appends "--" and the call's operands in their order; the targets are those left on the command line.
+void append_operands(std::vector<std::string>& args, const SvnCall& call, std::vector<std::string> targets) {
+  if (!has_operands(call)) return;
+  args.reserve(args.size() + call.leading_values.size() + call.operands.size() + targets.size() + 2);
+  args.emplace_back("--");
+  args.insert(args.end(), call.leading_values.begin(), call.leading_values.end());
+  args.insert(args.end(), call.operands.begin(), call.operands.end());
+  args.insert(args.end(), std::make_move_iterator(targets.begin()), std::make_move_iterator(targets.end()));
+  if (call.destination) args.push_back(*call.destination);
+}
+
+std::vector<std::string> subcommand_and_options(const SvnCall& call) {
+  std::vector<std::string> args;
+  if (!call.subcommand.empty()) args.push_back(call.subcommand);
+  args.insert(args.end(), call.options.begin(), call.options.end());
+  return args;
 }
 
 std::string timeout_text(std::chrono::milliseconds deadline) {
@@ -163,82 +181,55 @@ ChildSpec child_for(const std::string& program, const std::vector<std::string>& 
 
 // The stored pair, when this run may carry it (see credential_scope.hpp). The lock is held only to
 // copy the pair: finding a working copy's repository may run svn.
-std::optional<StoredPair> stored_pair_for(const std::vector<std::string>& args,
-                                          const std::optional<std::string>& folder, detail::OperandReader reader) {
+std::optional<StoredPair> stored_pair_for(const SvnCall& call) {
   std::optional<StoredPair> pair;
   {
     std::lock_guard lock(credentials_mutex);
     pair = stored_credentials;
   }
-  if (!pair || !detail::run_may_carry_pair(pair->server, args, folder, reader)) return std::nullopt;
+  if (!pair || !detail::run_may_carry_pair(pair->server, call)) return std::nullopt;
   return pair;
 }
 
 // After a switch, relocate or checkout the repositories kept for its working copies are found again.
 struct ForgetChangedRepositories {
-  const std::vector<std::string>& args;
-  const std::optional<std::string>& folder;
-  ~ForgetChangedRepositories() { detail::forget_changed_repositories(args, folder); }
+  const SvnCall& call;
+  ~ForgetChangedRepositories() { detail::forget_changed_repositories(call); }
 };
 
-// The main runner. `typed` replaces the stored pair for this run; svn would take the last
-// "--username" given, so the two are never combined.
-// A run that exited with 0: both streams' bytes, undecoded.
-// With an output limit, a run ended there comes back as it is (output_limit_reached set).
-Result<os::CapturedOutput> run_svn_captured(std::vector<std::string> args, std::optional<Credentials> typed,
-                                            const std::optional<std::string>& folder = {},
-                                            std::optional<size_t> output_limit = {},
-                                            const std::vector<std::string>& programs = svn_candidates(),
-                                            detail::OperandReader reader = detail::OperandReader::svn);
-
-// A run that carries the stored pair and could fetch externals: without them first, then with them
-// only as pair_externals.hpp allows; what that step answers follows svn's own output.
-Result<os::CapturedOutput> run_keeping_externals_to_server(const std::vector<std::string>& args, const StoredPair& pair,
-                                                           const std::optional<std::string>& folder) {
-  auto first = run_svn_captured(detail::ignoring_externals(args), pair.credentials, folder);
-  if (!first) return first;
-  const detail::RunWithPair with_pair = [&](std::vector<std::string> more) -> Result<std::string> {
-    auto run = run_svn_captured(std::move(more), pair.credentials, folder);
-    if (!run) return std::unexpected(std::move(run.error()));
-    return std::move(run->out);
-  };
-  auto externals = detail::fetch_externals_on_server(args, pair.server, with_pair);
-  if (!externals) return std::unexpected(std::move(externals.error()));
-  if (!first->out.empty() && !first->out.ends_with('\n') && !externals->empty()) first->out.push_back('\n');
-  first->out += *externals;
-  return first;
+std::vector<std::string> programs_for(const SvnCall& call) {
+  return call.program == Program::svnmucc ? detail::svnmucc_candidates() : svn_candidates();
 }
 
-Result<os::CapturedOutput> run_svn_captured(std::vector<std::string> args, std::optional<Credentials> typed,
-                                            const std::optional<std::string>& folder,
-                                            std::optional<size_t> output_limit,
-                                            const std::vector<std::string>& programs, detail::OperandReader reader) {
+// One start of the call with these credentials (none: without any), and "--ignore-externals" when
+// asked. A run that exited with 0: both streams' bytes, undecoded. With an output limit, a run
+// ended there comes back as it is (output_limit_reached set).
+Result<os::CapturedOutput> run_once(const SvnCall& call, const std::optional<Credentials>& credentials,
+                                    bool ignore_externals = false) {
   const auto hooks = current_overrides();
-  const auto deadline = deadline_for(args, hooks);
+  const auto deadline = deadline_for(call, hooks);
+  auto targets = detail::place_targets(call.targets);
+  if (!targets) return std::unexpected(std::move(targets.error()));
+  std::vector<std::string> args = subcommand_and_options(call);
+  if (targets->file) args.insert(args.end(), {"--targets", targets->file->path()});
+  if (ignore_externals) args.emplace_back("--ignore-externals");
   std::optional<std::string> stdin_data;
-  if (!args.empty() && !args.front().starts_with('-')) {
-    std::optional<Credentials> credentials = std::move(typed);
-    if (!credentials) {
-      auto pair = stored_pair_for(args, folder, reader);
-      if (pair && reader == detail::OperandReader::svn && detail::fetches_externals(args))
-        return run_keeping_externals_to_server(args, *pair, folder);
-      if (pair) credentials = std::move(pair->credentials);
-    }
-    if (credentials) {
-      if (auto added = add_credentials(args, *credentials, stdin_data); !added) return std::unexpected(added.error());
-    }
+  if (credentials) {
+    if (auto added = add_credentials(args, *credentials, stdin_data); !added) return std::unexpected(added.error());
   }
+  append_operands(args, call, std::move(targets->on_command_line));
   EnvChanges env = hooks ? hooks->env : EnvChanges{};
   add_utf8_character_set(env);
-  const ForgetChangedRepositories forget_after{args, folder};
-  for (const auto& program : programs) {
-    auto child = child_for(program, args, env, stdin_data, folder);
-    child.output_limit = output_limit;
+  const ForgetChangedRepositories forget_after{call};
+  for (const auto& program : programs_for(call)) {
+    auto child = child_for(program, args, env, stdin_data, call.folder);
+    child.output_limit = call.output_limit;
     auto run = os::output_with_timeout(child, deadline);
     if (!run) {
       if (run.error().kind == RunFailureKind::not_found) continue;
       if (run.error().kind == RunFailureKind::timed_out) return std::unexpected(timeout_text(*deadline));
-      if (auto refused = refusal_before_start(run.error().kind, folder)) return std::unexpected(std::move(*refused));
+      if (auto refused = refusal_before_start(run.error().kind, call.folder))
+        return std::unexpected(std::move(*refused));
       return std::unexpected(common::format_template("No se pudo ejecutar 'svn' ({}).", {run.error().text}));
     }
     if (run->exit_code == 0 || run->output_limit_reached) return std::move(*run);
@@ -251,11 +242,34 @@ Result<os::CapturedOutput> run_svn_captured(std::vector<std::string> args, std::
   return std::unexpected(std::string("No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo)."));
 }
 
-Result<std::string> run_svn_stdout(std::vector<std::string> args, std::optional<Credentials> typed,
-                                   const std::optional<std::string>& folder = {}) {
-  auto run = run_svn_captured(std::move(args), std::move(typed), folder);
-  if (!run) return std::unexpected(std::move(run.error()));
-  return std::move(run->out);
+// A run that carries the stored pair and could fetch externals: without them first, then with them
+// only as pair_externals.hpp allows; what that step answers follows svn's own output.
+Result<os::CapturedOutput> run_keeping_externals_to_server(const SvnCall& call, const StoredPair& pair) {
+  auto first = run_once(call, pair.credentials, true);
+  if (!first) return first;
+  const detail::RunWithPair with_pair = [&](SvnCall more) -> Result<std::string> {
+    more.folder = call.folder;
+    auto run = run_once(more, pair.credentials);
+    if (!run) return std::unexpected(std::move(run.error()));
+    return std::move(run->out);
+  };
+  auto externals = detail::fetch_externals_on_server(call, pair.server, with_pair);
+  if (!externals) return std::unexpected(std::move(externals.error()));
+  if (!first->out.empty() && !first->out.ends_with('\n') && !externals->empty()) first->out.push_back('\n');
+  first->out += *externals;
+  return first;
+}
+
+// The main runner. Typed credentials replace the stored pair for this run; svn would take the last
+// "--username" given, so the two are never combined.
+Result<os::CapturedOutput> run_with_credential_rule(const SvnCall& call) {
+  if (call.subcommand.empty()) return run_once(call, std::nullopt);
+  if (call.credentials) return run_once(call, call.credentials);
+  auto pair = stored_pair_for(call);
+  if (!pair) return run_once(call, std::nullopt);
+  if (call.program == Program::svn && detail::fetches_externals(call))
+    return run_keeping_externals_to_server(call, *pair);
+  return run_once(call, pair->credentials);
 }
 
 std::string join_with_spaces(const std::vector<std::string>& args) {
@@ -267,33 +281,45 @@ std::string join_with_spaces(const std::vector<std::string>& args) {
   return joined;
 }
 
+// A listing read by its English field names: C.UTF-8 rather than plain C, since under C svn mangles
+// non-ASCII realms and user names, and without LANGUAGE, which would still translate the field
+// names. No credentials, no deadline; a candidate that cannot be started is passed over.
+Result<SvnOutput> run_in_c_locale(const SvnCall& call) {
+  const auto hooks = current_overrides();
+  EnvChanges env = hooks ? hooks->env : EnvChanges{};
+  env.emplace_back("LC_ALL", "C.UTF-8");
+  env.emplace_back("LANG", "C.UTF-8");
+  env.emplace_back("LANGUAGE", std::nullopt);
+  std::vector<std::string> args = subcommand_and_options(call);
+  append_operands(args, call, call.targets);
+  for (const auto& program : programs_for(call)) {
+    auto run = os::output_with_timeout(child_for(program, args, env, std::nullopt, call.folder), std::nullopt);
+    if (!run) continue;
+    if (run->exit_code == 0) return SvnOutput{std::move(run->out), std::move(run->err), false};
+    const std::string err = common::decode_utf8_lossy(std::move(run->err));
+    const auto trimmed = common::trim_white_space(err);
+    if (!trimmed.empty()) return std::unexpected(std::string(trimmed));
+    return std::unexpected(common::format_template("svn {} falló", {join_with_spaces(args)}));
+  }
+  return std::unexpected(std::string("No se encontró el ejecutable 'svn'."));
+}
+
 }  // namespace
 
+Result<SvnOutput> run_svn(const SvnCall& call) {
+  if (call.c_locale) return run_in_c_locale(call);
+  auto run = run_with_credential_rule(call);
+  if (!run) return std::unexpected(std::move(run.error()));
+  return SvnOutput{std::move(run->out), std::move(run->err), run->output_limit_reached};
+}
+
+TextResult run_svn_text(const SvnCall& call) {
+  auto run = run_svn(call);
+  if (!run) return std::unexpected(std::move(run.error()));
+  return common::decode_utf8_lossy(std::move(run->out));
+}
+
 namespace detail {
-Result<std::string> run_svn_bytes(std::vector<std::string> args, const std::optional<std::string>& folder) {
-  return run_svn_stdout(std::move(args), std::nullopt, folder);
-}
-
-Result<std::optional<std::string>> run_svn_bytes_within(std::vector<std::string> args, size_t limit) {
-  auto run = run_svn_captured(std::move(args), std::nullopt, {}, limit);
-  if (!run) return std::unexpected(std::move(run.error()));
-  if (run->output_limit_reached) return std::optional<std::string>();
-  return std::optional<std::string>(std::move(run->out));
-}
-
-Result<OutputAndWarnings> run_svn_with_warnings(std::vector<std::string> args) {
-  auto run = run_svn_captured(std::move(args), std::nullopt);
-  if (!run) return std::unexpected(std::move(run.error()));
-  return OutputAndWarnings{common::decode_utf8_lossy(std::move(run->out)),
-                           common::decode_utf8_lossy(std::move(run->err))};
-}
-
-TextResult run_svn_in(std::vector<std::string> args, const std::string& folder) {
-  auto out = run_svn_stdout(std::move(args), std::nullopt, folder);
-  if (!out) return out;
-  return common::decode_utf8_lossy(std::move(*out));
-}
-
 std::vector<std::string> svnmucc_candidates() {
   if (auto hooks = current_overrides(); hooks && hooks->candidates) return hooks->svnmucc_candidates;
 #ifdef _WIN32
@@ -314,45 +340,7 @@ std::vector<std::string> svnmucc_candidates() {
   return found;
 }
 
-TextResult run_svnmucc(std::vector<std::string> args, const std::vector<std::string>& programs) {
-  auto run =
-      run_svn_captured(std::move(args), std::nullopt, std::nullopt, std::nullopt, programs, OperandReader::svnmucc);
-  if (!run) return std::unexpected(std::move(run.error()));
-  return common::decode_utf8_lossy(std::move(run->out));
-}
 }  // namespace detail
-
-TextResult run_svn(std::vector<std::string> args) {
-  auto out = run_svn_stdout(std::move(args), std::nullopt);
-  if (!out) return out;
-  return common::decode_utf8_lossy(std::move(*out));
-}
-
-TextResult run_svn_with_credentials(std::vector<std::string> args, Credentials typed) {
-  auto out = run_svn_stdout(std::move(args), std::move(typed));
-  if (!out) return out;
-  return common::decode_utf8_lossy(std::move(*out));
-}
-
-TextResult run_svn_c_locale(std::vector<std::string> args) {
-  const auto hooks = current_overrides();
-  EnvChanges env = hooks ? hooks->env : EnvChanges{};
-  // C.UTF-8 rather than plain C: under C svn mangles non-ASCII realms and user names. LANGUAGE would
-  // still translate the field names the listing parser looks for.
-  env.emplace_back("LC_ALL", "C.UTF-8");
-  env.emplace_back("LANG", "C.UTF-8");
-  env.emplace_back("LANGUAGE", std::nullopt);
-  for (const auto& program : svn_candidates()) {
-    auto run = os::output_with_timeout(child_for(program, args, env, std::nullopt), std::nullopt);
-    if (!run) continue;
-    if (run->exit_code == 0) return common::decode_utf8_lossy(std::move(run->out));
-    const std::string err = common::decode_utf8_lossy(std::move(run->err));
-    const auto trimmed = common::trim_white_space(err);
-    if (!trimmed.empty()) return std::unexpected(std::string(trimmed));
-    return std::unexpected(common::format_template("svn {} falló", {join_with_spaces(args)}));
-  }
-  return std::unexpected(std::string("No se encontró el ejecutable 'svn'."));
-}
 
 std::vector<std::string> svn_candidates() {
   if (auto hooks = current_overrides(); hooks && hooks->candidates) return *hooks->candidates;
@@ -391,7 +379,7 @@ EmptyResult svn_set_credentials(std::string username, std::string password, std:
 }
 
 TextResult svn_check() {
-  auto version = run_svn({"--version", "--quiet"});
+  auto version = run_svn_text({.options = {"--version", "--quiet"}});
   if (!version) return version;
   return std::string(common::trim_white_space(*version));
 }

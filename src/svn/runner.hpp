@@ -1,33 +1,24 @@
 #pragma once
-// The only place where svn is started. Argument lists put the subcommand and its options first,
-// then "--", then the operands, so data never reads as an option; credentials are inserted
-// before the "--". Passwords travel on the child's standard input, never on its command line.
-#include <chrono>
-#include <optional>
+// The only place where svn is started. A run is one SvnCall record (svn/svn_call.hpp): the runner
+// adds the stored pair where the credential rule allows it (credential_scope.hpp), gives a query
+// its deadline and writes the command line. Passwords travel on the child's standard input, never
+// on its command line.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "svn/result.hpp"
+#include "svn/svn_call.hpp"
 
 namespace velmo::svn {
 
-struct Credentials {
-  std::string username;
-  // Absent: only "--username" is passed and svn asks nothing (runs are non-interactive).
-  std::optional<std::string> password;
-};
+// Runs the call: its typed credentials, else the stored in-memory pair when every server its
+// operands name is the pair's; a query within the queries' deadline. A run that exited with 0 (or
+// stopped at its output limit) gives both streams' bytes; any other outcome is an error text.
+Result<SvnOutput> run_svn(const SvnCall& call);
 
-// Runs svn with the stored in-memory credentials (when the list starts with a subcommand and every
-// server its operands name is the pair's, see credential_scope.hpp) and the deadline of the
-// read-only queries.
-TextResult run_svn(std::vector<std::string> args);
-
-// Like run_svn, but with credentials the user typed for this one run; the stored pair is not added.
-TextResult run_svn_with_credentials(std::vector<std::string> args, Credentials typed);
-
-// Runs svn in a fixed C.UTF-8 locale, without credentials and without a deadline.
-TextResult run_svn_c_locale(std::vector<std::string> args);
+// run_svn's standard output as text (bytes that are not UTF-8 replaced).
+TextResult run_svn_text(const SvnCall& call);
 
 // The ordered list of programs to try: the shipped svn when registered, then "svn".
 std::vector<std::string> svn_candidates();
@@ -42,5 +33,11 @@ EmptyResult svn_set_credentials(std::string username, std::string password, std:
 
 // The installed svn version, trimmed.
 TextResult svn_check();
+
+namespace detail {
+// The svnmucc programs to try, each one that exists: beside the shipped svn, then on the search
+// path. Empty where there is none (the Windows build ships svn alone).
+std::vector<std::string> svnmucc_candidates();
+}  // namespace detail
 
 }  // namespace velmo::svn

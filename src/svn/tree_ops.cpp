@@ -13,7 +13,6 @@
 #include "svn/operands.hpp"
 #include "svn/patch_report.hpp"
 #include "svn/runner.hpp"
-#include "svn/runner_internal.hpp"
 
 namespace velmo::svn {
 namespace {
@@ -62,47 +61,50 @@ std::optional<DiffPlace> diff_place(const std::string& target) {
 
 TextResult svn_checkout(std::string url, std::string dir, std::optional<std::string> username,
                         std::optional<std::string> password, std::optional<std::string> depth) {
-  Args args = {"checkout", "--non-interactive"};
+  SvnCall call{.subcommand = "checkout", .options = {"--non-interactive"}};
   if (depth && !depth->empty()) {
     if (!is_supported_depth(*depth)) return std::unexpected(unsupported_depth(*depth));
-    args.emplace_back("--depth");
-    args.push_back(std::move(*depth));
+    call.options.emplace_back("--depth");
+    call.options.push_back(std::move(*depth));
   }
   if (auto refused = refuse_empty(dir); !refused) return std::unexpected(refused.error());
-  args.insert(args.end(), {"--", literal_target(std::move(url)), literal_local_path(std::move(dir))});
+  call.operands = {literal_target(std::move(url))};
+  call.destination = literal_local_path(std::move(dir));
   // Typed credentials are the only ones of this run: the stored pair would silently replace them.
-  if (username && !username->empty())
-    return run_svn_with_credentials(std::move(args), Credentials{std::move(*username), std::move(password)});
-  return run_svn(std::move(args));
+  if (username && !username->empty()) call.credentials = Credentials{std::move(*username), std::move(password)};
+  return run_svn_text(call);
 }
 
 TextResult svn_export(std::string src, std::string dst) {
-  Args args = {"export", "--non-interactive"};
+  Args options = {"--non-interactive"};
   // svn refuses any existing destination; an empty folder (one just chosen for the export) is safe
   // to fill, whereas forcing into anything else would overwrite files.
-  if (os::is_empty_folder(dst)) args.emplace_back("--force");
-  args.insert(args.end(), {"--", literal_target(std::move(src)), literal_target(std::move(dst))});
-  return run_svn(std::move(args));
+  if (os::is_empty_folder(dst)) options.emplace_back("--force");
+  return run_svn_text({.subcommand = "export",
+                       .options = std::move(options),
+                       .operands = {literal_target(std::move(src))},
+                       .destination = literal_target(std::move(dst))});
 }
 
 TextResult svn_switch(std::string url, std::string path) {
   if (auto refused = refuse_empty(path); !refused) return std::unexpected(refused.error());
-  return run_svn({"switch", "--non-interactive", "--accept", "postpone", "--", literal_target(std::move(url)),
-                  literal_local_path(std::move(path))});
+  return run_svn_text({.subcommand = "switch",
+                       .options = {"--non-interactive", "--accept", "postpone"},
+                       .operands = {literal_target(std::move(url)), literal_local_path(std::move(path))}});
 }
 
 TextResult svn_merge(std::string source, std::string path, std::optional<std::string> revisions, bool preview) {
-  Args args = {"merge", "--non-interactive"};
+  SvnCall call{.subcommand = "merge", .options = {"--non-interactive"}};
   if (preview) {
-    args.emplace_back("--dry-run");
+    call.options.emplace_back("--dry-run");
   } else {
-    args.insert(args.end(), {"--accept", "postpone"});
+    call.options.insert(call.options.end(), {"--accept", "postpone"});
   }
   if (revisions && !revisions->empty()) {
     if (revisions->front() == '-')
       return std::unexpected(common::format_template("Rango de revisiones no válido: {}", {*revisions}));
-    args.emplace_back(revisions->find(':') != std::string::npos ? "-r" : "-c");
-    args.push_back(std::move(*revisions));
+    call.options.emplace_back(revisions->find(':') != std::string::npos ? "-r" : "-c");
+    call.options.push_back(std::move(*revisions));
   }
   if (auto refused = refuse_empty(path); !refused) return std::unexpected(refused.error());
   // svn merge peg-parses its target and then uses it as written, so no spelling of a folder whose
@@ -110,30 +112,32 @@ TextResult svn_merge(std::string source, std::string path, std::optional<std::st
   // source). Such a folder becomes svn's current folder and the target ".".
   const std::string_view name = last_component(path);
   if (name.find('@') == std::string_view::npos) {
-    args.insert(args.end(), {"--", literal_target(std::move(source)), std::move(path)});
-    return run_svn(std::move(args));
+    call.operands = {literal_target(std::move(source)), std::move(path)};
+    return run_svn_text(call);
   }
   std::error_code ec;
   if (!std::filesystem::is_directory(os::path_from_utf8(path), ec)) {
     // A file keeps its own name as the target, which is safe unless svn would cut it at the start.
     if (!name.starts_with('@')) {
-      args.insert(args.end(), {"--", literal_target(std::move(source)), std::move(path)});
-      return run_svn(std::move(args));
+      call.operands = {literal_target(std::move(source)), std::move(path)};
+      return run_svn_text(call);
     }
     return std::unexpected(common::format_template(
         "svn no puede fusionar en un archivo cuyo nombre empieza por '@': {}. No se ha ejecutado nada.", {path}));
   }
   if (!is_url(source)) source = absolute_text(source);
-  args.insert(args.end(), {"--", literal_target(std::move(source)), "."});
-  return detail::run_svn_in(std::move(args), absolute_text(path));
+  call.operands = {literal_target(std::move(source)), "."};
+  call.folder = absolute_text(path);
+  return run_svn_text(call);
 }
 
 TextResult svn_set_depth(std::string path, std::string depth) {
   if (!is_supported_depth(depth)) return std::unexpected(unsupported_depth(depth));
   // An empty path would update the process's current folder.
   if (auto refused = detail::refuse_empty_targets({path}); !refused) return std::unexpected(refused.error());
-  return run_svn(
-      {"update", "--set-depth", std::move(depth), "--non-interactive", "--", literal_target(std::move(path))});
+  return run_svn_text({.subcommand = "update",
+                       .options = {"--set-depth", std::move(depth), "--non-interactive"},
+                       .operands = {literal_target(std::move(path))}});
 }
 
 namespace {
@@ -142,8 +146,10 @@ namespace {
 bool is_full_url(std::string_view target) { return is_url(target) && !target.starts_with("^/"); }
 
 std::optional<std::string> last_changed_revision(const std::string& url) {
-  auto revision =
-      run_svn({"info", "--show-item", "last-changed-revision", "--non-interactive", "--", literal_target(url)});
+  auto revision = run_svn_text({.subcommand = "info",
+                                .options = {"--show-item", "last-changed-revision", "--non-interactive"},
+                                .operands = {literal_target(url)},
+                                .kind = RunKind::query});
   if (!revision) return std::nullopt;
   const auto text = common::trim_white_space(*revision);
   if (text.empty()) return std::nullopt;  // no revision named: nothing to compare
@@ -160,8 +166,10 @@ TextResult undo_copy_into_existing(const std::string& src, const std::string& ds
   const auto nested_revision = last_changed_revision(nested);
   if (!nested_revision) return output;  // not there: the copy made `dst` itself
   if (last_changed_revision(dst) != nested_revision) return output;
-  auto undone = run_svn({"delete", detail::message_option("Deshacer la copia de " + src + " dentro de " + dst),
-                         "--force-log", "--non-interactive", "--", literal_target(nested)});
+  auto undone = run_svn_text({.subcommand = "delete",
+                              .options = {detail::message_option("Deshacer la copia de " + src + " dentro de " + dst),
+                                          "--force-log", "--non-interactive"},
+                              .operands = {literal_target(nested)}});
   if (!undone)
     return std::unexpected(common::format_template(
         "{} ya existía en el repositorio y svn copió {} dentro de ella, como {}. No se pudo deshacer esa copia: {} "
@@ -181,30 +189,39 @@ TextResult svn_copy(std::string src, std::string dst, std::string message, std::
   const bool on_server = is_full_url(src) && is_full_url(dst);
   // svnmucc refuses an existing destination in the commit itself; it takes its URLs as written.
   if (on_server) {
-    if (const auto programs = detail::svnmucc_candidates(); !programs.empty())
-      return detail::run_svnmucc({"cp", detail::message_option(std::move(message)), "--non-interactive", "--",
-                                  rev ? *rev : std::string("HEAD"), std::move(src), std::move(dst)},
-                                 programs);
+    if (!detail::svnmucc_candidates().empty())
+      return run_svn_text({.subcommand = "cp",
+                           .options = {detail::message_option(std::move(message)), "--non-interactive"},
+                           .leading_values = {rev ? *rev : std::string("HEAD")},
+                           .operands = {std::move(src), std::move(dst)},
+                           .program = Program::svnmucc});
   }
   // A peg revision after the literal target's '@': svn splits at the last '@'.
   std::string source = literal_target(src);
   if (rev) source += *rev;
-  auto copied = run_svn({"copy", detail::message_option(std::move(message)), "--force-log", "--non-interactive", "--",
-                         std::move(source), literal_target(dst)});
+  auto copied =
+      run_svn_text({.subcommand = "copy",
+                    .options = {detail::message_option(std::move(message)), "--force-log", "--non-interactive"},
+                    .operands = {std::move(source), literal_target(dst)}});
   if (!copied || !on_server) return copied;
   return undo_copy_into_existing(src, dst, std::move(*copied));
 }
 
 TextResult svn_propset(std::string path, std::string name, std::string value) {
-  return run_svn({"propset", "--", std::move(name), std::move(value), literal_target(std::move(path))});
+  return run_svn_text({.subcommand = "propset",
+                       .leading_values = {std::move(name), std::move(value)},
+                       .operands = {literal_target(std::move(path))}});
 }
 
 TextResult svn_propdel(std::string path, std::string name) {
-  return run_svn({"propdel", "--", std::move(name), literal_target(std::move(path))});
+  return run_svn_text(
+      {.subcommand = "propdel", .leading_values = {std::move(name)}, .operands = {literal_target(std::move(path))}});
 }
 
 TextResult svn_apply_patch(std::string patch_file, std::string wc) {
-  auto out = run_svn({"patch", "--", literal_target(std::move(patch_file)), literal_target(std::move(wc))});
+  auto out = run_svn_text({.subcommand = "patch",
+                           .leading_values = {literal_target(std::move(patch_file))},
+                           .operands = {literal_target(std::move(wc))}});
   // svn exits with 0 when it skipped targets or rejected hunks; its lines name them.
   if (out && detail::patch_left_something_undone(*out))
     return std::unexpected("El patch no se aplicó entero; svn informa:\n" + std::move(*out));
@@ -224,9 +241,10 @@ TextResult svn_create_patch(std::string target, std::string out_file) {
   } else {
     target = literal_local_path(std::move(target));
   }
-  auto diff = detail::run_svn_bytes({"diff", "--", std::move(target)}, folder);
+  auto diff = run_svn(
+      {.subcommand = "diff", .operands = {std::move(target)}, .kind = RunKind::query, .folder = std::move(folder)});
   if (!diff) return std::unexpected(std::move(diff.error()));
-  if (auto written = os::replace_file_contents(out_file, *diff); !written)
+  if (auto written = os::replace_file_contents(out_file, diff->out); !written)
     return std::unexpected(common::format_template("No se pudo escribir {}: {}", {out_file, written.error()}));
   return out_file;
 }

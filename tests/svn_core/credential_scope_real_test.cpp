@@ -95,9 +95,10 @@ TEST_F(PairScope, ACommitInAFileWorkingCopyIsNotRecordedUnderThePairsUser) {
 
 TEST_F(PairScope, ARelocatedWorkingCopyIsLookedUpAgain) {
   ASSERT_TRUE(svn::svn_update(wc_a.string()));  // its repository, A, is now kept
-  auto relocated = svn::run_svn_with_credentials(
-      {"relocate", "--", "svn://127.0.0.1:" + std::to_string(a.port()), server_of(b), wc_a.string()},
-      {"bob", "pw-bob-B"});
+  auto relocated =
+      svn::run_svn_text({.subcommand = "relocate",
+                         .operands = {"svn://127.0.0.1:" + std::to_string(a.port()), server_of(b), wc_a.string()},
+                         .credentials = svn::Credentials{"bob", "pw-bob-B"}});
   ASSERT_TRUE(relocated) << relocated.error();
   expect_nothing_sent(svn::svn_update(wc_a.string()), "update after the relocate to B");
 }

@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
+using svn::SvnCall;
 using svn::detail::url_server;
 
 TEST(UrlServer, SchemeHostAndPortWithTheDefaultPortWrittenOut) {
@@ -91,6 +92,9 @@ class RepositoryLookup : public FakeRunnerTest {
     return runs;
   }
   std::string path(const std::string& name) const { return (wc / name).string(); }
+  static SvnCall on(std::string subcommand, Args operands, std::optional<std::string> folder = std::nullopt) {
+    return {.subcommand = std::move(subcommand), .operands = std::move(operands), .folder = std::move(folder)};
+  }
   Args lookup(const fs::path& root) const {
     return {"info", "--show-item", "repos-root-url", "--non-interactive", "--", root.string() + "@"};
   }
@@ -103,20 +107,20 @@ TEST_F(RepositoryLookup, TheRepositoryIsFoundOncePerWorkingCopyRootAndASwitchFin
   fake.set(fake_run().prints("svn://h/r\n"));
   const Args with_pair = {"commit", "--username", "ana", "--password-from-stdin", "--", path("sub/a.txt") + "@"};
 
-  ASSERT_TRUE(svn::run_svn({"commit", "--", path("sub/a.txt") + "@"}));
+  ASSERT_TRUE(svn::run_svn_text({.subcommand = "commit", .targets = {path("sub/a.txt") + "@"}}));
   EXPECT_EQ(runs_since(0), (std::vector<Args>{lookup(wc), with_pair}));
   // The same working copy again, through another of its paths: no second lookup.
-  ASSERT_TRUE(svn::run_svn({"commit", "--", path("sub/a.txt") + "@"}));
-  ASSERT_TRUE(svn::run_svn({"commit", "--", path("sub") + "@", path("b.txt") + "@"}));
+  ASSERT_TRUE(svn::run_svn_text(on("commit", {path("sub/a.txt") + "@"})));
+  ASSERT_TRUE(svn::run_svn_text(on("commit", {path("sub") + "@", path("b.txt") + "@"})));
   EXPECT_EQ(runs_since(2).size(), 2u);
   EXPECT_EQ(svn::detail::testing::kept_repository_roots(), 1u);
 
   // A switch may point the working copy elsewhere: the next run looks again.
-  ASSERT_TRUE(svn::run_svn({"switch", "--", "svn://h/r/branches/b@", path("sub") + "/."}));
+  ASSERT_TRUE(svn::run_svn_text(on("switch", {"svn://h/r/branches/b@", path("sub") + "/."})));
   EXPECT_EQ(svn::detail::testing::kept_repository_roots(), 0u);
   fake.set(fake_run().prints("svn://other/r\n"));
   const auto before = fake.calls().size();
-  ASSERT_TRUE(svn::run_svn({"commit", "--", path("sub/a.txt") + "@"}));
+  ASSERT_TRUE(svn::run_svn_text(on("commit", {path("sub/a.txt") + "@"})));
   EXPECT_EQ(runs_since(before), (std::vector<Args>{lookup(wc), {"commit", "--", path("sub/a.txt") + "@"}}));
 }
 
@@ -127,16 +131,16 @@ TEST_F(RepositoryLookup, AWorkingCopyOfAFileRepositoryOrOfNoKnownRepositoryGetsN
   for (const auto& answer : answers) {
     svn::detail::testing::forget_repository_roots();
     fake.set(answer);
-    (void)svn::run_svn({"update", "--", path("a.txt") + "@"});
+    (void)svn::run_svn_text(on("update", {path("a.txt") + "@"}));
     EXPECT_EQ(fake.last_call().args, (Args{"update", "--", path("a.txt") + "@"}));
     EXPECT_EQ(fake.last_call().stdin_data, "");
   }
   // Relative operands are read from the folder svn runs in; "^/" names that working copy's repository.
   fake.set(fake_run().prints("svn://h/r\n"));
   svn::detail::testing::forget_repository_roots();
-  EXPECT_TRUE(svn::detail::run_may_carry_pair("svn://h:3690", {"merge", "--", "^/trunk@", "."}, wc.string()));
-  EXPECT_FALSE(svn::detail::run_may_carry_pair("svn://h:3691", {"merge", "--", "^/trunk@", "."}, wc.string()));
-  EXPECT_FALSE(svn::detail::run_may_carry_pair("svn://h:3690", {"merge", "--", "^/trunk@", "."}, temp.path().string()));
+  EXPECT_TRUE(svn::detail::run_may_carry_pair("svn://h:3690", on("merge", {"^/trunk@", "."}, wc.string())));
+  EXPECT_FALSE(svn::detail::run_may_carry_pair("svn://h:3691", on("merge", {"^/trunk@", "."}, wc.string())));
+  EXPECT_FALSE(svn::detail::run_may_carry_pair("svn://h:3690", on("merge", {"^/trunk@", "."}, temp.path().string())));
 }
 
 TEST_F(RepositoryLookup, OnlyABoundedNumberOfRootsIsKeptTheLeastRecentlyUsedGoesFirst) {
@@ -149,15 +153,15 @@ TEST_F(RepositoryLookup, OnlyABoundedNumberOfRootsIsKeptTheLeastRecentlyUsedGoes
     write_file(roots.back() / ".svn" / "wc.db", "");
   }
   for (size_t i = 0; i < limit; ++i)
-    ASSERT_TRUE(svn::detail::run_may_carry_pair("svn://h:3690", {"update", "--", roots[i].string()}, std::nullopt));
+    ASSERT_TRUE(svn::detail::run_may_carry_pair("svn://h:3690", on("update", {roots[i].string()})));
   // The first is used again, so the second is the one that makes room.
-  ASSERT_TRUE(svn::detail::run_may_carry_pair("svn://h:3690", {"update", "--", roots[0].string()}, std::nullopt));
-  ASSERT_TRUE(svn::detail::run_may_carry_pair("svn://h:3690", {"update", "--", roots[limit].string()}, std::nullopt));
+  ASSERT_TRUE(svn::detail::run_may_carry_pair("svn://h:3690", on("update", {roots[0].string()})));
+  ASSERT_TRUE(svn::detail::run_may_carry_pair("svn://h:3690", on("update", {roots[limit].string()})));
   EXPECT_EQ(svn::detail::testing::kept_repository_roots(), limit);
   const auto before = fake.calls().size();
-  ASSERT_TRUE(svn::detail::run_may_carry_pair("svn://h:3690", {"update", "--", roots[0].string()}, std::nullopt));
+  ASSERT_TRUE(svn::detail::run_may_carry_pair("svn://h:3690", on("update", {roots[0].string()})));
   EXPECT_EQ(fake.calls().size(), before);
-  ASSERT_TRUE(svn::detail::run_may_carry_pair("svn://h:3690", {"update", "--", roots[1].string()}, std::nullopt));
+  ASSERT_TRUE(svn::detail::run_may_carry_pair("svn://h:3690", on("update", {roots[1].string()})));
   EXPECT_EQ(runs_since(before), (std::vector<Args>{lookup(roots[1])}));
 }
 

@@ -23,28 +23,37 @@ class RealCredentials : public ::testing::Test {
   Svnserve server{temp / "repos", {{"ana", "pa ss:w@rd"}, {"-dash", "x"}}, "Velmo Test"};
 };
 
+// svn info of the URL, with typed credentials when given.
+svn::TextResult info_of(const std::string& url, std::optional<svn::Credentials> typed = std::nullopt) {
+  return svn::run_svn_text({.subcommand = "info",
+                            .options = {"--non-interactive"},
+                            .operands = {url + "@"},
+                            .kind = svn::RunKind::query,
+                            .credentials = std::move(typed)});
+}
+
 TEST_F(RealCredentials, TheStoredPairAuthenticatesAQuery) {
   const std::string url = server.url("project");
-  auto refused = svn::run_svn({"info", "--non-interactive", "--", url + "@"});
+  auto refused = info_of(url);
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find("E170013"), std::string::npos) << refused.error();
 
   ASSERT_TRUE(svn::svn_set_credentials("ana", "pa ss:w@rd", url));
-  auto info = svn::run_svn({"info", "--non-interactive", "--", url + "@"});
+  auto info = info_of(url);
   ASSERT_TRUE(info) << info.error();
   EXPECT_NE(info->find("Revision: 0"), std::string::npos);
 
   ASSERT_TRUE(svn::svn_set_credentials("ana", "wrong", url));
-  EXPECT_FALSE(svn::run_svn({"info", "--non-interactive", "--", url + "@"}));
+  EXPECT_FALSE(info_of(url));
 }
 
 TEST_F(RealCredentials, TypedCredentialsWinOverTheStoredPair) {
   const std::string url = server.url("project");
   ASSERT_TRUE(svn::svn_set_credentials("ana", "wrong"));
-  auto info = svn::run_svn_with_credentials({"info", "--non-interactive", "--", url + "@"}, {"ana", "pa ss:w@rd"});
+  auto info = info_of(url, svn::Credentials{"ana", "pa ss:w@rd"});
   ASSERT_TRUE(info) << info.error();
   // A user name that starts with a dash is a value, not an option.
-  auto dash = svn::run_svn_with_credentials({"info", "--non-interactive", "--", url + "@"}, {"-dash", "x"});
+  auto dash = info_of(url, svn::Credentials{"-dash", "x"});
   ASSERT_TRUE(dash) << dash.error();
 }
 

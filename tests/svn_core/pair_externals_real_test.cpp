@@ -136,8 +136,9 @@ TEST_F(ExternalsUnderThePair, ASwitchAndAnExportLeaveOutTheOtherServer) {
 TEST_F(ExternalsUnderThePair, ACopyIntoAWorkingCopyLeavesOutTheOtherServer) {
   const fs::path wc = temp / "wc";
   ASSERT_TRUE(svn::svn_checkout(a.url("project/trunk"), wc.string(), std::nullopt, std::nullopt, std::nullopt));
-  auto copied =
-      svn::run_svn({"copy", "--non-interactive", "--", a.url("project/mixed") + "@", (wc / "copied").string()});
+  auto copied = svn::run_svn_text({.subcommand = "copy",
+                                   .options = {"--non-interactive"},
+                                   .operands = {a.url("project/mixed") + "@", (wc / "copied").string()}});
   ASSERT_TRUE(copied) << copied.error();
   EXPECT_TRUE(fs::exists(wc / "copied"));
   EXPECT_FALSE(fs::exists(wc / "copied" / "ext-b"));

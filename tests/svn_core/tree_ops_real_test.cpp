@@ -14,7 +14,6 @@
 #include "svn/changes.hpp"
 #include "svn/queries.hpp"
 #include "svn/runner.hpp"
-#include "svn/runner_internal.hpp"
 #include "svn/runner_testing.hpp"
 #include "svn/tree_ops.hpp"
 

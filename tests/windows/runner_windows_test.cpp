@@ -95,21 +95,22 @@ TEST_F(WindowsRunner, AShippedSvnThatCannotStartEndsTheRun) {
 }
 
 TEST_F(WindowsRunner, NoSvnAnywhere) {
-  EXPECT_EQ(run_svn({"--version"}).error(),
+  EXPECT_EQ(run_svn_text({.options = {"--version"}}).error(),
             "No se encontró 'svn'. Instálalo (o reinicia la app si acabas de instalarlo).");
-  EXPECT_EQ(run_svn_c_locale({"auth"}).error(), "No se encontró el ejecutable 'svn'.");
+  EXPECT_EQ(run_svn_text({.subcommand = "auth", .c_locale = true}).error(), "No se encontró el ejecutable 'svn'.");
 }
 
 TEST_F(WindowsRunner, CrashExitCodeIsWrittenAsANegativeNumber) {
   ship_fake_svn();
   fake_env({{"FAKE_SVN_EXIT", "3221225477"}, {"FAKE_SVN_ERR", "\n"}});
-  EXPECT_EQ(run_svn({"update", "--", "C:\\wc"}).error(), "svn falló (código -1073741819)");
+  EXPECT_EQ(run_svn_text({.subcommand = "update", .operands = {"C:\\wc"}}).error(), "svn falló (código -1073741819)");
 }
 
 TEST_F(WindowsRunner, StandardErrorOfAFailedRunIsPassedOn) {
   ship_fake_svn();
   fake_env({{"FAKE_SVN_EXIT", "1"}, {"FAKE_SVN_ERR", "svn: E155007: 'C:\\x' no es una copia de trabajo\r\n"}});
-  EXPECT_EQ(run_svn({"update", "--", "C:\\x"}).error(), "svn: E155007: 'C:\\x' no es una copia de trabajo\r\n");
+  EXPECT_EQ(run_svn_text({.subcommand = "update", .operands = {"C:\\x"}}).error(),
+            "svn: E155007: 'C:\\x' no es una copia de trabajo\r\n");
 }
 
 TEST_F(WindowsRunner, PasswordTravelsOnStandardInputOnly) {
@@ -118,7 +119,7 @@ TEST_F(WindowsRunner, PasswordTravelsOnStandardInputOnly) {
   fs::path record = temp.path() / L"record";
   fake_env({{"FAKE_SVN_RECORD", utf8_from_path(record)}, {"FAKE_SVN_OUT", "<status/>"}});
   ASSERT_TRUE(svn_set_credentials("ana maría", "p \"&% ñ\\", "svn://h").has_value());
-  auto out = run_svn({"list", "--xml", "--", "svn://h/my wc/logo@2x.png@"});
+  auto out = run_svn_text({.subcommand = "list", .options = {"--xml"}, .operands = {"svn://h/my wc/logo@2x.png@"}});
   ASSERT_TRUE(out.has_value()) << out.error();
   EXPECT_EQ(*out, "<status/>");
   EXPECT_EQ(split_nul(read_bytes(record)),
@@ -209,7 +210,7 @@ TEST_F(WindowsRunner, WithoutPasswordStandardInputIsEmpty) {
   TempFolder temp;
   fs::path record = temp.path() / L"record";
   fake_env({{"FAKE_SVN_RECORD", utf8_from_path(record)}});
-  ASSERT_TRUE(run_svn({"info", "--xml", "--", "C:\\wc@"}).has_value());
+  ASSERT_TRUE(run_svn_text({.subcommand = "info", .options = {"--xml"}, .operands = {"C:\\wc@"}}).has_value());
   EXPECT_EQ(read_bytes(fs::path(record.wstring() + L".stdin")), "");
 }
 
@@ -217,7 +218,7 @@ TEST_F(WindowsRunner, AQueryPastItsDeadlineIsEnded) {
   ship_fake_svn();
   fake_env({{"FAKE_SVN_HANG", "1"}}, 1000ms);
   auto begin = std::chrono::steady_clock::now();
-  auto out = run_svn({"log", "--xml", "--", "C:\\wc@"});
+  auto out = run_svn_text({.subcommand = "log", .options = {"--xml"}, .operands = {"C:\\wc@"}, .kind = RunKind::query});
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 6s);
   ASSERT_FALSE(out.has_value());
   EXPECT_EQ(
@@ -228,7 +229,7 @@ TEST_F(WindowsRunner, AQueryPastItsDeadlineIsEnded) {
 
 TEST_F(WindowsRunner, AnArgumentWithNulIsNotRun) {
   ship_fake_svn();
-  EXPECT_EQ(run_svn({"cat", "--", std::string("a\0b", 3)}).error(),
+  EXPECT_EQ(run_svn_text({.subcommand = "cat", .operands = {std::string("a\0b", 3)}}).error(),
             "No se pudo ejecutar 'svn' (an argument holds a NUL byte).");
 }
 
