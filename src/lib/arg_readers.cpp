@@ -9,17 +9,7 @@ namespace velmo {
 
 using nlohmann::json;
 
-std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view detail) {
-  std::string text = "invalid args `";
-  text.append(key).append("` for command `").append(command).append("`: ").append(detail);
-  return text;
-}
-
-std::string missing_key_text(std::string_view command, std::string_view key) {
-  std::string text = "command ";
-  text.append(command).append(" missing required key ").append(key);
-  return text;
-}
+using common::invalid_args_text;
 
 ArgResult<json*> find_arg(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
   auto* value = std::get_if<json>(&args);
@@ -43,7 +33,7 @@ namespace {
 // The value under a required key, or the rejection text.
 ArgResult<json*> find_required(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
   auto found = find_arg(command, key, args);
-  if (found && !*found) return std::unexpected(invalid_args_text(command, key, missing_key_text(command, key)));
+  if (found && !*found) return std::unexpected(common::missing_arg_text(command, key));
   return found;
 }
 

@@ -45,9 +45,6 @@ bool is_always_excluded(std::string_view relative_path);
 // The rules of a ".distignore" text, in line order, duplicates kept.
 std::vector<std::string> distignore_rules(std::string_view text);
 
-// '*' stands for any run of characters ('/' included); everything else stands for itself.
-bool glob_match(std::string_view pattern, std::string_view text);
-
 // True when some rule removes the path: equal to it, a folder prefix of it, or a glob of one of
 // its components.
 bool distignore_matches(const std::vector<std::string>& rules, std::string_view relative_path);

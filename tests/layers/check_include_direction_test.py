@@ -24,7 +24,7 @@ CASES = [
     ("platform/os/fs_files.hpp", "platform/shell/shell.hpp", True),
     ("platform/os/process_posix.cpp", "platform/updater/updater.hpp", True),
     ("platform/os/windows_wide.cpp", "lib/answers.hpp", True),
-    ("platform/common/text.cpp", "platform/updater/semver.hpp", True),
+    ("platform/common/text.cpp", "platform/updater/manifest.hpp", True),
     ("platform/common/json_writer.cpp", "svn/records.hpp", True),
     ("platform/common/json_read.cpp", "wp/records.hpp", True),
     # common/ is the lowest: not even the OS layer.
@@ -39,7 +39,7 @@ CASES = [
     ("platform/updater/shell_service.hpp", "platform/shell/service.hpp", False),
     # svn/ and wp/ never reach the window or the updater; lib/ may.
     ("svn/runner.cpp", "platform/shell/invocation.hpp", True),
-    ("wp/file_set.cpp", "platform/updater/semver.hpp", True),
+    ("wp/file_set.cpp", "platform/updater/manifest.hpp", True),
     ("lib/commands/commands.hpp", "platform/shell/invocation.hpp", False),
     # Side by side: the shell and the updater never include each other, but for the one service
     # interface the updater implements; svn/ and wp/ never include each other.

@@ -75,7 +75,7 @@ class UpdaterService : public ::testing::Test {
     dir_ = pattern;
     exe_ = dir_ / "velmo";
     std::ofstream(exe_) << "old build";
-    context_.version = *shell::parse_semver("0.5.4");
+    context_.version = *shell::parse_plain_semver("0.5.4");
     context_.plugins = {
         {"updater",
          {{"endpoints", {server_.base() + "/manifest.json?version=0.6.0&package=package.bin&sig=package.bin.minisig"}},
