@@ -17,10 +17,4 @@ using PlainTask = Answer (*)();
 void run_task(std::string_view command, ArgsTask task, shell::InvokeArgs args, shell::AnswerChannel& channel);
 void run_task(std::string_view command, PlainTask task, shell::AnswerChannel& channel);
 
-// Resolves with the body, or rejects with the error text as a JSON string.
-void send_answer(shell::AnswerChannel& channel, Answer answer);
-
-// The rejection of a call whose operation ended by throwing instead of returning a result.
-std::string unexpected_failure_text(std::string_view command, std::string_view detail);
-
 }  // namespace velmo

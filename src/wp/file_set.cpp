@@ -254,11 +254,6 @@ bool distignore_matches(const std::vector<std::string>& rules, std::string_view 
   return false;
 }
 
-void retain_shippable(std::vector<std::string>& files, const std::vector<std::string>& rules) {
-  std::erase_if(files,
-                [&](const std::string& path) { return is_always_excluded(path) || distignore_matches(rules, path); });
-}
-
 std::expected<PluginFiles, std::string> shippable_files(const std::string& plugin_dir,
                                                         const std::optional<std::string>& distignore) {
   const std::vector<std::string> rules = distignore ? distignore_rules(*distignore) : std::vector<std::string>{};

@@ -49,9 +49,6 @@ std::vector<std::string> distignore_rules(std::string_view text);
 // its components.
 bool distignore_matches(const std::vector<std::string>& rules, std::string_view relative_path);
 
-// Keeps, in order, the paths that are neither always excluded nor matched by a rule.
-void retain_shippable(std::vector<std::string>& files, const std::vector<std::string>& rules);
-
 // The files of the plugin folder that ship, given the ".distignore" text when there is one, and
 // the unshippable entries that the names and rules do not remove (each one must stop a release).
 std::expected<PluginFiles, std::string> shippable_files(const std::string& plugin_dir,

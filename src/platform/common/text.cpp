@@ -6,6 +6,9 @@
 
 namespace velmo::common {
 
+namespace {
+
+// True for the characters of the Unicode White_Space property.
 bool is_white_space(char32_t c) {
   switch (c) {
     case 0x09:
@@ -27,8 +30,6 @@ bool is_white_space(char32_t c) {
       return c >= 0x2000 && c <= 0x200A;
   }
 }
-
-namespace {
 
 // Length of the valid UTF-8 sequence starting at `i`, or 0 when none starts there.
 // On failure `bad` receives how many bytes form the maximal invalid subpart (at least 1).

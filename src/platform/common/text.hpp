@@ -6,9 +6,6 @@
 
 namespace velmo::common {
 
-// True for the characters of the Unicode White_Space property.
-bool is_white_space(char32_t c);
-
 // Removes Unicode white space from both ends (the text must be UTF-8; invalid bytes are kept).
 std::string_view trim_white_space(std::string_view text);
 

@@ -51,12 +51,14 @@ bool sodium_ready() {
   return ready;
 }
 
-}  // namespace
-
+// "La firma del paquete usa la forma antigua de minisign, que solo se admite para paquetes de
+// hasta 4 MiB."
 std::string legacy_too_large_text() {
   return "La firma del paquete usa la forma antigua de minisign, que solo se admite para paquetes de hasta " +
          std::to_string(kLegacyMaxBytes >> 20) + " MiB.";
 }
+
+}  // namespace
 
 std::expected<PublicKey, std::string> parse_public_key(std::string_view text) {
   const std::string bad = "La clave pública de actualizaciones no es válida.";
