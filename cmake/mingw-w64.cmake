@@ -16,11 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Debian has no mingw packages of these; cmake/mingw/ describes what the cross build uses
+# Debian has no mingw package of nlohmann_json; cmake/mingw/ describes what the cross build uses
 # instead. GoogleTest is cross-built from Debian's googletest sources by tools/test.d/40-windows.sh,
 # which passes GTest_DIR.
 set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw/nlohmann_json)
-set(pugixml_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw/pugixml)
 
 # Self-contained executables: no libstdc++/winpthread DLLs to ship next to them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -9,17 +9,7 @@ namespace velmo {
 
 using nlohmann::json;
 
-std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view detail) {
-  std::string text = "invalid args `";
-  text.append(key).append("` for command `").append(command).append("`: ").append(detail);
-  return text;
-}
-
-std::string missing_key_text(std::string_view command, std::string_view key) {
-  std::string text = "command ";
-  text.append(command).append(" missing required key ").append(key);
-  return text;
-}
+using common::invalid_args_text;
 
 json* find_arg(std::string_view key, shell::InvokeArgs& args) {
   // Only an object has members; keys compare byte for byte.
@@ -34,7 +24,7 @@ namespace {
 // The value under a required key, or the rejection text.
 ArgResult<json*> find_required(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
   json* found = find_arg(key, args);
-  if (!found) return std::unexpected(invalid_args_text(command, key, missing_key_text(command, key)));
+  if (!found) return std::unexpected(common::missing_arg_text(command, key));
   return found;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reading one command argument by key from a call's arguments. Every failure comes back as the
-// complete rejection text: "invalid args `KEY` for command `COMMAND`: DETAIL".
+// complete rejection text: "invalid args `KEY` for command `COMMAND`: DETAIL"
+// (common/json_describe.hpp writes it).
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -30,10 +31,6 @@ ArgResult<uint32_t> read_u32_arg(std::string_view command, std::string_view key,
 // The JSON value under a key for a reader of its own (the sync plan): nullptr when the key is
 // missing or the arguments are not an object.
 nlohmann::json* find_arg(std::string_view key, shell::InvokeArgs& args);
-
-// Wraps a detail text into the rejection text of an argument.
-std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view detail);
-std::string missing_key_text(std::string_view command, std::string_view key);
 
 // Reads a row's keys in order and stops at the first failure: once one key has failed, later
 // reads return an empty value without looking at the arguments, and error() names the first.

@@ -6,6 +6,9 @@
 
 namespace velmo {
 
+namespace {
+
+// The rejection of a call whose operation ended by throwing instead of returning a result.
 std::string unexpected_failure_text(std::string_view command, std::string_view detail) {
   std::string text = "La operación ";
   text.append(command).append(" falló de forma inesperada");
@@ -14,6 +17,7 @@ std::string unexpected_failure_text(std::string_view command, std::string_view d
   return text;
 }
 
+// Resolves with the body, or rejects with the error text as a JSON string.
 void send_answer(shell::AnswerChannel& channel, Answer answer) {
   if (answer) {
     channel.resolve(std::move(*answer));
@@ -21,6 +25,8 @@ void send_answer(shell::AnswerChannel& channel, Answer answer) {
     channel.reject(common::json_string(answer.error()));
   }
 }
+
+}  // namespace
 
 void run_task(const Command& command, shell::InvokeArgs args, shell::AnswerChannel& channel) {
   // An operation that throws (out of memory, a library fault) must still answer its call, or the

@@ -13,10 +13,4 @@ namespace velmo {
 // Runs the command's row on the arguments and answers the channel exactly once.
 void run_task(const Command& command, shell::InvokeArgs args, shell::AnswerChannel& channel);
 
-// Resolves with the body, or rejects with the error text as a JSON string.
-void send_answer(shell::AnswerChannel& channel, Answer answer);
-
-// The rejection of a call whose operation ended by throwing instead of returning a result.
-std::string unexpected_failure_text(std::string_view command, std::string_view detail);
-
 }  // namespace velmo

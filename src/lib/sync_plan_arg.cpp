@@ -1,14 +1,15 @@
 #include "lib/sync_plan_arg.hpp"
 
+#include "platform/common/json_describe.hpp"
 #include "wp/plan_json.hpp"
 
 namespace velmo {
 
 ArgResult<wp::SyncPlan> sync_plan_from_invoke(std::string_view command, std::string_view key, shell::InvokeArgs& args) {
   nlohmann::json* found = find_arg(key, args);
-  if (!found) return std::unexpected(invalid_args_text(command, key, missing_key_text(command, key)));
+  if (!found) return std::unexpected(common::missing_arg_text(command, key));
   auto plan = wp::sync_plan_from_json(*found);
-  if (!plan) return std::unexpected(invalid_args_text(command, key, plan.error()));
+  if (!plan) return std::unexpected(common::invalid_args_text(command, key, plan.error()));
   return std::move(*plan);
 }
 

@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 std::string_view default_port(std::string_view scheme) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> ports = {
       {{"svn", "3690"}, {"http", "80"}, {"https", "443"}, {"svn+ssh", "22"}}};
@@ -217,7 +209,7 @@ void forget_around(const fs::path& path) {
 std::optional<std::string> url_server(std::string_view url) {
   const size_t sep = url.find("://");
   if (sep == std::string_view::npos || url.starts_with("^/") || !is_url(url)) return std::nullopt;
-  const std::string scheme = ascii_lower(url.substr(0, sep));
+  const std::string scheme = common::ascii_lower(url.substr(0, sep));
   if (scheme == "file") return std::nullopt;
   std::string_view authority = url.substr(sep + 3);
   authority = authority.substr(0, std::min(authority.find_first_of("/?#"), authority.size()));
@@ -249,7 +241,7 @@ std::optional<std::string> url_server(std::string_view url) {
     if (error != std::errc() || end != port.data() + port.size() || number > 65535) return std::nullopt;
     port_text = std::to_string(number);
   }
-  std::string server = scheme + "://" + ascii_lower(host);
+  std::string server = scheme + "://" + common::ascii_lower(host);
   if (!port_text.empty()) server += ":" + port_text;
   return server;
 }

@@ -1,8 +1,8 @@
 #include "svn/externals.hpp"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/common/text.hpp"
 #include "svn/arguments.hpp"
 
 namespace velmo::svn::detail {
@@ -50,17 +50,14 @@ std::vector<std::string> tokens_of(std::string_view line) {
   return tokens;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == y; });
-}
-
 // A revision svn takes in a definition: a number or a {date}; a peg may be a keyword as well.
 bool is_revision(std::string_view text, bool peg) {
   if (text.empty()) return false;
   if (std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return true;
   if (text.size() > 2 && text.front() == '{' && text.back() == '}') return true;
-  return peg && (equals_ignoring_case(text, "head") || equals_ignoring_case(text, "base") ||
-                 equals_ignoring_case(text, "committed") || equals_ignoring_case(text, "prev"));
+  return peg &&
+         (common::equals_ignoring_ascii_case(text, "head") || common::equals_ignoring_ascii_case(text, "base") ||
+          common::equals_ignoring_ascii_case(text, "committed") || common::equals_ignoring_ascii_case(text, "prev"));
 }
 
 // "-r N" or "-rN" taken out of the tokens; its index, or -1 when there is none; no value when the

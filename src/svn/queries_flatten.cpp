@@ -1,8 +1,8 @@
 #include "svn/queries_flatten.hpp"
 
-#include <array>
 #include <utility>
 
+#include "platform/common/base64.hpp"
 #include "platform/common/text.hpp"
 
 namespace velmo::svn {
@@ -25,48 +25,6 @@ void append_entries(std::vector<xml::StatusTarget>& groups, std::vector<StatusIt
   for (auto& group : groups) {
     for (auto& entry : group.entry) out.push_back(status_item(std::move(entry)));
   }
-}
-
-constexpr auto base64_values = [] {
-  std::array<signed char, 256> values{};
-  values.fill(-1);
-  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < alphabet.size(); ++i)
-    values[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
-  return values;
-}();
-
-// svn breaks its base64 into lines; white space between the groups is passed over.
-std::optional<std::string> decode_base64(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() / 4 * 3);
-  uint32_t bits = 0;
-  int count = 0;
-  std::size_t padding = 0;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    if (c == '=') {
-      ++padding;
-      continue;
-    }
-    int v = base64_values[static_cast<unsigned char>(c)];
-    if (v < 0 || padding > 0) return std::nullopt;
-    bits = (bits << 6) | static_cast<uint32_t>(v);
-    if (++count == 4) {
-      bytes.push_back(static_cast<char>(bits >> 16));
-      bytes.push_back(static_cast<char>(bits >> 8));
-      bytes.push_back(static_cast<char>(bits));
-      bits = 0;
-      count = 0;
-    }
-  }
-  if (count == 1 || padding > 2 || (padding > 0 && (count + padding) % 4 != 0)) return std::nullopt;
-  if (count == 2) bytes.push_back(static_cast<char>(bits >> 4));
-  if (count == 3) {
-    bytes.push_back(static_cast<char>(bits >> 10));
-    bytes.push_back(static_cast<char>(bits >> 2));
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -132,7 +90,8 @@ Result<std::vector<PropEntry>> flatten_props(xml::PropsXml&& doc) {
     for (auto& property : target.property) {
       std::string value = property.text ? std::move(*property.text) : std::string();
       if (property.encoding == "base64") {
-        auto bytes = decode_base64(value);
+        // svn breaks its base64 into lines.
+        auto bytes = common::decode_base64(value, " \t\r\n");
         if (!bytes) return std::unexpected("invalid base64 in the value of property `" + property.name + "`");
         value = common::decode_utf8_lossy(std::move(*bytes));
       }

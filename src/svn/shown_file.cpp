@@ -21,19 +21,6 @@ char32_t windows_1252_code_point(unsigned char byte) {
   return byte;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // The bytes as Windows-1252 text, or nothing when one of them is undefined there.
 std::optional<std::string> decode_windows_1252(std::string_view bytes) {
   std::string out;
@@ -41,19 +28,12 @@ std::optional<std::string> decode_windows_1252(std::string_view bytes) {
   for (const char c : bytes) {
     const char32_t cp = windows_1252_code_point(static_cast<unsigned char>(c));
     if (cp == 0) return std::nullopt;
-    append_utf8(out, cp);
+    common::append_utf8(out, cp);
   }
   return out;
 }
 
 ShownFile binary_file() { return ShownFile{ShownKind::binary, std::nullopt, {}}; }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
 
 }  // namespace
 
@@ -78,8 +58,9 @@ ShownFile shown_file_of(std::string bytes) {
 bool is_text_mime_type(std::string_view mime_type) {
   const auto value = common::trim_white_space(mime_type);
   if (value.empty()) return true;
-  if (value.size() >= 5 && equals_ignoring_case(value.substr(0, 5), "text/")) return true;
-  return equals_ignoring_case(value, "image/x-xbitmap") || equals_ignoring_case(value, "image/x-xpixmap");
+  if (value.size() >= 5 && common::equals_ignoring_ascii_case(value.substr(0, 5), "text/")) return true;
+  return common::equals_ignoring_ascii_case(value, "image/x-xbitmap") ||
+         common::equals_ignoring_ascii_case(value, "image/x-xpixmap");
 }
 
 }  // namespace velmo::svn

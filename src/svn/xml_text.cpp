@@ -2,26 +2,10 @@
 
 #include <cstring>
 
+#include "platform/common/text.hpp"
+
 namespace velmo::svn::xml {
 namespace {
-
-void append_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 int digit_value(char c, int base) {
   int v = -1;
@@ -76,7 +60,7 @@ bool decode_reference(std::string_view name, std::string& out, std::string& erro
     if (value > 0x10FFFF) return invalid();
   }
   if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return invalid();
-  append_utf8(value, out);
+  common::append_utf8(out, value);
   return true;
 }
 

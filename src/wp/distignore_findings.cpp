@@ -1,5 +1,6 @@
 #include "wp/distignore_findings.hpp"
 
+#include "platform/common/glob.hpp"
 #include "platform/common/text.hpp"
 #include "wp/file_set.hpp"
 #include "wp/inspection.hpp"
@@ -16,7 +17,7 @@ bool rooted_match(std::string_view rule, std::string_view path) {
   if (path == rule) return true;
   if (path.size() > rule.size() && path.starts_with(rule) && path[rule.size()] == '/') return true;
   const size_t slash = path.find('/');
-  return glob_match(rule, path.substr(0, slash));
+  return common::glob_match(rule, path.substr(0, slash));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "platform/common/glob.hpp"
 #include "platform/common/text.hpp"
 #include "platform/os/utf8_path.hpp"
 #include "wp/fs_text.hpp"
@@ -241,45 +242,16 @@ std::vector<std::string> distignore_rules(std::string_view text) {
   return rules;
 }
 
-bool glob_match(std::string_view pattern, std::string_view text) {
-  // Two pointers with one remembered star: on a mismatch the last '*' takes one more character.
-  // Linear in practice and never exponential, with the same answers as trying every cut.
-  // Byte steps suffice: pattern and text are UTF-8, and a UTF-8 sequence can only match at the
-  // start of a character.
-  size_t p = 0, t = 0;
-  size_t star = std::string_view::npos, mark = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      mark = t;
-    } else if (p < pattern.size() && pattern[p] == text[t]) {
-      ++p;
-      ++t;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      t = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 bool distignore_matches(const std::vector<std::string>& rules, std::string_view relative_path) {
   for (const auto& rule : rules) {
     if (relative_path == rule) return true;
     if (relative_path.size() > rule.size() && relative_path.starts_with(rule) && relative_path[rule.size()] == '/') {
       return true;
     }
-    if (any_component(relative_path, [&](std::string_view part) { return glob_match(rule, part); })) return true;
+    if (any_component(relative_path, [&](std::string_view part) { return common::glob_match(rule, part); }))
+      return true;
   }
   return false;
-}
-
-void retain_shippable(std::vector<std::string>& files, const std::vector<std::string>& rules) {
-  std::erase_if(files,
-                [&](const std::string& path) { return is_always_excluded(path) || distignore_matches(rules, path); });
 }
 
 std::expected<PluginFiles, std::string> shippable_files(const std::string& plugin_dir,

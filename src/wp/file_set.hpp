@@ -45,15 +45,9 @@ bool is_always_excluded(std::string_view relative_path);
 // The rules of a ".distignore" text, in line order, duplicates kept.
 std::vector<std::string> distignore_rules(std::string_view text);
 
-// '*' stands for any run of characters ('/' included); everything else stands for itself.
-bool glob_match(std::string_view pattern, std::string_view text);
-
 // True when some rule removes the path: equal to it, a folder prefix of it, or a glob of one of
 // its components.
 bool distignore_matches(const std::vector<std::string>& rules, std::string_view relative_path);
-
-// Keeps, in order, the paths that are neither always excluded nor matched by a rule.
-void retain_shippable(std::vector<std::string>& files, const std::vector<std::string>& rules);
 
 // The files of the plugin folder that ship, given the ".distignore" text when there is one, and
 // the unshippable entries that the names and rules do not remove (each one must stop a release).

@@ -26,14 +26,12 @@ constexpr size_t readme_byte_limit = 64 * 1024;
 // How the plugin directory's operators name it, inside two of the findings.
 constexpr std::string_view directory_name = "WordPress.org";
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Length of the prefix of `text` whose lower-cased form is `needle`, or nothing. The needle is
 // ASCII; besides the ASCII letters only the Kelvin sign U+212A lower-cases to an ASCII letter.
 std::optional<size_t> lower_prefix_length(std::string_view text, std::string_view needle) {
   size_t t = 0;
   for (const char want : needle) {
-    if (t < text.size() && ascii_lower(text[t]) == want) {
+    if (t < text.size() && common::ascii_lower(text[t]) == want) {
       ++t;
     } else if (want == 'k' && text.substr(t, 3) == "\xE2\x84\xAA") {
       t += 3;
@@ -135,7 +133,7 @@ InspectionWarning unshippable_warning(const UnshippableEntry& entry) {
 std::string read_header_field(std::string_view text, std::string_view key) {
   std::string needle;
   needle.reserve(key.size() + 1);
-  for (const char c : key) needle.push_back(ascii_lower(c));
+  for (const char c : key) needle.push_back(common::ascii_lower(c));
   needle.push_back(':');
   size_t pos = 0;
   for (size_t line_number = 0; line_number < header_line_limit && pos < text.size(); ++line_number) {
@@ -153,7 +151,7 @@ bool is_known_asset_name(std::string_view relative_path) {
   if (dot == std::string_view::npos) return false;
   std::string_view stem = relative_path.substr(0, dot);
   std::string extension(relative_path.substr(dot + 1));
-  for (char& c : extension) c = ascii_lower(c);
+  for (char& c : extension) c = common::ascii_lower(c);
   if (extension == "svg") return stem == "icon";
   if (extension != "png" && extension != "jpg" && extension != "jpeg" && extension != "gif") return false;
   if (stem.ends_with("-rtl")) stem.remove_suffix(4);

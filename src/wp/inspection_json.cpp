@@ -2,6 +2,8 @@
 
 namespace velmo::wp {
 
+namespace {
+
 void write_warning(common::JsonWriter& out, const InspectionWarning& warning) {
   out.begin_object();
   out.key("code").string(warning.code);
@@ -10,15 +12,11 @@ void write_warning(common::JsonWriter& out, const InspectionWarning& warning) {
   out.end_object();
 }
 
-namespace {
-
 void write_warnings(common::JsonWriter& out, const std::vector<InspectionWarning>& warnings) {
   out.begin_array();
   for (const auto& warning : warnings) write_warning(out, warning);
   out.end_array();
 }
-
-}  // namespace
 
 void write_plugin_inspection(common::JsonWriter& out, const PluginInspection& inspection) {
   out.begin_object();
@@ -34,6 +32,8 @@ void write_plugin_inspection(common::JsonWriter& out, const PluginInspection& in
   write_warnings(out, inspection.warnings);
   out.end_object();
 }
+
+}  // namespace
 
 std::string warning_to_json(const InspectionWarning& warning) {
   common::JsonWriter out;

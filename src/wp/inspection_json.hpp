@@ -8,9 +8,6 @@
 
 namespace velmo::wp {
 
-void write_warning(common::JsonWriter& out, const InspectionWarning& warning);
-void write_plugin_inspection(common::JsonWriter& out, const PluginInspection& inspection);
-
 std::string warning_to_json(const InspectionWarning& warning);
 std::string warnings_to_json(const std::vector<InspectionWarning>& warnings);
 std::string plugin_inspection_to_json(const PluginInspection& inspection);

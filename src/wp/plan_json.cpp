@@ -6,6 +6,8 @@
 
 namespace velmo::wp {
 
+namespace {
+
 void write_sync_plan(common::JsonWriter& out, const SyncPlan& plan) {
   out.begin_object();
   out.key("added").string_array(plan.added);
@@ -13,6 +15,8 @@ void write_sync_plan(common::JsonWriter& out, const SyncPlan& plan) {
   out.key("deleted").string_array(plan.deleted);
   out.end_object();
 }
+
+}  // namespace
 
 std::string sync_plan_to_json(const SyncPlan& plan) {
   common::JsonWriter out;

@@ -11,7 +11,6 @@
 
 namespace velmo::wp {
 
-void write_sync_plan(common::JsonWriter& out, const SyncPlan& plan);
 std::string sync_plan_to_json(const SyncPlan& plan);
 
 // A plan, or the reader's error text ("invalid type: null, expected struct SyncPlan",

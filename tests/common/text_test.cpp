@@ -1,5 +1,7 @@
 #include "platform/common/text.hpp"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,6 +52,37 @@ TEST(IsValidUtf8, FindsAMalformedSequenceAtEveryOffset) {
         EXPECT_TRUE(velmo::common::is_valid_utf8(plain_before + good + plain_after)) << before << " " << after;
     }
   }
+}
+
+// Each length's first and last code point: a wrong bound or shift shows in one of them.
+TEST(AppendUtf8, WritesEachCodePointInItsShortestForm) {
+  const std::pair<char32_t, std::string> cases[] = {
+      {U'\0', std::string(1, '\0')},
+      {0x7F, "\x7F"},
+      {0x80, "\u0080"},
+      {0x7FF, "\u07FF"},
+      {0x800, "\u0800"},
+      {0xFFFF, "\uFFFF"},
+      {0x10000, "\U00010000"},
+      {0x10FFFF, "\U0010FFFF"},
+      {U'ñ', "ñ"},
+      {0x20AC, "\u20AC"},
+  };
+  for (const auto& [code_point, bytes] : cases) {
+    std::string out = "x";
+    velmo::common::append_utf8(out, code_point);
+    EXPECT_EQ(out, "x" + bytes) << static_cast<uint32_t>(code_point);
+  }
+}
+
+TEST(AsciiLower, LowersOnlyAsciiLetters) {
+  EXPECT_EQ(velmo::common::ascii_lower("HTTPS://Ex-AMPLE.com:80/ÑAND\xC3\x9A@[]`{"),
+            "https://ex-ample.com:80/Ñand\xC3\x9A@[]`{");
+  EXPECT_TRUE(velmo::common::equals_ignoring_ascii_case("Text/", "text/"));
+  EXPECT_TRUE(velmo::common::equals_ignoring_ascii_case("", ""));
+  EXPECT_FALSE(velmo::common::equals_ignoring_ascii_case("text", "text/"));
+  EXPECT_FALSE(velmo::common::equals_ignoring_ascii_case("Ñ", "ñ"));
+  EXPECT_FALSE(velmo::common::equals_ignoring_ascii_case("[", "{"));
 }
 
 TEST(FormatTemplate, FillsPlaceholdersInOrder) {

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/common/semver.hpp"
 #include "platform/updater/minisign.hpp"
-#include "platform/updater/semver.hpp"
 
 using namespace velmo::updater;
+using velmo::common::compare_semver;
+using velmo::common::parse_semver;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

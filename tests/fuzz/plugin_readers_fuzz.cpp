@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/common/glob.hpp"
 #include "wp/file_set.hpp"
 #include "wp/inspection.hpp"
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The text split in two as a pattern and a path: matching is bounded for any pattern.
   const size_t half = size / 2;
-  (void)velmo::wp::glob_match(text.substr(0, half), text.substr(half));
+  (void)velmo::common::glob_match(text.substr(0, half), text.substr(half));
   (void)velmo::wp::is_always_excluded(text);
   (void)velmo::wp::is_known_asset_name(text);
   return 0;

@@ -4,11 +4,13 @@
 The back end's layers, lowest first:
 - platform/common/ (portable helpers: text, JSON), which includes only itself;
 - platform/os/ (the operating-system layer), on common/;
-- platform/shell/ (the window) and platform/updater/ (the application's updater), on os/ and
-  common/; the updater's shell service may use the shell's service interface;
-- svn/ and wp/, on os/ and common/ (never on the shell or the updater);
+- platform/shell/ (the window) and platform/updater/ (the application's updater), side by side on
+  os/ and common/: neither includes the other, except that the updater may include the shell's
+  service interface (platform/shell/service.hpp), the one thing its shell service implements;
+- svn/ and wp/, side by side on os/ and common/: neither includes the other, the shell or the
+  updater;
 - lib/ (start-up and the commands), on everything.
-A file may include its own layer and those below it, never one above.
+A file may include its own layer and those below it, never one above or one beside it.
 """
 import pathlib
 import re
@@ -19,12 +21,16 @@ ABOVE_OS = ("platform/shell", "platform/updater", "lib", "svn", "wp")
 FORBIDDEN = {
     "platform/common": ("platform/os",) + ABOVE_OS,
     "platform/os": ABOVE_OS,
-    "platform/shell": ("lib", "svn", "wp"),
-    "platform/updater": ("lib", "svn", "wp"),
+    "platform/shell": ("platform/updater", "lib", "svn", "wp"),
+    "platform/updater": ("platform/shell", "lib", "svn", "wp"),
     # Anything else directly in platform/ belongs to no layer of its own: held to the lowest rule.
     "platform": ("platform/os", "platform/common") + ABOVE_OS,
-    "svn": ("platform/shell", "platform/updater", "lib"),
-    "wp": ("platform/shell", "platform/updater", "lib"),
+    "svn": ("platform/shell", "platform/updater", "lib", "wp"),
+    "wp": ("platform/shell", "platform/updater", "lib", "svn"),
+}
+# The single header a layer may include from a folder the table above forbids it.
+ALLOWED = {
+    "platform/updater": ("platform/shell/service.hpp",),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -48,7 +54,9 @@ def violations(src: pathlib.Path):
         banned = FORBIDDEN.get(layer, ())
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             match = INCLUDE.match(line)
-            if match and any(points_into(match.group(1), folder) for folder in banned):
+            if not match or match.group(1) in ALLOWED.get(layer, ()):
+                continue
+            if any(points_into(match.group(1), folder) for folder in banned):
                 yield f"{path.relative_to(src.parent)}:{number}: {layer}/ includes {match.group(1)}"
 
 
@@ -58,8 +66,8 @@ def main() -> int:
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} include(s) point up the layers "
-              "(platform/common < platform/os < platform/shell, platform/updater, svn, wp < lib).")
+        print(f"{len(found)} include(s) point up or across the layers "
+              "(platform/common < platform/os < platform/shell | platform/updater | svn | wp < lib).")
         return 1
     print("Every include points down the layers.")
     return 0

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The include check itself: an include up the layers is found, one down or sideways is not."""
+"""The include check itself: an include up or across the layers is found, one down or within a
+layer is not."""
 import pathlib
 import sys
 import tempfile
@@ -23,7 +24,7 @@ CASES = [
     ("platform/os/fs_files.hpp", "platform/shell/shell.hpp", True),
     ("platform/os/process_posix.cpp", "platform/updater/updater.hpp", True),
     ("platform/os/windows_wide.cpp", "lib/answers.hpp", True),
-    ("platform/common/text.cpp", "platform/updater/semver.hpp", True),
+    ("platform/common/text.cpp", "platform/updater/manifest.hpp", True),
     ("platform/common/json_writer.cpp", "svn/records.hpp", True),
     ("platform/common/json_read.cpp", "wp/records.hpp", True),
     # common/ is the lowest: not even the OS layer.
@@ -38,8 +39,19 @@ CASES = [
     ("platform/updater/shell_service.hpp", "platform/shell/service.hpp", False),
     # svn/ and wp/ never reach the window or the updater; lib/ may.
     ("svn/runner.cpp", "platform/shell/invocation.hpp", True),
-    ("wp/file_set.cpp", "platform/updater/semver.hpp", True),
+    ("wp/file_set.cpp", "platform/updater/manifest.hpp", True),
     ("lib/commands/commands.hpp", "platform/shell/invocation.hpp", False),
+    # Side by side: the shell and the updater never include each other, but for the one service
+    # interface the updater implements; svn/ and wp/ never include each other.
+    ("platform/shell/gtk/app_gtk.cpp", "platform/updater/updater.hpp", True),
+    ("platform/shell/services.cpp", "platform/updater/shell_service.hpp", True),
+    ("platform/updater/updater.cpp", "platform/shell/context.hpp", True),
+    ("platform/updater/shell_service.cpp", "platform/shell/ipc.hpp", True),
+    ("platform/updater/shell_service.cpp", "platform/shell/service.hpp", False),
+    ("svn/queries.cpp", "platform/shell/service.hpp", True),
+    ("svn/queries.cpp", "wp/records.hpp", True),
+    ("wp/sync_apply.cpp", "svn/runner.hpp", True),
+    ("wp/inspection.cpp", "wp/file_set.hpp", False),
     # A folder's name is matched whole: "platform/osx" is not "platform/os".
     ("platform/common/text.cpp", "platform/osx/x.hpp", False),
 ]

@@ -165,6 +165,34 @@ TEST_F(CommandChannel, OpenerHandsTheSystemOnlyTheCanonicalUrl) {
   EXPECT_EQ(host_.opened.size(), 3u);
 }
 
+// The services word their refusals of arguments as the commands' argument readers do.
+TEST_F(CommandChannel, ServicesRefuseBadArgumentsInTheCommandsWords) {
+  const struct {
+    const char* name;
+    json args;
+    const char* refusal;
+  } cases[] = {
+      {"plugin:opener|open_url", json::object(),
+       "invalid args `url` for command `open_url`: command open_url missing required key url"},
+      {"plugin:opener|open_url",
+       {{"url", 5}},
+       "invalid args `url` for command `open_url`: command open_url missing required key url"},
+      {"plugin:opener|open_url", json::array(),
+       "invalid args `url` for command `open_url`: command open_url missing required key url"},
+      {"plugin:dialog|open", {{"options", "x"}}, "invalid args `options` for command `open`: expected an object"},
+      {"plugin:dialog|save",
+       {{"options", json::array()}},
+       "invalid args `options` for command `save`: expected an object"},
+  };
+  for (const auto& c : cases) {
+    auto answer = call(c.name, c.args);
+    EXPECT_EQ(answer.ok, false) << c.name << " " << c.args.dump();
+    EXPECT_EQ(answer.json, json(c.refusal).dump()) << c.name << " " << c.args.dump();
+  }
+  EXPECT_TRUE(host_.opened.empty());
+  EXPECT_TRUE(host_.dialogs.empty());
+}
+
 TEST_F(CommandChannel, DialogsPassTheirOptionsAndAnswerThePathOrNull) {
   host_.dialog_answer = {"/home/u/wc"};
   auto folder = call("plugin:dialog|open", {{"options", {{"directory", true}, {"multiple", false}}}});

@@ -122,10 +122,10 @@ TEST(Configuration, BundleIconsAndWindowIcon) {
 }
 
 TEST(Semver, ParsesPlainVersionsOnly) {
-  EXPECT_EQ(shell::parse_semver("0.5.4")->text(), "0.5.4");
-  EXPECT_EQ(shell::parse_semver("10.20.30")->patch, 30u);
+  EXPECT_EQ(shell::parse_plain_semver("0.5.4")->text(), "0.5.4");
+  EXPECT_EQ(shell::parse_plain_semver("10.20.30")->patch, 30u);
   for (const char* bad : {"", "0.5", "0.5.4.1", "01.2.3", "a.b.c", "0.5.4-beta", " 0.5.4"})
-    EXPECT_FALSE(shell::parse_semver(bad).has_value()) << bad;
+    EXPECT_FALSE(shell::parse_plain_semver(bad).has_value()) << bad;
 }
 
 }  // namespace

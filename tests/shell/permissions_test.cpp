@@ -64,16 +64,6 @@ INSTANTIATE_TEST_SUITE_P(Urls, OpenerScope,
                                            Url{"velmo://localhost/", false}, Url{"ftp://example.com", false},
                                            Url{"", false}));
 
-TEST(Glob, StarMatchesAnyRunAndMatchingIsAnchored) {
-  using shell::glob_matches;
-  EXPECT_TRUE(glob_matches("*", ""));
-  EXPECT_TRUE(glob_matches("a*c", "abbbc"));
-  EXPECT_TRUE(glob_matches("a*b*c", "aXbYc"));
-  EXPECT_FALSE(glob_matches("a*c", "abcd"));
-  EXPECT_FALSE(glob_matches("abc", "xabc"));
-  EXPECT_TRUE(glob_matches("https://*", "https://a*b"));
-}
-
 struct OriginCase {
   const char* url;
   bool same;

@@ -15,10 +15,13 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
   std::error_code ec;
-  // svn keeps its pristine files read-only; make everything writable so the tree can go.
+  // svn keeps its pristine files read-only, and tests make folders read-only: make everything
+  // writable so the tree can go. Not through a link, which may lead out of the tree.
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    if (!it->is_symlink())
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                   ec);
   }
   std::filesystem::remove_all(path_, ec);
 }

@@ -13,6 +13,7 @@
 #include "failure_cases.hpp"
 #include "fixture_files.hpp"
 #include "local_server.hpp"
+#include "support/temp_folder.hpp"
 #include "platform/updater/updater.hpp"
 
 using namespace velmo::updater;
@@ -20,13 +21,6 @@ using namespace velmo::updater_test;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path make_temp_dir() {
-  std::string pattern = (fs::temp_directory_path() / "velmo-updater-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  return fs::path(pattern);
-}
 
 struct Recorded {
   std::vector<std::string> events;
@@ -46,16 +40,14 @@ class UpdaterServer : public ::testing::Test {
   }
 
   void SetUp() override {
-    app_dir_ = make_temp_dir();
+    app_dir_ = app_folder_.path();
     exe_ = app_dir_ / "velmo";
     std::ofstream(exe_) << "old build";
     fs::permissions(exe_, fs::perms(0755));
   }
 
-  void TearDown() override {
-    fs::permissions(app_dir_, fs::perms(0755));
-    fs::remove_all(app_dir_);
-  }
+  // A test may leave the folder read-only; the temp folder goes once it is writable again.
+  void TearDown() override { fs::permissions(app_dir_, fs::perms(0755)); }
 
   static std::string base() { return server_->base(); }
 
@@ -95,6 +87,7 @@ class UpdaterServer : public ::testing::Test {
   }
 
   static inline velmo::updater_test::LocalUpdateServer* server_ = nullptr;
+  velmo::test::TempFolder app_folder_;
   fs::path app_dir_;
   fs::path exe_;
 };

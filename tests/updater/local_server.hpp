@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "support/temp_folder.hpp"
 
 namespace velmo::updater_test {
 
@@ -19,9 +22,7 @@ class LocalUpdateServer {
     // Nothing between the tests and 127.0.0.1.
     for (const char* var : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
       unsetenv(var);
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmo-update-server-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
-    work_ = pattern;
+    work_.emplace();
     int out[2];
     if (pipe(out) != 0) return false;
     pid_ = fork();
@@ -30,7 +31,7 @@ class LocalUpdateServer {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      execlp("python3", "python3", VELMO_UPDATER_SERVER, work_.c_str(), VELMO_UPDATER_FIXTURES, (char*)nullptr);
+      execlp("python3", "python3", VELMO_UPDATER_SERVER, work_->path().c_str(), VELMO_UPDATER_FIXTURES, (char*)nullptr);
       _exit(127);
     }
     close(out[1]);
@@ -47,21 +48,20 @@ class LocalUpdateServer {
       waitpid(pid_, nullptr, 0);
       pid_ = -1;
     }
-    if (!work_.empty()) std::filesystem::remove_all(work_);
-    work_.clear();
+    work_.reset();
   }
 
   ~LocalUpdateServer() { stop(); }
 
   std::string base() const { return "https://127.0.0.1:" + std::to_string(https_port_); }
   int http_port() const { return http_port_; }
-  std::string ca_file() const { return (work_ / "ca.pem").string(); }
+  std::string ca_file() const { return (work_->path() / "ca.pem").string(); }
 
  private:
   pid_t pid_ = -1;
   int https_port_ = 0;
   int http_port_ = 0;
-  std::filesystem::path work_;
+  std::optional<velmo::test::TempFolder> work_;  // the server's certificates
 };
 
 }  // namespace velmo::updater_test

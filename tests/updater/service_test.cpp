@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "local_server.hpp"
+#include "support/temp_folder.hpp"
 #include "platform/updater/shell_service.hpp"
 
 using namespace velmo;
@@ -70,12 +71,10 @@ class UpdaterService : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server_.start());
-    std::string pattern = (fs::temp_directory_path() / "velmo-service-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = folder_.path();
     exe_ = dir_ / "velmo";
     std::ofstream(exe_) << "old build";
-    context_.version = *shell::parse_semver("0.5.4");
+    context_.version = *shell::parse_plain_semver("0.5.4");
     context_.plugins = {
         {"updater",
          {{"endpoints", {server_.base() + "/manifest.json?version=0.6.0&package=package.bin&sig=package.bin.minisig"}},
@@ -88,9 +87,9 @@ class UpdaterService : public ::testing::Test {
     });
     ASSERT_TRUE(service_->configure(context_).has_value());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   updater_test::LocalUpdateServer server_;
+  velmo::test::TempFolder folder_;
   fs::path dir_;
   fs::path exe_;
   shell::AppContext context_;

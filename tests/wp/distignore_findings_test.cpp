@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tree.hpp"
+#include "support/temp_folder.hpp"
+#include "support/tree.hpp"
 #include "wp/workflow.hpp"
 
 namespace {
 
 using namespace velmo::wp;
-using wp_test::TempDir;
+using velmo::test::TempFolder;
 
 const std::map<std::string, std::string> plugin_files = {
     {"hello.php", "<?php\n/**\n * Plugin Name: Hello\n * Version: 1.0.0\n */\n"},
@@ -60,11 +61,11 @@ TEST(DistignoreFindings, EachRuleTheMatcherDoesNotHonourIsNamed) {
       {"/vendor\ntests\n*.map\n# !comment\n/src/app.js\n", {}, {"debug.log", "logs/old.log"}},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    TempFolder dir;
     auto files = plugin_files;
     files[".distignore"] = c.distignore;
-    wp_test::write_tree(dir / "plugin", files);
-    wp_test::write_tree(dir / "assets", {{"icon.svg", ""}});
+    velmo::test::write_tree(dir / "plugin", files);
+    velmo::test::write_tree(dir / "assets", {{"icon.svg", ""}});
     const auto result = wp_inspect((dir / "plugin").string(), (dir / "assets").string(), "1.0.0");
     ASSERT_TRUE(result.has_value()) << result.error();
     std::vector<InspectionWarning> findings;
@@ -79,11 +80,11 @@ TEST(DistignoreFindings, EachRuleTheMatcherDoesNotHonourIsNamed) {
 }
 
 TEST(DistignoreFindings, TheIssuesFourRulesTogetherGiveThreeFindingsInLineOrder) {
-  TempDir dir;
+  TempFolder dir;
   auto files = plugin_files;
   files[".distignore"] = "vendor\n!vendor/autoload.php\n/tests\nsrc/*.map\n";
-  wp_test::write_tree(dir / "plugin", files);
-  wp_test::write_tree(dir / "assets", {{"icon.svg", ""}});
+  velmo::test::write_tree(dir / "plugin", files);
+  velmo::test::write_tree(dir / "assets", {{"icon.svg", ""}});
   const auto result = wp_inspect((dir / "plugin").string(), (dir / "assets").string(), "1.0.0");
   ASSERT_TRUE(result.has_value()) << result.error();
   std::vector<std::string> codes;

@@ -4,62 +4,62 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <chrono>
-
 #include <gtest/gtest.h>
 
-#include "tree.hpp"
+#include "support/temp_folder.hpp"
+#include "support/tree.hpp"
 
 namespace {
 
 using namespace velmo::wp;
-using wp_test::TempDir;
+using velmo::test::TempFolder;
 using Files = std::vector<std::string>;
 
 TEST(WalkFiles, ListsEveryFileBelowTheRootSortedBytewise) {
-  TempDir dir;
-  wp_test::write_tree(dir.path(), {{"a.php", ""},
-                                   {"B.php", ""},
-                                   {"vendor/autoload.php", ""},
-                                   {"vendor/composer/installed.json", ""},
-                                   {"assets/banner-1544x500.png", ""},
-                                   {"images/logo@2x.png", ""},
-                                   {"empty/deeper/", ""},
-                                   {"ñ.txt", ""},
-                                   {"z.txt", ""}});
-  EXPECT_EQ(walk_files(dir.str()), (Files{"B.php", "a.php", "assets/banner-1544x500.png", "images/logo@2x.png",
-                                          "vendor/autoload.php", "vendor/composer/installed.json", "z.txt", "ñ.txt"}));
+  TempFolder dir;
+  velmo::test::write_tree(dir.path(), {{"a.php", ""},
+                                       {"B.php", ""},
+                                       {"vendor/autoload.php", ""},
+                                       {"vendor/composer/installed.json", ""},
+                                       {"assets/banner-1544x500.png", ""},
+                                       {"images/logo@2x.png", ""},
+                                       {"empty/deeper/", ""},
+                                       {"ñ.txt", ""},
+                                       {"z.txt", ""}});
+  EXPECT_EQ(walk_files(dir.path().string()),
+            (Files{"B.php", "a.php", "assets/banner-1544x500.png", "images/logo@2x.png", "vendor/autoload.php",
+                   "vendor/composer/installed.json", "z.txt", "ñ.txt"}));
 }
 
 // Names are listed as UTF-8 texts: bytes that are not UTF-8 read as U+FFFD, in files and folders.
 TEST(WalkFiles, NamesThatAreNotUtf8AreListedWithTheReplacementCharacter) {
-  TempDir dir;
-  wp_test::write_tree(dir.path(), {{"caf\xE9.txt", ""}, {"sub\xFF/a.txt", ""}});
-  EXPECT_EQ(walk_files(dir.str()), (Files{"caf\uFFFD.txt", "sub\uFFFD/a.txt"}));
+  TempFolder dir;
+  velmo::test::write_tree(dir.path(), {{"caf\xE9.txt", ""}, {"sub\xFF/a.txt", ""}});
+  EXPECT_EQ(walk_files(dir.path().string()), (Files{"caf\uFFFD.txt", "sub\uFFFD/a.txt"}));
 }
 
 TEST(WalkFiles, NeverListsOrEntersSvn) {
-  TempDir dir;
-  wp_test::write_tree(dir.path(),
-                      {{".svn/wc.db", ""}, {"sub/.svn/entries", ""}, {"other/.svn", "a file"}, {"keep.txt", ""}});
-  EXPECT_EQ(walk_files(dir.str()), (Files{"keep.txt"}));
+  TempFolder dir;
+  velmo::test::write_tree(dir.path(),
+                          {{".svn/wc.db", ""}, {"sub/.svn/entries", ""}, {"other/.svn", "a file"}, {"keep.txt", ""}});
+  EXPECT_EQ(walk_files(dir.path().string()), (Files{"keep.txt"}));
 }
 
 TEST(WalkFiles, ARootInsideSvnIsWalkedNormally) {
-  TempDir dir;
-  wp_test::write_tree(dir.path(), {{".svn/pristine/ab/file.txt", ""}});
+  TempFolder dir;
+  velmo::test::write_tree(dir.path(), {{".svn/pristine/ab/file.txt", ""}});
   EXPECT_EQ(walk_files((dir / ".svn").string()), (Files{"pristine/ab/file.txt"}));
 }
 
 TEST(WalkFiles, OnlyEmptyFoldersGiveAnEmptyList) {
-  TempDir dir;
-  wp_test::write_tree(dir.path(), {{"a/", ""}, {"b/c/", ""}});
-  EXPECT_EQ(walk_files(dir.str()), Files{});
+  TempFolder dir;
+  velmo::test::write_tree(dir.path(), {{"a/", ""}, {"b/c/", ""}});
+  EXPECT_EQ(walk_files(dir.path().string()), Files{});
 }
 
 TEST(WalkFiles, AMissingRootOrAFileRootCannotBeRead) {
-  TempDir dir;
-  wp_test::write_file(dir.path(), "file.txt");
+  TempFolder dir;
+  velmo::test::write_file(dir / "file.txt", "x");
   const std::string missing = (dir / "missing").string();
   EXPECT_EQ(walk_files(missing).error(), "No se pudo leer " + missing + ": No such file or directory (os error 2)");
   const std::string file = (dir / "file.txt").string();
@@ -68,47 +68,47 @@ TEST(WalkFiles, AMissingRootOrAFileRootCannotBeRead) {
 
 TEST(WalkFiles, AnUnreadableSubfolderEndsTheWalk) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  TempDir dir;
-  wp_test::write_tree(dir.path(), {{"a.txt", ""}, {"locked/b.txt", ""}});
+  TempFolder dir;
+  velmo::test::write_tree(dir.path(), {{"a.txt", ""}, {"locked/b.txt", ""}});
   std::filesystem::permissions(dir / "locked", std::filesystem::perms::none);
-  EXPECT_EQ(walk_files(dir.str()).error(),
+  EXPECT_EQ(walk_files(dir.path().string()).error(),
             "No se pudo leer " + (dir / "locked").string() + ": Permission denied (os error 13)");
 }
 
 TEST(WalkFiles, FollowsLinksToFoldersAndListsOtherLinksAsFiles) {
-  TempDir dir;
-  wp_test::write_tree(dir.path() / "elsewhere", {{"lib.php", ""}});
-  wp_test::write_tree(dir.path() / "plugin", {{"main.php", ""}});
-  wp_test::make_link(dir / "elsewhere", dir / "plugin/shared");
-  wp_test::make_link(dir / "nowhere", dir / "plugin/dangling");
+  TempFolder dir;
+  velmo::test::write_tree(dir.path() / "elsewhere", {{"lib.php", ""}});
+  velmo::test::write_tree(dir.path() / "plugin", {{"main.php", ""}});
+  velmo::test::make_link(dir / "elsewhere", dir / "plugin/shared");
+  velmo::test::make_link(dir / "nowhere", dir / "plugin/dangling");
   EXPECT_EQ(walk_files((dir / "plugin").string()), (Files{"dangling", "main.php", "shared/lib.php"}));
 }
 
 TEST(WalkFiles, ALinkBackUpTheTreeIsNotEnteredAgain) {
-  TempDir dir;
-  wp_test::write_tree(dir.path() / "plugin", {{"main.php", ""}, {"src/a.php", ""}});
-  wp_test::make_link(dir / "plugin", dir / "plugin/src/loop");
-  wp_test::make_link("..", dir / "plugin/src/up");
-  wp_test::make_link(".", dir / "plugin/self");
+  TempFolder dir;
+  velmo::test::write_tree(dir.path() / "plugin", {{"main.php", ""}, {"src/a.php", ""}});
+  velmo::test::make_link(dir / "plugin", dir / "plugin/src/loop");
+  velmo::test::make_link("..", dir / "plugin/src/up");
+  velmo::test::make_link(".", dir / "plugin/self");
   EXPECT_EQ(walk_files((dir / "plugin").string()), (Files{"main.php", "src/a.php"}));
 }
 
 TEST(WalkPluginFiles, FollowsLinksOnlyInsideAndSortsOutWhatCannotShip) {
   using Kind = UnshippableEntry::Kind;
-  TempDir dir;
+  TempFolder dir;
   const auto plugin = dir / "plugin";
-  wp_test::write_tree(plugin, {{"main.php", ""}, {"lib/inc.php", ""}});
-  wp_test::write_tree(dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}, {"dir/secret.txt", "secret"}});
-  wp_test::make_link(dir / "home/.ssh/id_rsa", plugin / "key.txt");
-  wp_test::make_link(dir / "home/dir", plugin / "linked-dir");
-  wp_test::make_link("..", plugin / "up");
-  wp_test::make_link("lib", plugin / "inner");
-  wp_test::make_link("../main.php", plugin / "lib/main-again.php");
-  wp_test::make_link("inner/../linked-dir/secret.txt", plugin / "via-inner.txt");
-  wp_test::make_link(dir / "nowhere", plugin / "dangling");
-  wp_test::make_link("loop-b", plugin / "loop-a");
-  wp_test::make_link("loop-a", plugin / "loop-b");
-  wp_test::make_socket(plugin / "app.sock");
+  velmo::test::write_tree(plugin, {{"main.php", ""}, {"lib/inc.php", ""}});
+  velmo::test::write_tree(dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}, {"dir/secret.txt", "secret"}});
+  velmo::test::make_link(dir / "home/.ssh/id_rsa", plugin / "key.txt");
+  velmo::test::make_link(dir / "home/dir", plugin / "linked-dir");
+  velmo::test::make_link("..", plugin / "up");
+  velmo::test::make_link("lib", plugin / "inner");
+  velmo::test::make_link("../main.php", plugin / "lib/main-again.php");
+  velmo::test::make_link("inner/../linked-dir/secret.txt", plugin / "via-inner.txt");
+  velmo::test::make_link(dir / "nowhere", plugin / "dangling");
+  velmo::test::make_link("loop-b", plugin / "loop-a");
+  velmo::test::make_link("loop-a", plugin / "loop-b");
+  velmo::test::make_socket(plugin / "app.sock");
   ASSERT_EQ(::mkfifo((plugin / "pipe").c_str(), 0600), 0);
   const bool device = ::mknod((plugin / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
   const std::string home = std::filesystem::canonical(dir / "home").string();
@@ -136,12 +136,12 @@ TEST(WalkPluginFiles, FollowsLinksOnlyInsideAndSortsOutWhatCannotShip) {
 // An unshippable entry that the names or the rules remove is no concern: git's own socket in
 // ".git" or a link that ".distignore" leaves behind.
 TEST(ShippableFiles, KeepsOnlyTheUnshippableEntriesThatWouldShip) {
-  TempDir dir;
-  wp_test::write_tree(dir.path(), {{"main.php", ""}, {".git/HEAD", ""}});
-  wp_test::make_socket(dir / ".git/fsmonitor--daemon.ipc");
-  wp_test::make_link("/nowhere", dir / "build/cache");
-  wp_test::make_link("/etc/hostname", dir / "hostname");
-  const auto shipped = shippable_files(dir.str(), "build\n");
+  TempFolder dir;
+  velmo::test::write_tree(dir.path(), {{"main.php", ""}, {".git/HEAD", ""}});
+  velmo::test::make_socket(dir / ".git/fsmonitor--daemon.ipc");
+  velmo::test::make_link("/nowhere", dir / "build/cache");
+  velmo::test::make_link("/etc/hostname", dir / "hostname");
+  const auto shipped = shippable_files(dir.path().string(), "build\n");
   ASSERT_TRUE(shipped.has_value()) << shipped.error();
   EXPECT_EQ(shipped->files, Files{"main.php"});
   ASSERT_EQ(shipped->unshippable.size(), 1u);
@@ -173,50 +173,6 @@ TEST(DistignoreRules, TrimsSkipsCommentsAndStripsSlashes) {
   for (const auto& [text, rules] : cases) EXPECT_EQ(distignore_rules(text), rules) << text;
 }
 
-TEST(GlobMatch, StarCoversAnyRunAndTheRestIsLiteral) {
-  struct Case {
-    const char* pattern;
-    const char* text;
-    bool match;
-  };
-  const Case cases[] = {
-      {"*.php", "main.php", true},
-      {"a*b*c", "axxbyyc", true},
-      {"a*", "a", true},
-      {"", "", true},
-      {"*", "", true},
-      {"*", "a/b", true},
-      {"**", "x", true},
-      {"*.php", "main.PHP", false},
-      {"x?", "xy", false},
-      {"x?", "x?", true},
-      {"[a]", "a", false},
-      {"[a]", "[a]", true},
-      {"a*b", "ab", true},
-      {"a*b", "abc", false},
-      {"*c", "abcbc", true},
-      {"*bc*d", "abcbcxd", true},
-      {"a*a*a", "aa", false},
-      {"ñ*", "ñandú", true},
-      {"*ú", "ñandú", true},
-      {"", "a", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(glob_match(c.pattern, c.text), c.match) << c.pattern << " ~ " << c.text;
-}
-
-TEST(GlobMatch, ManyStarsDoNotBacktrackExponentially) {
-  const std::string pattern = std::string(40, '*').replace(0, 0, "a") + "*b";
-  std::string spaced;
-  for (int i = 0; i < 30; ++i) spaced += "a*";
-  spaced += "b";
-  const std::string text(200, 'a');
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(glob_match(pattern, text));
-  EXPECT_FALSE(glob_match(spaced, text));
-  EXPECT_TRUE(glob_match(spaced, text + "b"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-}
-
 TEST(DistignoreMatches, EqualityPrefixOrAComponentGlob) {
   struct Case {
     Files rules;
@@ -243,20 +199,20 @@ TEST(DistignoreMatches, EqualityPrefixOrAComponentGlob) {
 }
 
 TEST(ShippableFiles, DropsAlwaysExcludedNamesAndRuleMatches) {
-  TempDir dir;
-  wp_test::write_tree(dir.path(), {{"my-plugin.php", ""},
-                                   {".distignore", "tests\n*.map\n"},
-                                   {".github/workflows/x.yml", ""},
-                                   {".gitignore", ""},
-                                   {".DS_Store", ""},
-                                   {"tests/a.php", ""},
-                                   {"tests2/c.php", ""},
-                                   {"js/app.js", ""},
-                                   {"js/app.js.map", ""},
-                                   {"vendor/autoload.php", ""}});
-  EXPECT_EQ(shippable_files(dir.str(), "tests\n*.map\n").value().files,
+  TempFolder dir;
+  velmo::test::write_tree(dir.path(), {{"my-plugin.php", ""},
+                                       {".distignore", "tests\n*.map\n"},
+                                       {".github/workflows/x.yml", ""},
+                                       {".gitignore", ""},
+                                       {".DS_Store", ""},
+                                       {"tests/a.php", ""},
+                                       {"tests2/c.php", ""},
+                                       {"js/app.js", ""},
+                                       {"js/app.js.map", ""},
+                                       {"vendor/autoload.php", ""}});
+  EXPECT_EQ(shippable_files(dir.path().string(), "tests\n*.map\n").value().files,
             (Files{".gitignore", "js/app.js", "my-plugin.php", "tests2/c.php", "vendor/autoload.php"}));
-  EXPECT_EQ(shippable_files(dir.str(), ""), shippable_files(dir.str(), std::nullopt));
+  EXPECT_EQ(shippable_files(dir.path().string(), ""), shippable_files(dir.path().string(), std::nullopt));
   EXPECT_EQ(shippable_files((dir / "nope").string(), std::nullopt).error(),
             "No se pudo leer " + (dir / "nope").string() + ": No such file or directory (os error 2)");
 }

@@ -8,14 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tree.hpp"
+#include "support/temp_folder.hpp"
+#include "support/tree.hpp"
 #include "wp/inspection_json.hpp"
 #include "wp/workflow.hpp"
 
 namespace {
 
 using namespace velmo::wp;
-using wp_test::TempDir;
+using velmo::test::TempFolder;
 
 TEST(ReadHeaderField, FindsTheFirstKeyLineAmongTheFirst80) {
   struct Case {
@@ -162,10 +163,10 @@ TEST(WpInspect, FixturesGiveTheirFindingsInOrder) {
        R"("shipped_files":["hello.php","readme.txt"],"warnings":[]})"},
   };
   for (const auto& f : fixtures) {
-    TempDir dir;
-    wp_test::write_tree(dir / "plugin", f.plugin);
+    TempFolder dir;
+    velmo::test::write_tree(dir / "plugin", f.plugin);
     const std::string assets_dir = (dir / "assets").string();
-    if (!f.assets.empty()) wp_test::write_tree(dir / "assets", f.assets);
+    if (!f.assets.empty()) velmo::test::write_tree(dir / "assets", f.assets);
     const auto result = wp_inspect((dir / "plugin").string(), assets_dir, f.tag);
     ASSERT_TRUE(result.has_value()) << f.name << ": " << result.error();
     std::string expected = f.json;
@@ -175,8 +176,8 @@ TEST(WpInspect, FixturesGiveTheirFindingsInOrder) {
 }
 
 std::string inspect_main_file(const std::map<std::string, std::string>& plugin) {
-  TempDir dir;
-  wp_test::write_tree(dir / "plugin", plugin);
+  TempFolder dir;
+  velmo::test::write_tree(dir / "plugin", plugin);
   return wp_inspect((dir / "plugin").string(), (dir / "assets").string(), "").value().main_file;
 }
 
@@ -209,8 +210,8 @@ TEST(WpInspect, TheHeaderIsReadFromTheFirst8KiB) {
 // A huge PHP file or readme is never taken in whole: under a 1 GiB address-space limit a 4 GiB
 // (sparse) main file and readme are inspected like small ones.
 TEST(WpInspectDeathTest, AHugePhpFileOrReadmeIsReadOnlyAsFarAsItsHeader) {
-  TempDir dir;
-  wp_test::write_tree(dir / "plugin", {{"big.php", main_php}, {"readme.txt", good_readme}});
+  TempFolder dir;
+  velmo::test::write_tree(dir / "plugin", {{"big.php", main_php}, {"readme.txt", good_readme}});
   std::filesystem::resize_file(dir / "plugin/big.php", 4ull << 30);
   std::filesystem::resize_file(dir / "plugin/readme.txt", 4ull << 30);
   const std::string plugin = (dir / "plugin").string();
@@ -243,8 +244,8 @@ TEST(WpInspect, ReadmeIsTheFirstReadableOfFourNames) {
       {{{"Readme.txt", "Stable tag: 6"}}, "", true},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    wp_test::write_tree(dir / "plugin", c.plugin);
+    TempFolder dir;
+    velmo::test::write_tree(dir / "plugin", c.plugin);
     const auto result = wp_inspect((dir / "plugin").string(), (dir / "assets").string(), "").value();
     EXPECT_EQ(result.stable_tag, c.stable_tag);
     const bool has_no_readme = std::any_of(result.warnings.begin(), result.warnings.end(),
@@ -262,8 +263,8 @@ TEST(WpInspect, ReadmeIsTheFirstReadableOfFourNames) {
 // A readme or .distignore that is a pipe or a device cannot be read as text: it is passed over
 // instead of keeping the call waiting for ever.
 TEST(WpInspect, APipeOrADeviceIsPassedOverUnread) {
-  TempDir dir;
-  wp_test::write_tree(dir / "plugin", {{"a.php", main_php}, {"README.txt", good_readme}});
+  TempFolder dir;
+  velmo::test::write_tree(dir / "plugin", {{"a.php", main_php}, {"README.txt", good_readme}});
   ASSERT_EQ(::mkfifo((dir / "plugin/readme.txt").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo((dir / "plugin/.distignore").c_str(), 0600), 0);
   const auto result = wp_inspect((dir / "plugin").string(), (dir / "assets").string(), "");
@@ -278,19 +279,19 @@ TEST(WpInspect, APipeOrADeviceIsPassedOverUnread) {
 // A link out of the plugin folder (a private key, a folder elsewhere) and whatever is no file or
 // folder are blocking findings and never listed as shipped; links that stay inside still ship.
 TEST(WpInspect, LinksOutOfTheFolderAndEntriesThatAreNoFileBlockTheRelease) {
-  TempDir dir;
+  TempFolder dir;
   const auto plugin = dir / "plugin";
-  wp_test::write_tree(
+  velmo::test::write_tree(
       plugin, {{"hello.php", main_php}, {"readme.txt", good_readme}, {".distignore", "*.log\n"}, {"inc/a.php", ""}});
-  wp_test::write_tree(dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}, {"dir/notes.txt", ""}});
-  wp_test::make_link(dir / "home/.ssh/id_rsa", plugin / "key.txt");
-  wp_test::make_link(dir / "home/dir", plugin / "linked-dir");
-  wp_test::make_link(dir / "home/dir/notes.txt", plugin / "debug.log");
-  wp_test::make_link("inc", plugin / "includes");
-  wp_test::make_link(dir / "nowhere", plugin / "dangling");
-  wp_test::make_socket(plugin / "app.sock");
+  velmo::test::write_tree(dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}, {"dir/notes.txt", ""}});
+  velmo::test::make_link(dir / "home/.ssh/id_rsa", plugin / "key.txt");
+  velmo::test::make_link(dir / "home/dir", plugin / "linked-dir");
+  velmo::test::make_link(dir / "home/dir/notes.txt", plugin / "debug.log");
+  velmo::test::make_link("inc", plugin / "includes");
+  velmo::test::make_link(dir / "nowhere", plugin / "dangling");
+  velmo::test::make_socket(plugin / "app.sock");
   ASSERT_EQ(::mkfifo((plugin / "pipe").c_str(), 0600), 0);
-  wp_test::write_tree(dir / "assets", {{"icon.svg", ""}});
+  velmo::test::write_tree(dir / "assets", {{"icon.svg", ""}});
   const auto result = wp_inspect(plugin.string(), (dir / "assets").string(), "");
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_EQ(result->shipped_files,
@@ -311,20 +312,20 @@ TEST(WpInspect, LinksOutOfTheFolderAndEntriesThatAreNoFileBlockTheRelease) {
 // release naming it, with those bytes shown as \xNN; a folder of such a name is not walked into.
 // Names that never ship or that .distignore removes make no finding.
 TEST(WpInspect, NamesSvnCannotTakeBlockTheRelease) {
-  TempDir dir;
+  TempFolder dir;
   const auto plugin = dir / "plugin";
-  wp_test::write_tree(plugin, {{"hello.php", main_php},
-                               {"readme.txt", good_readme},
-                               {".distignore", "*.log\n"},
-                               {"bad\xff.txt", ""},
-                               {"caf\xe9/inner.php", ""},
-                               {"inc/tab\there.php", ""},
-                               {"line\nbreak.txt", ""},
-                               {"del\x7f.txt", ""},
-                               {"debug\x01.log", ""},
-                               {".git/objects/x\x02", ""},
-                               {"café.txt", ""},
-                               {"b 12:30.txt", ""}});
+  velmo::test::write_tree(plugin, {{"hello.php", main_php},
+                                   {"readme.txt", good_readme},
+                                   {".distignore", "*.log\n"},
+                                   {"bad\xff.txt", ""},
+                                   {"caf\xe9/inner.php", ""},
+                                   {"inc/tab\there.php", ""},
+                                   {"line\nbreak.txt", ""},
+                                   {"del\x7f.txt", ""},
+                                   {"debug\x01.log", ""},
+                                   {".git/objects/x\x02", ""},
+                                   {"café.txt", ""},
+                                   {"b 12:30.txt", ""}});
   const auto result = wp_inspect(plugin.string(), (dir / "assets").string(), "");
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_EQ(result->shipped_files, (std::vector<std::string>{"b 12:30.txt", "café.txt", "hello.php", "readme.txt"}));
@@ -344,21 +345,21 @@ TEST(WpInspect, NamesSvnCannotTakeBlockTheRelease) {
 }
 
 TEST(WpInspect, FailuresEndTheCall) {
-  TempDir dir;
-  wp_test::write_file(dir.path(), "file.txt");
+  TempFolder dir;
+  velmo::test::write_file(dir / "file.txt", "x");
   const std::string missing = (dir / "missing").string();
   EXPECT_EQ(wp_inspect(missing, "", "").error(), missing + " no es una carpeta.");
   EXPECT_EQ(wp_inspect((dir / "file.txt").string(), "", "").error(),
             (dir / "file.txt").string() + " no es una carpeta.");
-  const std::string with_nul = dir.str() + std::string("\0x", 2);
+  const std::string with_nul = dir.path().string() + std::string("\0x", 2);
   EXPECT_EQ(wp_inspect(with_nul, "", "").error(), "Ruta rechazada: " + with_nul);
 }
 
 TEST(WpInspect, ALinkLoopInTheAssetFolderEnds) {
-  TempDir dir;
-  wp_test::write_tree(dir / "plugin", {{"a.php", main_php}});
-  wp_test::write_tree(dir / "assets", {{"icon.svg", ""}});
-  wp_test::make_link(dir / "assets", dir / "assets/again");
+  TempFolder dir;
+  velmo::test::write_tree(dir / "plugin", {{"a.php", main_php}});
+  velmo::test::write_tree(dir / "assets", {{"icon.svg", ""}});
+  velmo::test::make_link(dir / "assets", dir / "assets/again");
   const auto result = wp_inspect((dir / "plugin").string(), (dir / "assets").string(), "");
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->assets, std::vector<std::string>{"icon.svg"});

@@ -11,14 +11,16 @@
 
 #include <gtest/gtest.h>
 
-#include "tree.hpp"
+#include "support/temp_folder.hpp"
+#include "plugin_checkout.hpp"
+#include "support/tree.hpp"
 #include "wp/sync.hpp"
 #include "wp/workflow.hpp"
 
 namespace {
 
 using namespace velmo::wp;
-using wp_test::TempDir;
+using velmo::test::TempFolder;
 namespace fs = std::filesystem;
 using Paths = std::vector<std::string>;
 using Status = std::map<std::string, std::string>;
@@ -46,8 +48,8 @@ TEST(SafeJoin, RefusesEveryWayOut) {
 
 // A plugin folder beside a real working copy whose trunk holds committed files.
 struct Release {
-  TempDir dir;
-  wp_test::SvnWorkingCopy wc{dir.path()};
+  TempFolder dir;
+  velmo::test::SvnWorkingCopy wc{dir.path()};
   std::string plugin() const { return (dir / "plugin").string(); }
   std::string trunk() const { return wc.trunk().string(); }
 };
@@ -60,14 +62,14 @@ TEST(WpSyncApply, CarriesOutThePlanThatSvnThenSees) {
                      {"vendor/composer/installed.json", "{}"},
                      {"old/lib/only.php", "<?php"},
                      {"gone.txt", "bye"}});
-  wp_test::write_tree(r.dir / "plugin", {{"hello.php", "<?php echo 2;"},
-                                         {"readme.txt", "Stable tag: 1.0"},
-                                         {"vendor/autoload.php", "<?php"},
-                                         {"vendor/composer/installed.json", "{}"},
-                                         {"Zed.txt", "new"},
-                                         {"b 12:30.txt", "a name that is legal here"},
-                                         {"images/logo@2x.png", "png"},
-                                         {".github/workflows/x.yml", "ci"}});
+  velmo::test::write_tree(r.dir / "plugin", {{"hello.php", "<?php echo 2;"},
+                                             {"readme.txt", "Stable tag: 1.0"},
+                                             {"vendor/autoload.php", "<?php"},
+                                             {"vendor/composer/installed.json", "{}"},
+                                             {"Zed.txt", "new"},
+                                             {"b 12:30.txt", "a name that is legal here"},
+                                             {"images/logo@2x.png", "png"},
+                                             {".github/workflows/x.yml", "ci"}});
   const auto plan = wp_sync_plan(r.plugin(), r.trunk());
   ASSERT_TRUE(plan.has_value()) << plan.error();
   EXPECT_EQ(
@@ -78,7 +80,7 @@ TEST(WpSyncApply, CarriesOutThePlanThatSvnThenSees) {
   ASSERT_TRUE(handled.has_value()) << handled.error();
   EXPECT_EQ(*handled,
             (Paths{"Zed.txt", "b 12:30.txt", "images/logo@2x.png", "hello.php", "gone.txt", "old/lib/only.php"}));
-  EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "hello.php"), "<?php echo 2;");
+  EXPECT_EQ(velmo::test::read_file_bytes(r.wc.trunk() / "hello.php"), "<?php echo 2;");
   EXPECT_FALSE(fs::exists(r.wc.trunk() / "old"));
   EXPECT_EQ(r.wc.trunk_status(), (Status{{"Zed.txt", "unversioned"},
                                          {"b 12:30.txt", "unversioned"},
@@ -94,12 +96,12 @@ TEST(WpSyncApply, CarriesOutThePlanThatSvnThenSees) {
 TEST(WpSyncApply, PrunesOnlyFoldersLeftEmptyAndNeverTrunk) {
   Release r;
   r.wc.commit_trunk({{"a/b/c.txt", ""}, {"d/e/f.txt", ""}, {"d/e/keep/", ""}, {"last.txt", ""}});
-  wp_test::write_tree(r.dir / "plugin", {});
+  velmo::test::write_tree(r.dir / "plugin", {});
   const auto handled = wp_sync_apply(r.plugin(), r.trunk(), {{}, {}, {"a/b/c.txt", "./d/e/f.txt", "last.txt"}});
   ASSERT_TRUE(handled.has_value()) << handled.error();
   EXPECT_EQ(*handled, (Paths{"a/b/c.txt", "./d/e/f.txt", "last.txt"}));
-  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()),
-                   (wp_test::Picture{{"d", "folder"}, {"d/e", "folder"}, {"d/e/keep", "folder"}}));
+  EXPECT_SAME_TREE(velmo::test::snapshot(r.wc.trunk()),
+                   (velmo::test::Picture{{"d", "folder"}, {"d/e", "folder"}, {"d/e/keep", "folder"}}));
   EXPECT_TRUE(fs::is_directory(r.wc.trunk() / ".svn") || fs::is_directory(r.wc.wc() / ".svn"));
 }
 
@@ -110,15 +112,15 @@ TEST(WpSyncApply, AnyFailureLeavesTrunkAsItWas) {
   Release r;
   r.wc.commit_trunk({{"hello.php", "old"}, {"readme.txt", "r"}, {"vendor/autoload.php", "v"}, {"empty/", ""}});
   const fs::path plugin = r.dir / "plugin";
-  wp_test::write_tree(plugin, {{"new.txt", "n"},
-                               {"hello.php", "new"},
-                               {"hello.php.txt", ""},
-                               {"readme.txt/x.txt", ""},
-                               {"deep/er/new.txt", ""}});
-  wp_test::write_tree(r.dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}});
-  wp_test::make_link(r.dir / "home/.ssh/id_rsa", plugin / "key.txt");
-  wp_test::make_link(r.dir / "nowhere", plugin / "dangling");
-  wp_test::make_socket(plugin / "app.sock");
+  velmo::test::write_tree(plugin, {{"new.txt", "n"},
+                                   {"hello.php", "new"},
+                                   {"hello.php.txt", ""},
+                                   {"readme.txt/x.txt", ""},
+                                   {"deep/er/new.txt", ""}});
+  velmo::test::write_tree(r.dir / "home", {{".ssh/id_rsa", "PRIVATE KEY"}});
+  velmo::test::make_link(r.dir / "home/.ssh/id_rsa", plugin / "key.txt");
+  velmo::test::make_link(r.dir / "nowhere", plugin / "dangling");
+  velmo::test::make_socket(plugin / "app.sock");
   ASSERT_EQ(::mkfifo((plugin / "pipe").c_str(), 0600), 0);
   struct Case {
     SyncPlan plan;
@@ -144,14 +146,14 @@ TEST(WpSyncApply, AnyFailureLeavesTrunkAsItWas) {
       // A link that leads out of the plugin folder is never copied, whatever the plan says.
       {{{"new.txt", "key.txt"}, {"hello.php"}, {}}, "Ruta rechazada: key.txt"},
   };
-  const auto before = wp_test::snapshot(r.wc.trunk());
+  const auto before = velmo::test::snapshot(r.wc.trunk());
   for (const auto& c : cases) {
     std::string error = c.error;
     if (const auto at = error.find("{T}"); at != std::string::npos) error.replace(at, 3, r.trunk());
     const auto result = wp_sync_apply(r.plugin(), r.trunk(), c.plan);
     ASSERT_FALSE(result.has_value()) << error;
     EXPECT_EQ(result.error(), error);
-    EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before) << error;
+    EXPECT_SAME_TREE(velmo::test::snapshot(r.wc.trunk()), before) << error;
   }
 }
 
@@ -168,17 +170,17 @@ TEST(WpSyncApply, ALargePlanNamesItsFirstFailingCopy) {
     // Two sources are missing, in the slices of different threads.
     if (i != 1300 && i != 1510) files[path] = std::to_string(i);
   }
-  wp_test::write_tree(r.dir / "plugin", files);
-  const auto before = wp_test::snapshot(r.wc.trunk());
+  velmo::test::write_tree(r.dir / "plugin", files);
+  const auto before = velmo::test::snapshot(r.wc.trunk());
   const auto result = wp_sync_apply(r.plugin(), r.trunk(), {added, {}, {"keep.txt"}});
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "No se pudo copiar f/13/1300.txt: No such file or directory (os error 2)");
-  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before);
+  EXPECT_SAME_TREE(velmo::test::snapshot(r.wc.trunk()), before);
   EXPECT_FALSE(fs::exists(r.wc.wc() / ".svn/velmo-sync/pending"));
   added.erase(added.begin() + 1510);
   added.erase(added.begin() + 1300);
   ASSERT_TRUE(wp_sync_apply(r.plugin(), r.trunk(), {added, {}, {"keep.txt"}}).has_value());
-  EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "f/19/1999.txt"), "1999");
+  EXPECT_EQ(velmo::test::read_file_bytes(r.wc.trunk() / "f/19/1999.txt"), "1999");
   EXPECT_FALSE(fs::exists(r.wc.trunk() / "keep.txt"));
 }
 
@@ -212,34 +214,34 @@ class SmallDisk {
 // staged before it stay behind: the space they took is free again for the next sync. The whole
 // working copy sits on the small disk, as trunk shares its file system with the staging area.
 TEST(WpSyncApply, AFullDiskLeavesNoPartOfACopyBehind) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directory(dir / "wc");
   SmallDisk disk(dir / "wc", "2m");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
-  const wp_test::SvnWorkingCopy wc(dir.path());
+  const velmo::test::SvnWorkingCopy wc(dir.path());
   const std::string plugin = (dir / "plugin").string();
   const std::string trunk = wc.trunk().string();
-  wp_test::write_tree(wc.trunk(), {{"conf.php", "old"}, {"gone.txt", "bye"}, {"keep.txt", "k"}});
-  wp_test::write_tree(dir / "plugin",
-                      {{"a.txt", "a"}, {"conf.php", "new"}, {"m-big.bin", std::string(3 << 20, 'm')}, {"z.txt", "z"}});
+  velmo::test::write_tree(wc.trunk(), {{"conf.php", "old"}, {"gone.txt", "bye"}, {"keep.txt", "k"}});
+  velmo::test::write_tree(
+      dir / "plugin", {{"a.txt", "a"}, {"conf.php", "new"}, {"m-big.bin", std::string(3 << 20, 'm')}, {"z.txt", "z"}});
   // A source on the small disk itself, whose bytes the kernel copies (sparse: it takes no room).
   const fs::path near_plugin = wc.wc() / "near-plugin";
-  wp_test::write_tree(near_plugin, {{"a.txt", "a"}, {"conf.php", "new"}, {"m-big.bin", ""}, {"z.txt", "z"}});
+  velmo::test::write_tree(near_plugin, {{"a.txt", "a"}, {"conf.php", "new"}, {"m-big.bin", ""}, {"z.txt", "z"}});
   fs::resize_file(near_plugin / "m-big.bin", 3 << 20);
-  const auto before = wp_test::snapshot(wc.wc());
+  const auto before = velmo::test::snapshot(wc.wc());
   for (const std::string source : {plugin, near_plugin.string()}) {
     const auto result = wp_sync_apply(source, trunk, {{"a.txt", "m-big.bin", "z.txt"}, {"conf.php"}, {"gone.txt"}});
     ASSERT_FALSE(result.has_value()) << source;
     EXPECT_EQ(result.error(), "No se pudo copiar m-big.bin: No space left on device (os error 28)");
     // Only the sync's lock file is new, below the working copy's administrative folder.
-    auto after = wp_test::snapshot(wc.wc());
+    auto after = velmo::test::snapshot(wc.wc());
     after.erase(".svn/velmo-sync");
     after.erase(".svn/velmo-sync/lock");
     EXPECT_SAME_TREE(after, before);
   }
   EXPECT_EQ(wp_sync_apply(plugin, trunk, {{"a.txt", "z.txt"}, {"conf.php"}, {"gone.txt"}}),
             (Paths{"a.txt", "z.txt", "conf.php", "gone.txt"}));
-  EXPECT_EQ(wp_test::read_file(wc.trunk() / "conf.php"), "new");
+  EXPECT_EQ(velmo::test::read_file_bytes(wc.trunk() / "conf.php"), "new");
 }
 
 // Trunk on a file system of its own (a mount inside the working copy) cannot take its files by
@@ -248,14 +250,14 @@ TEST(WpSyncApply, ATrunkOnAnotherFileSystemIsRefusedUntouched) {
   Release r;
   SmallDisk disk(r.wc.trunk(), "1m");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
-  wp_test::write_tree(r.wc.trunk(), {{"conf.php", "old"}});
-  wp_test::write_tree(r.dir / "plugin", {{"conf.php", "new"}, {"a.txt", "a"}});
-  const auto before = wp_test::snapshot(r.wc.trunk());
+  velmo::test::write_tree(r.wc.trunk(), {{"conf.php", "old"}});
+  velmo::test::write_tree(r.dir / "plugin", {{"conf.php", "new"}, {"a.txt", "a"}});
+  const auto before = velmo::test::snapshot(r.wc.trunk());
   const auto result = wp_sync_apply(r.plugin(), r.trunk(), {{"a.txt"}, {"conf.php"}, {}});
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), r.trunk() + " está en otro sistema de archivos que " + (r.wc.wc() / ".svn").string() +
                                 "; Velmo no puede cambiarlo todo de una vez.");
-  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before);
+  EXPECT_SAME_TREE(velmo::test::snapshot(r.wc.trunk()), before);
 }
 
 // Keeps a folder from losing or gaining entries, even for root (the immutable flag), until the end.
@@ -300,9 +302,9 @@ class LockedFolder {
 // they replaced and the files removed before come back, and the folders made for them go.
 TEST(WpSyncApply, AFailedRemovalPutsBackEverythingDoneBefore) {
   Release r;
-  wp_test::write_tree(r.wc.trunk(), {{"hello.php", "old"}, {"gone.txt", "bye"}, {"locked/x.txt", "x"}});
-  wp_test::write_tree(r.dir / "plugin", {{"hello.php", "new"}, {"new/a.txt", "a"}});
-  const auto before = wp_test::snapshot(r.wc.trunk());
+  velmo::test::write_tree(r.wc.trunk(), {{"hello.php", "old"}, {"gone.txt", "bye"}, {"locked/x.txt", "x"}});
+  velmo::test::write_tree(r.dir / "plugin", {{"hello.php", "new"}, {"new/a.txt", "a"}});
+  const auto before = velmo::test::snapshot(r.wc.trunk());
   LockedFolder lock(r.wc.trunk() / "locked");
   if (!lock.locked()) GTEST_SKIP() << "this file system cannot lock a folder";
   const auto result =
@@ -310,29 +312,29 @@ TEST(WpSyncApply, AFailedRemovalPutsBackEverythingDoneBefore) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), ::geteuid() == 0 ? "No se pudo borrar locked/x.txt: Operation not permitted (os error 1)"
                                              : "No se pudo borrar locked/x.txt: Permission denied (os error 13)");
-  EXPECT_SAME_TREE(wp_test::snapshot(r.wc.trunk()), before);
+  EXPECT_SAME_TREE(velmo::test::snapshot(r.wc.trunk()), before);
 }
 
 // A file of trunk that is a hard link of a file elsewhere gets a new file under its name; the
 // other name keeps its bytes.
 TEST(WpSyncApply, AHardLinkInTrunkIsReplacedNotWrittenThrough) {
   Release r;
-  wp_test::write_tree(r.dir / "elsewhere", {{"conf.php", "<?php $secret = 1;"}});
+  velmo::test::write_tree(r.dir / "elsewhere", {{"conf.php", "<?php $secret = 1;"}});
   fs::create_hard_link(r.dir / "elsewhere/conf.php", r.wc.trunk() / "conf.php");
-  wp_test::write_tree(r.dir / "plugin", {{"conf.php", "<?php $plugin = 2;"}});
+  velmo::test::write_tree(r.dir / "plugin", {{"conf.php", "<?php $plugin = 2;"}});
   EXPECT_EQ(wp_sync_apply(r.plugin(), r.trunk(), {{}, {"conf.php"}, {}}), Paths{"conf.php"});
-  EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "conf.php"), "<?php $plugin = 2;");
-  EXPECT_EQ(wp_test::read_file(r.dir / "elsewhere/conf.php"), "<?php $secret = 1;");
+  EXPECT_EQ(velmo::test::read_file_bytes(r.wc.trunk() / "conf.php"), "<?php $plugin = 2;");
+  EXPECT_EQ(velmo::test::read_file_bytes(r.dir / "elsewhere/conf.php"), "<?php $secret = 1;");
   EXPECT_EQ(fs::hard_link_count(r.dir / "elsewhere/conf.php"), 1u);
 }
 
 TEST(WpSyncApply, RefusalsLeaveTheDiskUntouched) {
   Release r;
   r.wc.commit_trunk({{"hello.php", "old"}, {"readme.txt", "r"}});
-  wp_test::write_tree(r.dir / "plugin", {{"hello.php", "new"}, {"x", "x"}, {"lib/x.php", "payload"}});
-  wp_test::write_tree(r.dir / "outside", {{"x.php", "outside"}, {"etc/passwd", "root"}});
-  wp_test::make_link(r.dir / "outside", r.wc.trunk() / "lib");
-  wp_test::make_link(r.dir / "outside/x.php", r.wc.trunk() / "linked.php");
+  velmo::test::write_tree(r.dir / "plugin", {{"hello.php", "new"}, {"x", "x"}, {"lib/x.php", "payload"}});
+  velmo::test::write_tree(r.dir / "outside", {{"x.php", "outside"}, {"etc/passwd", "root"}});
+  velmo::test::make_link(r.dir / "outside", r.wc.trunk() / "lib");
+  velmo::test::make_link(r.dir / "outside/x.php", r.wc.trunk() / "linked.php");
   const std::string nul("\0", 1);
   struct Case {
     SyncPlan plan;
@@ -361,26 +363,26 @@ TEST(WpSyncApply, RefusalsLeaveTheDiskUntouched) {
       {{{"x"}, {}, {"readme.txt", "a//b"}}, "a//b"},
       {{{}, {}, {"readme.txt", ".svn/wc.db"}}, ".svn/wc.db"},
   };
-  const auto before = wp_test::snapshot(r.dir.path());
+  const auto before = velmo::test::snapshot(r.dir.path());
   for (const auto& c : cases) {
     const auto result = wp_sync_apply(r.plugin(), r.trunk(), c.plan);
     ASSERT_FALSE(result.has_value()) << c.refused;
     EXPECT_EQ(result.error(), "Ruta rechazada: " + c.refused);
-    EXPECT_SAME_TREE(wp_test::snapshot(r.dir.path()), before) << c.refused;
+    EXPECT_SAME_TREE(velmo::test::snapshot(r.dir.path()), before) << c.refused;
   }
   for (const auto& [plugin, trunk] :
        {std::pair{r.plugin() + nul, r.trunk()}, std::pair{r.plugin(), r.trunk() + nul + "x"}}) {
     EXPECT_EQ(wp_sync_apply(plugin, trunk, {{"hello.php"}, {}, {}}).error(),
               "Ruta rechazada: " + (plugin == r.plugin() ? trunk : plugin));
   }
-  EXPECT_SAME_TREE(wp_test::snapshot(r.dir.path()), before);
+  EXPECT_SAME_TREE(velmo::test::snapshot(r.dir.path()), before);
 }
 
 // With trunk being the working copy's root, a plan path through ".svn" would reach svn's own data.
 TEST(WpSyncApply, NeverTouchesTheWorkingCopysOwnData) {
   Release r;
   r.wc.commit_trunk({{"readme.txt", "r"}});
-  wp_test::write_tree(r.dir / "plugin", {{"wc.db", "junk"}, {".svn/wc.db", "junk"}, {"readme.txt", "new"}});
+  velmo::test::write_tree(r.dir / "plugin", {{"wc.db", "junk"}, {".svn/wc.db", "junk"}, {"readme.txt", "new"}});
   const fs::path root = r.wc.wc();
   ASSERT_TRUE(fs::is_directory(root / ".svn"));
   const std::pair<SyncPlan, std::string> cases[] = {
@@ -390,12 +392,12 @@ TEST(WpSyncApply, NeverTouchesTheWorkingCopysOwnData) {
       {{{}, {"trunk/readme.txt"}, {"./.svn/wc.db"}}, "./.svn/wc.db"},
       {{{}, {}, {"trunk/.svn/entries"}}, "trunk/.svn/entries"},
   };
-  const auto before = wp_test::snapshot(r.dir.path());
+  const auto before = velmo::test::snapshot(r.dir.path());
   for (const auto& [plan, refused] : cases) {
     const auto result = wp_sync_apply(r.plugin(), root.string(), plan);
     ASSERT_FALSE(result.has_value()) << refused;
     EXPECT_EQ(result.error(), "Ruta rechazada: " + refused);
-    EXPECT_SAME_TREE(wp_test::snapshot(r.dir.path()), before) << refused;
+    EXPECT_SAME_TREE(velmo::test::snapshot(r.dir.path()), before) << refused;
   }
   EXPECT_EQ(r.wc.trunk_status(), Status{});
 }
@@ -403,11 +405,11 @@ TEST(WpSyncApply, NeverTouchesTheWorkingCopysOwnData) {
 TEST(WpSyncApply, WritesOnlyInsideAWorkingCopyAndNeverIntoItsSource) {
   Release r;
   r.wc.commit_trunk({{"readme.txt", "r"}});
-  wp_test::write_tree(r.dir / "plain/trunk", {{"readme.txt", "r"}});
-  wp_test::write_tree(r.dir / "plugin", {{"readme.txt", "new"}});
-  wp_test::write_tree(r.wc.wc() / "trunk2", {{"readme.txt", "new"}});
-  wp_test::write_tree(r.wc.trunk() / "src", {{"readme.txt", "new"}});
-  wp_test::make_link(r.wc.trunk(), r.dir / "link-to-trunk");
+  velmo::test::write_tree(r.dir / "plain/trunk", {{"readme.txt", "r"}});
+  velmo::test::write_tree(r.dir / "plugin", {{"readme.txt", "new"}});
+  velmo::test::write_tree(r.wc.wc() / "trunk2", {{"readme.txt", "new"}});
+  velmo::test::write_tree(r.wc.trunk() / "src", {{"readme.txt", "new"}});
+  velmo::test::make_link(r.wc.trunk(), r.dir / "link-to-trunk");
   const std::string canonical_plain = fs::canonical(r.dir / "plain/trunk").string();
   const SyncPlan plan{{}, {"readme.txt"}, {}};
   const std::pair<std::string, std::string> refusals[] = {
@@ -415,7 +417,7 @@ TEST(WpSyncApply, WritesOnlyInsideAWorkingCopyAndNeverIntoItsSource) {
       {(r.wc.trunk() / "src").string(), r.trunk()},    {r.wc.wc().string(), r.trunk()},
       {(r.dir / "link-to-trunk").string(), r.trunk()}, {r.trunk(), (r.dir / "link-to-trunk/src").string()},
   };
-  const auto before = wp_test::snapshot(r.dir.path());
+  const auto before = velmo::test::snapshot(r.dir.path());
   for (const auto& [plugin, trunk] : refusals) {
     const auto result = wp_sync_apply(plugin, trunk, plan);
     ASSERT_FALSE(result.has_value()) << plugin << " -> " << trunk;
@@ -423,14 +425,14 @@ TEST(WpSyncApply, WritesOnlyInsideAWorkingCopyAndNeverIntoItsSource) {
               trunk == (r.dir / "plain/trunk").string()
                   ? canonical_plain + " no está dentro de una working copy de SVN. Velmo no escribe fuera de una."
                   : "El origen y trunk no pueden solaparse.");
-    EXPECT_SAME_TREE(wp_test::snapshot(r.dir.path()), before) << plugin << " -> " << trunk;
+    EXPECT_SAME_TREE(velmo::test::snapshot(r.dir.path()), before) << plugin << " -> " << trunk;
   }
   const std::string missing = (r.dir / "missing").string();
   EXPECT_EQ(wp_sync_apply(missing, r.trunk(), plan).error(), "No such file or directory (os error 2)");
 
   // A sibling whose name only begins like trunk is no overlap.
   EXPECT_EQ(wp_sync_apply((r.wc.wc() / "trunk2").string(), r.trunk(), plan), Paths{"readme.txt"});
-  EXPECT_EQ(wp_test::read_file(r.wc.trunk() / "readme.txt"), "new");
+  EXPECT_EQ(velmo::test::read_file_bytes(r.wc.trunk() / "readme.txt"), "new");
   EXPECT_EQ(wp_sync_apply(r.plugin(), r.trunk(), {}), Paths{});
 }
 

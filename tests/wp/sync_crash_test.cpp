@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tree.hpp"
+#include "support/temp_folder.hpp"
+#include "plugin_checkout.hpp"
+#include "support/tree.hpp"
 #include "wp/workflow.hpp"
 
 namespace {
@@ -49,20 +51,20 @@ DriverRun run_driver(const std::string& plugin, const std::string& trunk, long k
 }
 
 // Puts trunk back to a picture of files and folders (trunk holds no link here).
-void restore(const fs::path& trunk, const wp_test::Picture& picture) {
+void restore(const fs::path& trunk, const velmo::test::Picture& picture) {
   for (const auto& entry : fs::directory_iterator(trunk)) fs::remove_all(entry.path());
   for (const auto& [path, value] : picture) {
     if (value == "folder") {
       fs::create_directories(trunk / path);
     } else {
-      wp_test::write_file(trunk, path, value.substr(std::string("file: ").size()));
+      velmo::test::write_file(trunk / path, value.substr(std::string("file: ").size()));
     }
   }
 }
 
 TEST(WpSyncCrash, AKilledSyncLeavesTrunkAsBeforeOrAsPlanned) {
-  wp_test::TempDir dir;
-  const wp_test::SvnWorkingCopy wc(dir.path());
+  velmo::test::TempFolder dir;
+  const velmo::test::SvnWorkingCopy wc(dir.path());
   std::map<std::string, std::string> committed;
   std::map<std::string, std::string> plugin_files;
   for (int i = 0; i < 40; ++i) {
@@ -75,18 +77,18 @@ TEST(WpSyncCrash, AKilledSyncLeavesTrunkAsBeforeOrAsPlanned) {
     plugin_files["new/deeper/added-" + n + ".txt"] = "added " + n;
   }
   wc.commit_trunk(committed);
-  wp_test::write_tree(dir / "plugin", plugin_files);
+  velmo::test::write_tree(dir / "plugin", plugin_files);
   const std::string plugin = (dir / "plugin").string();
   const std::string trunk = wc.trunk().string();
   const fs::path count_file = dir / "changes";
   const fs::path pending = wc.wc() / ".svn/velmo-sync/pending";
 
-  const auto before = wp_test::snapshot(wc.trunk());
+  const auto before = velmo::test::snapshot(wc.trunk());
   const DriverRun full = run_driver(plugin, trunk, 0, count_file);
   ASSERT_EQ(full.exit_code, 0);
-  const auto planned = wp_test::snapshot(wc.trunk());
+  const auto planned = velmo::test::snapshot(wc.trunk());
   ASSERT_NE(planned, before);
-  const long changes = std::stol(wp_test::read_file(count_file));
+  const long changes = std::stol(velmo::test::read_file_bytes(count_file));
   ASSERT_GT(changes, 240);  // 80 copies staged, and as many renames into trunk at least
 
   std::set<std::string> known;
@@ -103,7 +105,7 @@ TEST(WpSyncCrash, AKilledSyncLeavesTrunkAsBeforeOrAsPlanned) {
 
     // Before anything repairs it: no staged copy and no file set aside is in trunk, and svn
     // reports no path that is neither old nor planned.
-    const auto crashed = wp_test::snapshot(wc.trunk());
+    const auto crashed = velmo::test::snapshot(wc.trunk());
     for (const auto& [path, value] : crashed) EXPECT_TRUE(known.contains(path)) << path;
     for (const auto& [path, item] : wc.trunk_status()) EXPECT_TRUE(known.contains(path)) << path << " " << item;
     if (crashed != before && crashed != planned) ++caught_in_between;
@@ -111,7 +113,7 @@ TEST(WpSyncCrash, AKilledSyncLeavesTrunkAsBeforeOrAsPlanned) {
     // Every third time the repair itself is killed at its second change; the next one still works.
     if (step % 3 == 1) {
       ASSERT_TRUE(run_driver(plugin, trunk, 2, count_file).killed);
-      for (const auto& [path, value] : wp_test::snapshot(wc.trunk())) EXPECT_TRUE(known.contains(path)) << path;
+      for (const auto& [path, value] : velmo::test::snapshot(wc.trunk())) EXPECT_TRUE(known.contains(path)) << path;
     }
 
     // The next plan (or, every other time, an apply) settles it first.
@@ -120,7 +122,7 @@ TEST(WpSyncCrash, AKilledSyncLeavesTrunkAsBeforeOrAsPlanned) {
     } else {
       ASSERT_TRUE(wp_sync_apply(plugin, trunk, {}).has_value());
     }
-    const auto settled = wp_test::snapshot(wc.trunk());
+    const auto settled = velmo::test::snapshot(wc.trunk());
     if (settled == before) {
       ++rolled_back;
     } else {

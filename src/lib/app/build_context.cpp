@@ -16,7 +16,7 @@ constexpr const char* kUpdateEndpoint = VELMO_UPDATE_ENDPOINT;
 constexpr const char* kUpdaterPubkey = VELMO_UPDATER_PUBKEY;
 
 shell::SemVer parsed_version(const char* text) {
-  auto version = shell::parse_semver(text);
+  auto version = shell::parse_plain_semver(text);
   if (!version) throw std::runtime_error(version.error());
   return *version;
 }

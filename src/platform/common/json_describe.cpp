@@ -54,4 +54,16 @@ std::string invalid_value_text(const nlohmann::json& found, std::string_view exp
   return "invalid value: " + describe_json_value(found) + ", expected " + std::string(expected);
 }
 
+std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view detail) {
+  std::string text = "invalid args `";
+  text.append(key).append("` for command `").append(command).append("`: ").append(detail);
+  return text;
+}
+
+std::string missing_arg_text(std::string_view command, std::string_view key) {
+  std::string detail = "command ";
+  detail.append(command).append(" missing required key ").append(key);
+  return invalid_args_text(command, key, detail);
+}
+
 }  // namespace velmo::common

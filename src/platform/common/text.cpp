@@ -6,6 +6,9 @@
 
 namespace velmo::common {
 
+namespace {
+
+// True for the characters of the Unicode White_Space property.
 bool is_white_space(char32_t c) {
   switch (c) {
     case 0x09:
@@ -27,8 +30,6 @@ bool is_white_space(char32_t c) {
       return c >= 0x2000 && c <= 0x200A;
   }
 }
-
-namespace {
 
 // Length of the valid UTF-8 sequence starting at `i`, or 0 when none starts there.
 // On failure `bad` receives how many bytes form the maximal invalid subpart (at least 1).
@@ -169,6 +170,37 @@ std::string_view next_line(std::string_view text, size_t& pos) {
   pos = end + 1;
   if (line.ends_with('\r')) line.remove_suffix(1);
   return line;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = ascii_lower(c);
+  return lower;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
 }
 
 std::string format_template(std::string_view templ, std::initializer_list<std::string_view> values) {

@@ -1,12 +1,10 @@
 #pragma once
-// Text helpers shared by every subsystem: Unicode white space, UTF-8 checks and decoding.
+// Text helpers shared by every subsystem: Unicode white space, UTF-8 checks, decoding and
+// encoding, ASCII case.
 #include <string>
 #include <string_view>
 
 namespace velmo::common {
-
-// True for the characters of the Unicode White_Space property.
-bool is_white_space(char32_t c);
 
 // Removes Unicode white space from both ends (the text must be UTF-8; invalid bytes are kept).
 std::string_view trim_white_space(std::string_view text);
@@ -37,6 +35,15 @@ inline size_t utf8_sequence_length(std::string_view bytes, size_t i, size_t& inv
 // the WHATWG decoder does (maximal subparts). Valid input comes back unchanged.
 std::string decode_utf8_lossy(std::string_view bytes);
 std::string decode_utf8_lossy(std::string&& bytes);
+
+// Appends the UTF-8 bytes of one code point (at most U+10FFFF; the caller rules out surrogates).
+void append_utf8(std::string& out, char32_t c);
+
+// ASCII letters in lower case; every other byte, UTF-8 ones included, unchanged.
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string ascii_lower(std::string_view text);
+// True when the texts are equal once their ASCII letters are in lower case.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // Reads the line that starts at `pos`, without its '\n' and one '\r' before it, and moves `pos`
 // past it. Call while pos < text.size(); a last line without '\n' counts as a line.

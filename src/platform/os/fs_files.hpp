@@ -30,6 +30,12 @@ struct BoundedFile {
 // before anything is read, and a file that grows past the limit while it is read stops there.
 std::expected<BoundedFile, std::string> read_whole_file_within(const std::string& path, uint64_t limit);
 
+// A name of this process's own for a temporary file: `prefix`, the process id, '-', a number that
+// counts up within the process, `suffix` (".velmo-4242-0.tmp"). Never the same twice in one
+// process, and a leftover names the process that made it; the caller still creates the file as a
+// new one only (another process may have left that name).
+std::string temporary_file_name(std::string_view prefix, std::string_view suffix);
+
 // Writes the bytes to a new file beside `path`, under a short name of its own, and renames it over
 // `path`, so readers see the old content or the new one, never a part; on failure `path` is left
 // as it was. An existing file keeps its permissions (POSIX). When `path` is a symbolic link, the

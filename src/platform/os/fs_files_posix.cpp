@@ -12,14 +12,14 @@
 #include "platform/os/os_error.hpp"
 
 namespace velmo::os {
-namespace {
 
-// A short name of its own in `folder`: appending to the target's name would fail for a name near
-// the system's 255-byte limit.
-std::string temporary_name_in(const std::filesystem::path& folder) {
+std::string temporary_file_name(std::string_view prefix, std::string_view suffix) {
   static std::atomic<unsigned> counter{0};
-  return (folder / (".velmo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp")).string();
+  std::string name(prefix);
+  name.append(std::to_string(::getpid())).append("-").append(std::to_string(counter++)).append(suffix);
+  return name;
 }
+namespace {
 
 // The file a write to `path` replaces: `path` itself, or, when it is a symbolic link, the file the
 // link leads to (which need not exist yet), so the link stays a link and its file gets the bytes.
@@ -128,7 +128,9 @@ std::expected<void, std::string> replace_file_contents(const std::string& path, 
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = temporary_name_in(folder);
+    // A short name of its own: appending to the target's name would fail for a name near the
+    // system's 255-byte limit.
+    temporary = (folder / temporary_file_name(".velmo-", ".tmp")).string();
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) return std::unexpected(last_os_error_text());
   }

@@ -10,14 +10,10 @@
 
 namespace velmo::os {
 
-// Succeeds when `path` (links followed) is a regular file that can be opened for reading; a folder
-// fails with the system's own text, anything else (a socket, a pipe, a device) with
-// not_a_regular_file_text. Opening never waits for a pipe's writer.
-std::expected<void, std::string> check_readable_regular_file(const std::filesystem::path& path);
-
-// Copies the bytes of the regular file `source` (checked as check_readable_regular_file does) into
-// the new file `destination`, which must not exist yet, with the source's permission bits. The
-// kernel copies the bytes where it can (copy_file_range: no trip through this process, a reflink
+// Copies the bytes of the regular file `source` (links followed; a folder fails with the system's
+// own text, anything else, a socket, a pipe or a device, with not_a_regular_file_text, and opening
+// never waits for a pipe's writer) into the new file `destination`, which must not exist yet, with the source's
+// permission bits. The kernel copies the bytes where it can (copy_file_range: no trip through this process, a reflink
 // on file systems that share blocks), else a read and write loop does; either way a failing write
 // reports its real reason (a full disk: "No space left on device"). On failure the new file is
 // removed again.

@@ -104,13 +104,6 @@ int copy_bytes(int in, int out, off_t size) {
 
 }  // namespace
 
-std::expected<void, std::string> check_readable_regular_file(const fs::path& path) {
-  struct stat st {};
-  auto fd = open_regular(path, st);
-  if (!fd) return std::unexpected(std::move(fd.error()));
-  return {};
-}
-
 std::expected<void, std::string> copy_to_new_file(const fs::path& source, const fs::path& destination) {
   struct stat st {};
   auto in = open_regular(source, st);

@@ -44,12 +44,6 @@ DWORD copy_bytes(HANDLE in, HANDLE out) {
 
 }  // namespace
 
-std::expected<void, std::string> check_readable_regular_file(const fs::path& path) {
-  auto file = open_regular(path);
-  if (!file) return std::unexpected(std::move(file.error()));
-  return {};
-}
-
 std::expected<void, std::string> copy_to_new_file(const fs::path& source, const fs::path& destination) {
   auto in = open_regular(source);
   if (!in) return std::unexpected(std::move(in.error()));

@@ -65,8 +65,14 @@ std::expected<BoundedFile, std::string> read_whole_file_within(const std::string
   return read_regular_file_bounded(std::filesystem::path(wide(path)), limit);
 }
 
-std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view bytes) {
+std::string temporary_file_name(std::string_view prefix, std::string_view suffix) {
   static std::atomic<unsigned> counter{0};
+  std::string name(prefix);
+  name.append(std::to_string(GetCurrentProcessId())).append("-").append(std::to_string(counter++)).append(suffix);
+  return name;
+}
+
+std::expected<void, std::string> replace_file_contents(const std::string& path, std::string_view bytes) {
   std::wstring temporary;
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
@@ -74,8 +80,7 @@ std::expected<void, std::string> replace_file_contents(const std::string& path, 
     // the 255-character limit of a name.
     const auto slash = path.find_last_of("\\/:");
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    temporary =
-        wide(folder + ".velmo-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp");
+    temporary = wide(folder + temporary_file_name(".velmo-", ".tmp"));
     created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
       return std::unexpected(last_os_error_text());

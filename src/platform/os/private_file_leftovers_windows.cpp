@@ -11,7 +11,7 @@
 namespace velmo::os {
 namespace {
 
-// The id of the process that made a file of ours, from its name "velmo-<pid>-<ticks>-<n>.tmp".
+// The id of the process that made a file of ours, from its name "velmo-<pid>-<n>-<ticks>.tmp".
 std::optional<DWORD> maker_of(std::wstring_view name) {
   constexpr std::wstring_view prefix = L"velmo-", suffix = L".tmp";
   if (!name.starts_with(prefix) || !name.ends_with(suffix)) return std::nullopt;

@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 
 #include "platform/os/fs_files.hpp"
@@ -12,7 +11,6 @@
 namespace velmo::os {
 
 std::expected<PrivateFile, std::string> PrivateFile::create(std::string_view bytes) {
-  static std::atomic<unsigned> counter{0};
   // The temporary folder is the user's own (under the profile), so its files are the user's.
   wchar_t folder[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
@@ -20,8 +18,9 @@ std::expected<PrivateFile, std::string> PrivateFile::create(std::string_view byt
   HANDLE created = INVALID_HANDLE_VALUE;
   std::wstring name;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    name = std::wstring(folder, length) + L"velmo-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(counter++) + L".tmp";
+    // The time as well: a later process under a reused id does not start on the same names.
+    const std::string ascii = temporary_file_name("velmo-", "-" + std::to_string(GetTickCount64()) + ".tmp");
+    name = std::wstring(folder, length) + std::wstring(ascii.begin(), ascii.end());
     created = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
       return std::unexpected(last_os_error_text());

@@ -4,11 +4,7 @@
 
 namespace velmo::shell {
 
-std::string SemVer::text() const {
-  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-}
-
-std::expected<SemVer, std::string> parse_semver(std::string_view text) {
+std::expected<SemVer, std::string> parse_plain_semver(std::string_view text) {
   SemVer v;
   uint64_t* parts[] = {&v.major, &v.minor, &v.patch};
   std::string_view rest = text;

@@ -11,21 +11,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/common/semver.hpp"
 #include "platform/shell/assets.hpp"
 #include "platform/shell/permissions.hpp"
 
 namespace velmo::shell {
 
-struct SemVer {
-  uint64_t major = 0;
-  uint64_t minor = 0;
-  uint64_t patch = 0;
-  std::string text() const;
-};
+using common::SemVer;
 
-// "MAJOR.MINOR.PATCH" with decimal numbers and no leading zeros (pre-release and build suffixes
-// are not used by Velmo and are refused).
-std::expected<SemVer, std::string> parse_semver(std::string_view text);
+// "MAJOR.MINOR.PATCH" with decimal numbers and no leading zeros, nothing before or after: the
+// application's own version (pre-release and build suffixes are not used by Velmo and are refused).
+std::expected<SemVer, std::string> parse_plain_semver(std::string_view text);
 
 struct PackageInfo {
   std::string name;

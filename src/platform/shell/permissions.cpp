@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/common/glob.hpp"
 #include "platform/shell/url.hpp"
 
 namespace velmo::shell {
@@ -14,32 +15,11 @@ bool PermissionTable::allows(std::string_view command, std::string_view window) 
   return false;
 }
 
-bool glob_matches(std::string_view pattern, std::string_view text) {
-  // Iterative wildcard match with one back-tracking point: linear in practice, no recursion.
-  size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = t;
-    } else if (p < pattern.size() && pattern[p] == text[t]) {
-      ++p;
-      ++t;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      t = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 bool UrlScope::permits(std::string_view url) const {
   for (auto d : deny)
-    if (glob_matches(d, url)) return false;
+    if (common::glob_match(d, url)) return false;
   for (auto a : allow)
-    if (glob_matches(a, url)) return true;
+    if (common::glob_match(a, url)) return true;
   return false;
 }
 

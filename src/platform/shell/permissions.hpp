@@ -21,15 +21,13 @@ struct PermissionTable {
   bool allows(std::string_view command, std::string_view window) const;
 };
 
-// Allowed URL patterns, '*' standing for any run of characters; anchored at both ends.
+// Allowed URL patterns, '*' standing for any run of characters; anchored at both ends (common::glob_match).
 struct UrlScope {
   std::span<const std::string_view> allow;
   std::span<const std::string_view> deny;
 
   bool permits(std::string_view url) const;
 };
-
-bool glob_matches(std::string_view pattern, std::string_view text);
 
 // The canonical form of the URL (canonical_url) when the scope permits that form: the one text
 // handed to the system's handler, so what was checked is what is opened.

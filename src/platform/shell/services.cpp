@@ -1,5 +1,6 @@
 #include "platform/shell/services.hpp"
 
+#include "platform/common/json_describe.hpp"
 #include "platform/common/json_writer.hpp"
 #include "platform/common/text.hpp"
 
@@ -28,7 +29,7 @@ class OpenerService final : public Service {
       return true;
     }
     if (!args.is_object() || !args.contains("url") || !args["url"].is_string()) {
-      reject_text(*answer, "invalid args `url` for command `open_url`: command open_url missing required key url");
+      reject_text(*answer, common::missing_arg_text(command, "url"));
       return true;
     }
     const std::string url = args["url"].get<std::string>();
@@ -63,8 +64,7 @@ class DialogService final : public Service {
     json options = args.is_object() && args.contains("options") ? args["options"] : json::object();
     if (options.is_null()) options = json::object();
     if (!options.is_object()) {
-      reject_text(*answer,
-                  common::format_template("invalid args `options` for command `{}`: expected an object", {command}));
+      reject_text(*answer, common::invalid_args_text(command, "options", "expected an object"));
       return true;
     }
     auto flag = [&](const char* key) {

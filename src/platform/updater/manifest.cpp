@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/common/text.hpp"
-#include "platform/updater/semver.hpp"
+#include "platform/common/semver.hpp"
 
 namespace velmo::updater {
 namespace {
@@ -80,11 +80,11 @@ bool is_https_url(std::string_view url) {
 std::expected<std::optional<Release>, std::string> select_release(const Manifest& manifest,
                                                                   std::string_view current_version,
                                                                   std::string_view platform) {
-  auto offered = parse_semver(manifest.version);
+  auto offered = common::parse_semver(manifest.version);
   if (!offered) return bad_manifest(offered.error());
-  auto current = parse_semver(current_version);
+  auto current = common::parse_semver(current_version);
   if (!current) return std::unexpected(current.error());
-  if (compare_semver(*offered, *current) <= 0) return std::optional<Release>();
+  if (common::compare_semver(*offered, *current) <= 0) return std::optional<Release>();
   auto entry = manifest.platforms.find(std::string(platform));
   if (entry == manifest.platforms.end()) return std::optional<Release>();
   if (!is_https_url(entry->second.url))
@@ -105,9 +105,9 @@ std::expected<void, std::string> check_signed_release(std::string_view trusted_c
   };
   const std::string expected = "velmo " + std::string(offered_version) + " " + std::string(platform);
   if (trusted_comment != expected) return mismatch();
-  auto offered = parse_semver(offered_version);
-  auto current = parse_semver(current_version);
-  if (!offered || !current || compare_semver(*offered, *current) <= 0) return mismatch();
+  auto offered = common::parse_semver(offered_version);
+  auto current = common::parse_semver(current_version);
+  if (!offered || !current || common::compare_semver(*offered, *current) <= 0) return mismatch();
   return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include <sodium.h>
 
+#include "platform/common/base64.hpp"
 #include "platform/common/text.hpp"
 
 namespace velmo::updater {
@@ -34,29 +35,14 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-// Standard base64 with padding; only the characters in `ignore` may stand between its groups.
-std::expected<std::vector<uint8_t>, std::string> decode_base64(std::string_view text, const char* ignore = nullptr) {
-  std::vector<uint8_t> out(text.size() / 4 * 3 + 3);
-  size_t len = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), ignore, &len, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size())
-    return std::unexpected(std::string("no es base64 válido"));
-  out.resize(len);
-  return out;
-}
-
 // The configuration and the manifest carry whole files in base64; a file's own text starts with
 // its untrusted comment. That base64 may come as `base64` writes it: wrapped at 76 columns and
 // ending in a line break.
 std::string unwrap_file_text(std::string_view text) {
   std::string_view trimmed = common::trim_white_space(text);
   if (trimmed.starts_with(kUntrusted)) return std::string(trimmed);
-  if (auto bytes = decode_base64(trimmed, "\r\n")) {
-    std::string decoded(bytes->begin(), bytes->end());
-    if (std::string_view(decoded).starts_with(kUntrusted)) return decoded;
-  }
+  if (auto decoded = common::decode_base64(trimmed, "\r\n"))
+    if (decoded->starts_with(kUntrusted)) return std::move(*decoded);
   return std::string(trimmed);
 }
 
@@ -65,12 +51,14 @@ bool sodium_ready() {
   return ready;
 }
 
-}  // namespace
-
+// "La firma del paquete usa la forma antigua de minisign, que solo se admite para paquetes de
+// hasta 4 MiB."
 std::string legacy_too_large_text() {
   return "La firma del paquete usa la forma antigua de minisign, que solo se admite para paquetes de hasta " +
          std::to_string(kLegacyMaxBytes >> 20) + " MiB.";
 }
+
+}  // namespace
 
 std::expected<PublicKey, std::string> parse_public_key(std::string_view text) {
   const std::string bad = "La clave pública de actualizaciones no es válida.";
@@ -85,7 +73,7 @@ std::expected<PublicKey, std::string> parse_public_key(std::string_view text) {
   } else {
     return std::unexpected(bad);
   }
-  auto bytes = decode_base64(trim_line_end(key_line));
+  auto bytes = common::decode_base64(trim_line_end(key_line));
   if (!bytes || bytes->size() != 42 || (*bytes)[0] != 'E' || (*bytes)[1] != 'd') return std::unexpected(bad);
   PublicKey key;
   std::memcpy(key.key_id.data(), bytes->data() + 2, 8);
@@ -100,12 +88,12 @@ std::expected<Signature, std::string> parse_signature(std::string_view text) {
   auto lines = split_lines(file);
   if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
     return std::unexpected(not_minisign);
-  auto sig_bytes = decode_base64(trim_line_end(lines[1]));
-  auto global_bytes = decode_base64(trim_line_end(lines[3]));
+  auto sig_bytes = common::decode_base64(trim_line_end(lines[1]));
+  auto global_bytes = common::decode_base64(trim_line_end(lines[3]));
   if (!sig_bytes || !global_bytes) return std::unexpected(not_base64);
   if (sig_bytes->size() != 74 || global_bytes->size() != 64) return std::unexpected(not_minisign);
   Signature sig;
-  const uint8_t* raw = sig_bytes->data();
+  const char* raw = sig_bytes->data();
   if (raw[0] == 'E' && raw[1] == 'D') {
     sig.prehashed = true;
   } else if (raw[0] == 'E' && raw[1] == 'd') {

@@ -15,10 +15,6 @@ namespace velmo::updater {
 
 inline constexpr uint64_t kLegacyMaxBytes = uint64_t(4) << 20;
 
-// "La firma del paquete usa la forma antigua de minisign, que solo se admite para paquetes de
-// hasta 4 MiB."
-std::string legacy_too_large_text();
-
 struct PublicKey {
   std::array<uint8_t, 8> key_id{};
   std::array<uint8_t, 32> key{};

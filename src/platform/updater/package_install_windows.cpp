@@ -2,10 +2,10 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "platform/common/text.hpp"
+#include "platform/os/fs_files.hpp"
 #include "platform/os/os_error.hpp"
 #include "platform/os/utf8_path.hpp"
 #include "platform/os/windows_quote.hpp"
@@ -39,8 +39,8 @@ std::filesystem::path aside_path(const std::filesystem::path& target) {
   return aside;
 }
 
-constexpr std::wstring_view kStagedPrefix = L"velmo-update-";
-constexpr std::wstring_view kStagedSuffix = L".msi";
+constexpr std::string_view kStagedPrefix = "velmo-update-";
+constexpr std::string_view kStagedSuffix = ".msi";
 
 std::expected<std::filesystem::path, std::string> temp_folder() {
   wchar_t temp[MAX_PATH + 1];
@@ -124,12 +124,10 @@ std::expected<StagedPackage, std::string> StagedPackage::create(const std::files
   auto temp = temp_folder();
   if (!temp) return std::unexpected(temp.error());
   const std::filesystem::path& folder = *temp;
-  std::random_device random;
   DWORD last_error = 0;
   // CREATE_NEW never opens a file someone else put there; a name taken is tried again.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::filesystem::path path =
-        folder / (std::wstring(kStagedPrefix) + std::to_wstring(random()) + std::wstring(kStagedSuffix));
+    std::filesystem::path path = folder / os::temporary_file_name(kStagedPrefix, kStagedSuffix);
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (file != INVALID_HANDLE_VALUE) return StagedPackage(target, path, file, std::string(windows_install_mode));
     last_error = GetLastError();
@@ -222,7 +220,7 @@ void remove_update_leftovers(const std::filesystem::path& executable) {
   auto temp = temp_folder();
   if (!temp) return;
   WIN32_FIND_DATAW found;
-  const std::wstring pattern = (*temp / (std::wstring(kStagedPrefix) + L"*" + std::wstring(kStagedSuffix))).native();
+  const std::wstring pattern = (*temp / (std::string(kStagedPrefix) + "*" + std::string(kStagedSuffix))).native();
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {

@@ -3,10 +3,10 @@
 
 #include <windows.h>
 
-#include <random>
 #include <vector>
 
 #include "platform/common/text.hpp"
+#include "platform/os/fs_files.hpp"
 #include "platform/os/os_error.hpp"
 #include "platform/os/utf8_path.hpp"
 #include "platform/updater/minisign.hpp"
@@ -30,10 +30,9 @@ class StagedBootstrapper {
     if (n == 0 || n > MAX_PATH)
       return std::unexpected(
           common::format_template("no se encontró la carpeta temporal: {}", {os::last_os_error_text()}));
-    std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
-      std::filesystem::path path = std::filesystem::path(std::wstring(temp, n)) /
-                                   (L"velmo-webview2-setup-" + std::to_wstring(random()) + L".exe");
+      std::filesystem::path path =
+          std::filesystem::path(std::wstring(temp, n)) / os::temporary_file_name("velmo-webview2-setup-", ".exe");
       file_ = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
       if (file_ != INVALID_HANDLE_VALUE) {
         path_ = path;

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/common/json_describe.hpp"
 #include "platform/common/json_writer.hpp"
 #include "platform/updater/package_install.hpp"
 
@@ -55,12 +56,12 @@ class UpdaterService final : public shell::Service {
     if (command == "download_and_install") {
       if (!args.is_object() || !args.contains("rid") || !args["rid"].is_number_integer() ||
           args["rid"].get<int64_t>() < 0) {
-        reject_text(*answer, "invalid args `rid` for command `download_and_install`: expected a resource number");
+        reject_text(*answer, common::invalid_args_text(command, "rid", "expected a resource number"));
         return true;
       }
       auto channel = host.channel(args.contains("onEvent") ? args["onEvent"] : json());
       if (!channel) {
-        reject_text(*answer, "invalid args `onEvent` for command `download_and_install`: expected a channel");
+        reject_text(*answer, common::invalid_args_text(command, "onEvent", "expected a channel"));
         return true;
       }
       uint64_t rid = args["rid"].get<uint64_t>();

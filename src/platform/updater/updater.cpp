@@ -36,9 +36,15 @@ std::expected<UpdaterSettings, std::string> updater_settings_from_config(const n
   return settings;
 }
 
+namespace {
+
+// The file a system package installs beside its files (the .deb: /usr/share/velmo/), found from
+// the executable's folder: <folder>/../share/velmo/installed-by-package-manager.
 std::filesystem::path package_manager_marker(const std::filesystem::path& executable) {
   return executable.parent_path().parent_path() / "share" / "velmo" / "installed-by-package-manager";
 }
+
+}  // namespace
 
 bool installed_by_package_manager(const std::filesystem::path& executable) {
   std::error_code ec;

@@ -48,9 +48,8 @@ struct UpdaterSettings {
 std::expected<UpdaterSettings, std::string> updater_settings_from_config(const nlohmann::json& section,
                                                                          std::string current_version);
 
-// The file a system package installs beside its files (the .deb: /usr/share/velmo/), found from
-// the executable's folder: <folder>/../share/velmo/installed-by-package-manager.
-std::filesystem::path package_manager_marker(const std::filesystem::path& executable);
+// True when a system package (the .deb) installed the executable: its marker file
+// <folder>/../share/velmo/installed-by-package-manager is there.
 bool installed_by_package_manager(const std::filesystem::path& executable);
 
 // What a packaged install says instead of installing an update.

@@ -53,8 +53,7 @@ void drop_last_segment(std::string& output) {
   output.erase(slash == std::string::npos ? 0 : slash);
 }
 
-}  // namespace
-
+// A path with its "." and ".." segments applied.
 std::string remove_dot_segments(std::string_view input) {
   std::string output;
   output.reserve(input.size());
@@ -84,6 +83,8 @@ std::string remove_dot_segments(std::string_view input) {
   }
   return output;
 }
+
+}  // namespace
 
 std::string resolve_reference(std::string_view base_text, std::string_view reference) {
   const Parts base = split(base_text);

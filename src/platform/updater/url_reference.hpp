@@ -10,7 +10,4 @@ namespace velmo::updater {
 // The target URI of `reference` (a Location header, say) against the absolute URI `base`.
 std::string resolve_reference(std::string_view base, std::string_view reference);
 
-// A path with its "." and ".." segments applied.
-std::string remove_dot_segments(std::string_view path);
-
 }  // namespace velmo::updater

@@ -1,10 +1,10 @@
-#include "platform/updater/semver.hpp"
+#include "platform/common/semver.hpp"
 
 #include <charconv>
 
 #include "platform/common/text.hpp"
 
-namespace velmo::updater {
+namespace velmo::common {
 namespace {
 
 bool all_digits(std::string_view s) {
@@ -44,8 +44,14 @@ std::vector<std::string_view> split_dots(std::string_view s) {
 
 }  // namespace
 
+std::string SemVer::text() const {
+  std::string out = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  for (size_t i = 0; i < pre.size(); ++i) out.append(i == 0 ? "-" : ".").append(pre[i]);
+  return out;
+}
+
 std::expected<SemVer, std::string> parse_semver(std::string_view text) {
-  auto fail = [&] { return std::unexpected(common::format_template("Versión no válida: {}", {std::string(text)})); };
+  auto fail = [&] { return std::unexpected(format_template("Versión no válida: {}", {std::string(text)})); };
   std::string_view s = text;
   if (!s.empty() && s[0] == 'v') s.remove_prefix(1);
   if (size_t plus = s.find('+'); plus != std::string_view::npos) {
@@ -92,4 +98,4 @@ int compare_semver(const SemVer& a, const SemVer& b) {
   return cmp(a.pre.size(), b.pre.size());
 }
 
-}  // namespace velmo::updater
+}  // namespace velmo::common

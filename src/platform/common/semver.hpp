@@ -1,13 +1,14 @@
 #pragma once
 // Semantic versions ("1.2.3", "1.2.3-rc.1", "v1.2.3+build"): numeric core, pre-release order,
-// build metadata ignored. Used to offer only a strictly newer release.
+// build metadata ignored. The application's own version, and the updater's test that a release is
+// strictly newer.
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace velmo::updater {
+namespace velmo::common {
 
 struct SemVer {
   uint64_t major = 0;
@@ -15,6 +16,9 @@ struct SemVer {
   uint64_t patch = 0;
   // Dot-separated identifiers after '-'; empty for a release.
   std::vector<std::string> pre;
+
+  // "MAJOR.MINOR.PATCH", then "-" and the pre-release identifiers when there are any.
+  std::string text() const;
 };
 
 // A leading 'v' is accepted; everything else must follow the semantic-versioning grammar.
@@ -23,4 +27,4 @@ std::expected<SemVer, std::string> parse_semver(std::string_view text);
 // <0, 0, >0 by semantic-version precedence.
 int compare_semver(const SemVer& a, const SemVer& b);
 
-}  // namespace velmo::updater
+}  // namespace velmo::common

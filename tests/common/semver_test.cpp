@@ -1,9 +1,11 @@
-#include "platform/updater/semver.hpp"
+#include "platform/common/semver.hpp"
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
-using velmo::updater::compare_semver;
-using velmo::updater::parse_semver;
+using velmo::common::compare_semver;
+using velmo::common::parse_semver;
 
 namespace {
 
@@ -47,6 +49,12 @@ TEST(SemVer, RefusesWhatIsNotASemanticVersion) {
     ASSERT_FALSE(v.has_value()) << text;
     EXPECT_EQ(v.error(), std::string("Versión no válida: ") + text);
   }
+}
+
+TEST(SemVer, TextIsTheVersionWithoutItsBuildMetadata) {
+  for (const auto& [written, text] : {std::pair{"0.5.4", "0.5.4"}, std::pair{"v10.20.30", "10.20.30"},
+                                      std::pair{"1.2.3-rc.1+build.5", "1.2.3-rc.1"}, std::pair{"1.0.0-0", "1.0.0-0"}})
+    EXPECT_EQ(parse_semver(written)->text(), text) << written;
 }
 
 }  // namespace

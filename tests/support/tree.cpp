@@ -1,46 +1,20 @@
-#include "tree.hpp"
+#include "support/tree.hpp"
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
-#include <pugixml.hpp>
+#include "support/temp_folder.hpp"
 
-namespace wp_test {
+namespace velmo::test {
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "velmo-wp-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Folders made read-only by a test must become writable again to be removed.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  }
-  fs::remove_all(path_, ec);
-}
-
-void write_file(const fs::path& root, const std::string& relative, const std::string& content) {
-  const fs::path path = root / relative;
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
+namespace fs = std::filesystem;
 
 void write_tree(const fs::path& root, const std::map<std::string, std::string>& files) {
   fs::create_directories(root);
@@ -48,16 +22,9 @@ void write_tree(const fs::path& root, const std::map<std::string, std::string>& 
     if (!relative.empty() && relative.back() == '/') {
       fs::create_directories(root / relative);
     } else {
-      write_file(root, relative, content);
+      write_file(root / relative, content);
     }
   }
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
 }
 
 void make_link(const fs::path& target, const fs::path& link) {
@@ -86,7 +53,7 @@ Picture snapshot(const fs::path& root) {
     } else if (it->is_directory()) {
       picture[relative] = "folder";
     } else if (it->is_regular_file()) {
-      picture[relative] = "file: " + read_file(it->path());
+      picture[relative] = "file: " + read_file_bytes(it->path());
     } else {
       picture[relative] = "other";  // a socket or a pipe has no bytes to read
     }
@@ -169,63 +136,4 @@ constexpr size_t listed_entries = 20;
   return failure;
 }
 
-std::string quote(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
-}
-
-namespace {
-
-std::string run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  if (pclose(pipe) != 0) throw std::runtime_error("failed: " + command + "\n" + output);
-  return output;
-}
-
-}  // namespace
-
-SvnWorkingCopy::SvnWorkingCopy(const fs::path& base) : base_(base), wc_(base / "wc") {
-  fs::create_directories(base_ / "home");
-  const fs::path repo = base_ / "repo";
-  run("HOME=" + quote((base_ / "home").string()) + " svnadmin create " + quote(repo.string()) + " 2>&1");
-  const std::string url = "file://" + repo.string();
-  svn("mkdir --parents -m layout " + quote(url + "/trunk") + " " + quote(url + "/tags") + " " + quote(url + "/assets"));
-  svn("checkout -q " + quote(url) + " " + quote(wc_.string()));
-}
-
-std::string SvnWorkingCopy::svn(const std::string& args) const {
-  const fs::path home = base_ / "home";
-  return run("HOME=" + quote(home.string()) + " LC_ALL=C svn --non-interactive --config-dir " +
-             quote((home / ".subversion").string()) + " " + args + " 2>&1");
-}
-
-void SvnWorkingCopy::commit_trunk(const std::map<std::string, std::string>& files) const {
-  write_tree(trunk(), files);
-  svn("add -q --force " + quote(trunk().string()));
-  svn("commit -q -m files " + quote(wc_.string()));
-}
-
-std::map<std::string, std::string> SvnWorkingCopy::trunk_status() const {
-  const std::string xml = svn("status --xml " + quote(trunk().string()));
-  pugi::xml_document doc;
-  if (!doc.load_string(xml.c_str())) throw std::runtime_error("bad status xml: " + xml);
-  std::map<std::string, std::string> items;
-  for (const auto& entry : doc.select_nodes("/status/target/entry")) {
-    const fs::path path = entry.node().attribute("path").value();
-    items[fs::relative(path, trunk()).generic_string()] = entry.node().child("wc-status").attribute("item").value();
-  }
-  return items;
-}
-
-}  // namespace wp_test
+}  // namespace velmo::test
