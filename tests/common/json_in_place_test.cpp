@@ -20,9 +20,10 @@ std::string with_room(std::string text) {
 }
 
 TEST(JsonStringInPlace, WritesWhatTheForwardWriterWritesAtEveryOffset) {
-  const std::string pieces[] = {
-      "\"",         "\\", "\n", "\t", "\x01", "\x1f", std::string(1, '\0'), "\x7f", "ñ", "€", "\xF0\x9F\x98\x80",
-      "\"\\\n\x02", "a"};
+  const std::string pieces[] = {"\"", "\\", "\n", "\t", "\x01", "\x1f", std::string(1, '\0'), "\x7f", "ñ", "€",
+                                "\xF0\x9F\x98\x80", "\"\\\n\x02", "a",
+                                // Not UTF-8: each is found wherever it lies against the blocks.
+                                "\x80", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xFF", "\xF0\x9F\x98"};
   const std::pair<std::string, std::string> around[] = {{"", ""}, {"{\"text\":", "}"}, {"[", "]"}};
   for (size_t lead = 0; lead <= 33; ++lead) {
     for (size_t tail : {0, 1, 15, 16, 17, 40}) {

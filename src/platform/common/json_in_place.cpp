@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,15 +46,26 @@ unsigned long_form_mask(__m128i block) {
 }
 #endif
 
-// What escaping adds to a valid UTF-8 text (whose other bytes are written as they stand).
-size_t escape_growth(std::string_view text) {
+// What escaping adds to the text, found in the same pass that checks it is UTF-8 (nothing when it
+// is not). Bytes before `checked` lie in sequences already found well formed.
+std::optional<size_t> escape_growth_if_utf8(std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
   size_t growth = 0;
+  size_t checked = 0;
+  const auto check_from = [&](size_t at) {
+    if (at < checked || bytes[at] < 0x80) return true;
+    size_t invalid = 0;
+    const size_t length = utf8_sequence_length(text, at, invalid);
+    checked = at + length;
+    return length != 0;
+  };
   size_t i = 0;
 #if defined(__SSE2__)
   for (; i + 16 <= size; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    for (unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block)); high; high &= high - 1)
+      if (!check_from(i + static_cast<size_t>(__builtin_ctz(high)))) return std::nullopt;
     const unsigned escaped = escape_mask(block);
     if (!escaped) continue;
     growth += static_cast<size_t>(__builtin_popcount(escaped));
@@ -61,7 +73,10 @@ size_t escape_growth(std::string_view text) {
       growth += 4 * static_cast<size_t>(__builtin_popcount(long_form));
   }
 #endif
-  for (; i < size; ++i) growth += growth_of(bytes[i]);
+  for (; i < size; ++i) {
+    if (!check_from(i)) return std::nullopt;
+    growth += growth_of(bytes[i]);
+  }
   return growth;
 }
 
@@ -156,9 +171,10 @@ std::string written_forwards(std::string_view text, std::string_view before, std
 }  // namespace
 
 std::string json_string_in_place(std::string text, std::string_view before, std::string_view after) {
-  if (!is_valid_utf8(text)) return written_forwards(text, before, after, json_string_size(text));
+  const auto growth = escape_growth_if_utf8(text);
+  if (!growth) return written_forwards(text, before, after, json_string_size(text));
   const size_t size = text.size();
-  const size_t json_size = size + escape_growth(text) + 2;
+  const size_t json_size = size + *growth + 2;
   const size_t total = before.size() + json_size + after.size();
   // Without the room, growing the buffer would copy the text into fresh memory anyway: it is
   // then written there straight away.
