@@ -6,7 +6,7 @@ interleaved rounds, measures in the page (performance.now and requestAnimationFr
 WebDriver's scripts) a click on the file's row in the repository browser → the "Contenido" tab's
 editor showing its first line, and the next frame; when the reply of the web view's message
 channel reached the page (for a large answer it only names it), and how long the page script's
-fetch of the answer's JSON from the app's scheme took. Beside it,
+fetch of the answer's JSON from the app's scheme took, read into its value. Beside it,
 timed in the same round: `svn cat` of the file's URL. Prints the medians and the paired ratio
 beside the aim (click → shown ≤ 1.5× `svn cat`), and the web process's resident memory after the
 last round beside the file's size.
@@ -62,7 +62,7 @@ def web_process_memory_mb():
 
 
 # The GTK shell's reply only names a large answer; the page script then fetches its JSON from
-# velmo://localhost/.velmo-answer/N. This times that fetch, from its start to the body read.
+# velmo://localhost/.velmo-answer/N. This times that fetch, from its start to the body read as JSON.
 TIME_THE_FETCH = r"""
 if (!window.__benchFetch) {
   const original = window.fetch;
@@ -72,8 +72,8 @@ if (!window.__benchFetch) {
     const answer = original.apply(this, arguments);
     if (!String(url).startsWith('/.velmo-answer/')) return answer;
     return answer.then((response) => {
-      const text = response.text.bind(response);
-      response.text = () => text().then((body) => { window.__benchFetch.ms = performance.now() - start; return body; });
+      const json = response.json.bind(response);
+      response.json = () => json().then((value) => { window.__benchFetch.ms = performance.now() - start; return value; });
       return response;
     });
   };
@@ -113,7 +113,7 @@ def main():
         med = lambda key: statistics.median(run[key] for run in runs)  # noqa: E731
         print(f"a {options.mb} MB text file shown ({len(runs)} rounds, medians, load average {os.getloadavg()[0]:.1f})")
         print(f"  svn cat alone {med('svn'):7.0f} ms   reply in the page {med('answer'):7.0f} ms"
-              f"   its text fetched in {med('fetch'):7.0f} ms   editor shows it {med('drawn'):7.0f} ms"
+              f"   its JSON fetched and read in {med('fetch'):7.0f} ms   editor shows it {med('drawn'):7.0f} ms"
               f"   next frame {med('frame'):7.0f} ms")
         ratio = statistics.median(run["frame"] / run["svn"] for run in runs)
         print(f"  click → shown / svn cat, paired: {ratio:.2f}     aim ≤ {AIM}")

@@ -29,7 +29,7 @@ function page({ handler = true } = {}) {
     if (!served.has(path)) return Promise.reject(new TypeError('Load failed'));
     const body = served.get(path);
     served.delete(path);
-    return Promise.resolve(body === 404 ? { ok: false, status: 404 } : { ok: true, status: 200, text: () => Promise.resolve(body) });
+    return Promise.resolve(body === 404 ? { ok: false, status: 404 } : { ok: true, status: 200, json: () => Promise.resolve(JSON.parse(body)) });
   };
   const window = { setTimeout: (fn) => timers.push(fn), fetch };
   if (handler) window.webkit = { messageHandlers: { ipc: ipcHandler } };

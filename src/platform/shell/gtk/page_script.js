@@ -34,9 +34,10 @@
       return fetchAnswer(`/.velmo-answer/${fetched}`)
         .then((response) => {
           if (!response.ok) throw new Error(`the answer could not be read (${response.status})`);
-          return response.text();
+          // Read as JSON straight from the bytes: no intermediate string of the whole text.
+          return response.json();
         })
-        .then((body) => settle(ok, JSON.parse(body)), (error) => settle(false, String(error && error.message)));
+        .then((fetchedValue) => settle(ok, fetchedValue), (error) => settle(false, String(error && error.message)));
     }),
     callbackAdded: waitForEvents,
     callbackRemoved: (id) => { post({ kind: 'unregister', id }).catch(() => {}); },
