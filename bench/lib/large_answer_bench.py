@@ -10,7 +10,8 @@ interleaved rounds:
 
 Prints each figure's median (wall and CPU time) and the paired ratios beside the aim (≤ 1.2×
 `svn cat`), and
-velmo-invoke's peak resident memory beside the file's size.
+velmo-invoke's peak resident memory (one more run of each, through /usr/bin/time) beside the
+file's size.
 
     python3 bench/lib/large_answer_bench.py [--mb 60] [--rounds 7]
 
@@ -62,6 +63,15 @@ def timed(command, stdin_text, env):
     return (time.monotonic() - start) * 1000, (cpu_seconds() - cpu_start) * 1000
 
 
+def peak_memory_mb(run, env):
+    """One more run's own peak resident memory, through /usr/bin/time: a child forked from this
+    script would count the script's memory as its own."""
+    command, stdin_text = run
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", *command], input=stdin_text, env=env,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True, text=True)
+    return int(done.stderr.strip().splitlines()[-1]) / 1024
+
+
 def request(cmd, args):
     return json.dumps({"id": 1, "cmd": cmd, "args": args}) + "\n"
 
@@ -88,7 +98,8 @@ def main():
                 wall, used = timed(command, stdin_text, env)
                 times[name].append(wall)
                 cpu[name].append(used)
-        peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
+        velmo_runs = ("svn_cat (velmo-invoke)", "read_file (velmo-invoke)")
+        peak = {name: peak_memory_mb(runs[name], env) for name in velmo_runs}
         print(f"a {os.path.getsize(path) / 1e6:.0f} MB text file, {options.rounds} interleaved rounds, medians"
               f" (load average {os.getloadavg()[0]:.1f})")
         for name, values in times.items():
@@ -98,7 +109,8 @@ def main():
             ratio = statistics.median(a / b for a, b in zip(times[name], times["svn cat"]))
             cpu_ratio = statistics.median(a / b for a, b in zip(cpu[name], cpu["svn cat"]))
             print(f"  {name} / svn cat, paired: {ratio:.2f} (cpu {cpu_ratio:.2f})     aim ≤ {AIM}")
-        print(f"  largest child's peak resident memory {peak:.0f} MB (the file: {options.mb} MB)")
+        for name, megabytes in peak.items():
+            print(f"  {name} peak resident memory {megabytes:.0f} MB (the file: {options.mb} MB)")
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

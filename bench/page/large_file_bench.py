@@ -4,8 +4,9 @@ Starts the real app under Xvfb (tests/e2e/harness.py) on a working copy of a rep
 text file of --mb megabytes (non-ASCII letters, quotes, backslashes and tabs on every line) and, in
 interleaved rounds, measures in the page (performance.now and requestAnimationFrame, through
 WebDriver's scripts) a click on the file's row in the repository browser → the "Contenido" tab's
-editor showing its first line, and the next frame; and when the `svn_cat` answer reached the page
-(the reply of the web view's message channel, before the page script reads its JSON). Beside it,
+editor showing its first line, and the next frame; when the reply of the web view's message
+channel reached the page (for a large answer it only names it), and how long the page script's
+fetch of the answer's JSON from the app's scheme took, read into its value. Beside it,
 timed in the same round: `svn cat` of the file's URL. Prints the medians and the paired ratio
 beside the aim (click → shown ≤ 1.5× `svn cat`), and the web process's resident memory after the
 last round beside the file's size.
@@ -60,13 +61,36 @@ def web_process_memory_mb():
     return largest
 
 
+# The GTK shell's reply only names a large answer; the page script then fetches its JSON from
+# velmo://localhost/.velmo-answer/N. This times that fetch, from its start to the body read as JSON.
+TIME_THE_FETCH = r"""
+if (!window.__benchFetch) {
+  const original = window.fetch;
+  window.__benchFetch = { ms: null };
+  window.fetch = function (url) {
+    const start = performance.now();
+    const answer = original.apply(this, arguments);
+    if (!String(url).startsWith('/.velmo-answer/')) return answer;
+    return answer.then((response) => {
+      const json = response.json.bind(response);
+      response.json = () => json().then((value) => { window.__benchFetch.ms = performance.now() - start; return value; });
+      return response;
+    });
+  };
+}
+window.__benchFetch.ms = null;
+"""
+
+
 def round_trip(app, box, url):
     s = app.session
     wait_until(app, "return [...document.querySelectorAll('.repo-list .path')].some(e => e.textContent === 'grande.txt')",
                what="the trunk listing")
+    s.run(TIME_THE_FETCH)
     shown = s.run_async(CLICK_AND_DRAW, ".repo-list .path", "grande.txt", "svn_cat",
                         "const line = document.querySelector('.modal .monaco-editor .view-line');"
                         f"return !!line && line.textContent.replace(/\\s/g, ' ').startsWith({FIRST_LINE!r});")
+    shown["fetch"] = s.run("return window.__benchFetch.ms") or 0
     shown["svn"] = timed_svn(box, "cat", url + "/trunk/grande.txt")
     s.run("[...document.querySelectorAll('.modal button')].find(b => b.textContent === 'Cerrar').click()")
     return shown
@@ -88,8 +112,9 @@ def main():
             memory = web_process_memory_mb()
         med = lambda key: statistics.median(run[key] for run in runs)  # noqa: E731
         print(f"a {options.mb} MB text file shown ({len(runs)} rounds, medians, load average {os.getloadavg()[0]:.1f})")
-        print(f"  svn cat alone {med('svn'):7.0f} ms   answer in the page {med('answer'):7.0f} ms"
-              f"   editor shows it {med('drawn'):7.0f} ms   next frame {med('frame'):7.0f} ms")
+        print(f"  svn cat alone {med('svn'):7.0f} ms   reply in the page {med('answer'):7.0f} ms"
+              f"   its JSON fetched and read in {med('fetch'):7.0f} ms   editor shows it {med('drawn'):7.0f} ms"
+              f"   next frame {med('frame'):7.0f} ms")
         ratio = statistics.median(run["frame"] / run["svn"] for run in runs)
         print(f"  click → shown / svn cat, paired: {ratio:.2f}     aim ≤ {AIM}")
         print(f"  web process resident memory after the last round: {memory} MB (the file: {options.mb} MB)")

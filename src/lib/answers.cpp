@@ -1,10 +1,13 @@
 #include "lib/answers.hpp"
 
+#include "platform/common/json_in_place.hpp"
+
 namespace velmo {
 
 Answer answer_text(svn::TextResult result) {
   if (!result) return std::unexpected(std::move(result.error()));
-  return common::json_string(*result);
+  // A file's text of many megabytes becomes its JSON in its own buffer.
+  return common::json_string_in_place(std::move(*result));
 }
 
 Answer answer_null(svn::EmptyResult result) {
@@ -125,15 +128,15 @@ void auth_entries_to_json(const std::vector<svn::AuthEntry>& entries, common::Js
 
 std::string wc_info_body(const svn::WcInfo& info) { return body_of(info, wc_info_to_json); }
 
-std::string shown_file_body(const svn::ShownFile& file) {
+std::string shown_file_body(svn::ShownFile file) {
   static constexpr std::string_view kinds[] = {"text", "binary", "too_large"};
   common::JsonWriter out;
   out.begin_object();
   out.key("kind").string(kinds[static_cast<size_t>(file.kind)]);
   out.key("encoding").optional_string(file.encoding);
-  out.key("text").string(file.text);
-  out.end_object();
-  return std::move(out).take();
+  out.key("text");
+  // The members before the text, then the text (the last member) written in its own buffer.
+  return common::json_string_in_place(std::move(file.text), std::move(out).take(), "}");
 }
 std::string remote_status_body(const svn::RemoteStatus& status) {
   common::JsonWriter out;

@@ -29,8 +29,8 @@ std::string blame_lines_body(const std::vector<svn::BlameLine>& lines);
 std::string prop_entries_body(const std::vector<svn::PropEntry>& entries);
 std::string auth_entries_body(const std::vector<svn::AuthEntry>& entries);
 // read_file and svn_cat with "detect": {"kind", "encoding", "text"}, the text last so that the one
-// long string is written once into a buffer already large enough.
-std::string shown_file_body(const svn::ShownFile& file);
+// long string is written last, in the text's own buffer.
+std::string shown_file_body(svn::ShownFile file);
 
 void wc_info_to_json(const svn::WcInfo& info, common::JsonWriter& out);
 void status_items_to_json(const std::vector<svn::StatusItem>& items, common::JsonWriter& out);
@@ -51,7 +51,7 @@ void auth_entry_to_json(const svn::AuthEntry& entry, common::JsonWriter& out);
 template <typename T, typename Body>
 Answer answer_with(std::expected<T, std::string> result, Body body) {
   if (!result) return std::unexpected(std::move(result.error()));
-  return body(*result);
+  return body(std::move(*result));
 }
 
 }  // namespace velmo

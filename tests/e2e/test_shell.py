@@ -130,6 +130,36 @@ class ShellEndToEnd(unittest.TestCase):
         self.assertRejected(self.invoke(name), f"Command {name} not found")
         self.assertIsNone(self.app.session.run("return window.__pwned === undefined ? null : 1"))
 
+    def test_a_large_answer_reaches_the_page_whole_and_is_served_once(self):
+        # Past a megabyte the reply only names the answer and the page fetches it from the app's
+        # scheme: every escape, non-ASCII letter and control survives, and the path is good once.
+        line = 'l\u00ednea "citada" \\ tab\tcontrol\x01 \u20ac \U0001F600 </script>\n'
+        text = line * (1_200_000 // len(line.encode()) + 1)
+        folder = tempfile.mkdtemp(prefix="velmo-large-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, "grande.txt")
+        with open(path, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+        result = self.app.session.run_async("""
+            const [path, done] = arguments;
+            const original = window.fetch;
+            const paths = [];
+            window.fetch = function (url) { paths.push(String(url)); return original.apply(this, arguments); };
+            const ipc = window.__VELMO_IPC__;
+            Promise.all([ipc.invoke('read_file', { path }), ipc.invoke('read_file', { path, detect: true })])
+              .then(async ([plain, shown]) => {
+                window.fetch = original;
+                const again = await fetch(paths[0]).then(() => 'served', () => 'refused');
+                done({ plain, shown, paths, again });
+              }, (error) => { window.fetch = original; done({ error: String(error) }); });
+        """, path)
+        self.assertNotIn("error", result)
+        self.assertEqual(result["plain"], text)
+        self.assertEqual(result["shown"], {"kind": "text", "encoding": "utf-8", "text": text})
+        self.assertEqual(len(result["paths"]), 2, result["paths"])
+        self.assertTrue(all(p.startswith("/.velmo-answer/") for p in result["paths"]), result["paths"])
+        self.assertEqual(result["again"], "refused")
+
     def test_the_page_gets_one_global_with_three_functions(self):
         keys = self.app.session.run("return Object.keys(window.__VELMO_IPC__).sort()")
         self.assertEqual(keys, ["invoke", "transformCallback", "unregisterCallback"])

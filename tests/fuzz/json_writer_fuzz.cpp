@@ -1,5 +1,6 @@
 // Any bytes as a string value, a key and a list, in one document: the writer's output always
-// parses as JSON, is valid UTF-8, and gives back each text that was valid UTF-8 unchanged.
+// parses as JSON, is valid UTF-8, and gives back each text that was valid UTF-8 unchanged; the
+// string written in place, from the back, is the same bytes as the one written forwards.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/common/json_in_place.hpp"
 #include "platform/common/json_writer.hpp"
 #include "platform/common/text.hpp"
 
@@ -31,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (back.is_discarded() || !back.is_array() || back.size() != 3) std::abort();
   if (velmo::common::is_valid_utf8(text) && back[0].get<std::string>() != text) std::abort();
   if (velmo::common::is_valid_utf8(key) && !back[1].contains(std::string(key))) std::abort();
-  if (nlohmann::json::parse(velmo::common::json_string(text), nullptr, false).is_discarded()) std::abort();
+  const std::string forwards = velmo::common::json_string(text);
+  if (nlohmann::json::parse(forwards, nullptr, false).is_discarded()) std::abort();
+  std::string room(text);
+  room.reserve(6 * size + 64);
+  if (velmo::common::json_string_in_place(std::move(room), key, "]") != std::string(key) + forwards + "]") std::abort();
   return 0;
 }

@@ -21,12 +21,22 @@ function page({ handler = true } = {}) {
     },
   };
   const timers = [];
-  const window = { setTimeout: (fn) => timers.push(fn) };
+  // The app's scheme as the shell serves a large answer: each path's body once, then a failed load.
+  const served = new Map();
+  const fetched = [];
+  const fetch = (path) => {
+    fetched.push(path);
+    if (!served.has(path)) return Promise.reject(new TypeError('Load failed'));
+    const body = served.get(path);
+    served.delete(path);
+    return Promise.resolve(body === 404 ? { ok: false, status: 404 } : { ok: true, status: 200, json: () => Promise.resolve(JSON.parse(body)) });
+  };
+  const window = { setTimeout: (fn) => timers.push(fn), fetch };
   if (handler) window.webkit = { messageHandlers: { ipc: ipcHandler } };
   window.window = window;
   vm.createContext(window);
   vm.runInContext(source, window);
-  return { window, ipc: window.__VELMO_IPC__, posted, timers, run: (code) => vm.runInContext(code, window) };
+  return { window, ipc: window.__VELMO_IPC__, posted, timers, served, fetched, run: (code) => vm.runInContext(code, window) };
 }
 
 // Values made in the page's realm, as plain values of this one (strict deepEqual compares prototypes).
@@ -97,4 +107,29 @@ test('the global cannot be replaced, and without the message handler there is no
   assert.equal(p.window.__VELMO_IPC__, first);
   assert.ok(Object.isFrozen(first));
   assert.equal(page({ handler: false }).window.__VELMO_IPC__, undefined);
+});
+
+test('a large answer named by the reply is fetched from the app\'s scheme and settles the call as the reply would', async () => {
+  const p = page();
+  const text = `"citado" \\ tab\taquí ñandú €\n`.repeat(1000);
+  const read = p.ipc.invoke('read_file', { path: '/wc/grande.txt', detect: true });
+  const refused = settled(p.ipc.invoke('svn_cat', { target: '/wc/otro.txt' }));
+  p.served.set('/.velmo-answer/7', JSON.stringify({ kind: 'text', encoding: 'utf-8', text }));
+  p.served.set('/.velmo-answer/8', JSON.stringify('No se pudo leer /wc/otro.txt'));
+  p.posted[0].resolve(JSON.stringify([true, null, 7]));
+  p.posted[1].resolve(JSON.stringify([false, null, 8]));
+  assert.deepEqual(plain(await read), { kind: 'text', encoding: 'utf-8', text });
+  assert.deepEqual(await refused, { error: 'No se pudo leer /wc/otro.txt' });
+  assert.deepEqual(p.fetched, ['/.velmo-answer/7', '/.velmo-answer/8']);
+});
+
+test('a large answer that cannot be fetched rejects its call with a text', async () => {
+  const p = page();
+  const gone = settled(p.ipc.invoke('svn_cat', { target: '/wc/a.txt' }));
+  const missing = settled(p.ipc.invoke('svn_cat', { target: '/wc/b.txt' }));
+  p.served.set('/.velmo-answer/2', 404);
+  p.posted[0].resolve(JSON.stringify([true, null, 1]));
+  p.posted[1].resolve(JSON.stringify([true, null, 2]));
+  assert.deepEqual(await gone, { error: 'Load failed' });
+  assert.deepEqual(await missing, { error: 'the answer could not be read (404)' });
 });

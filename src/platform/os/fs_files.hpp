@@ -28,6 +28,7 @@ struct BoundedFile {
 
 // read_whole_file that refuses a file above `limit` bytes: the size of the open file decides
 // before anything is read, and a file that grows past the limit while it is read stops there.
+// The bytes come with room past their end for the JSON escapes of a text shown (on Linux).
 std::expected<BoundedFile, std::string> read_whole_file_within(const std::string& path, uint64_t limit);
 
 // A name of this process's own for a temporary file: `prefix`, the process id, '-', a number that

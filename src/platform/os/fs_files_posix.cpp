@@ -64,7 +64,9 @@ std::expected<BoundedFile, std::string> read_regular_file_bounded(const std::fil
   // whatever it gained since, in small steps: the end of a file that did not grow costs one short read.
   std::string content;
   int error = 0;
-  content.reserve(static_cast<size_t>(size));
+  // A file read to be shown (one with a limit) gets a quarter more room than its size: its text
+  // becomes its JSON in this buffer (common/json_in_place.hpp). Room never written costs nothing.
+  content.reserve(static_cast<size_t>(limit ? size + size / 4 + 64 : size));
   common::ask_for_large_pages(content.data(), content.capacity());
   content.resize_and_overwrite(static_cast<size_t>(size), [&](char* data, size_t room) {
     size_t got = 0;

@@ -404,10 +404,11 @@ void read_available(Fd& fd, std::string& sink, std::optional<size_t> limit) {
   size_t chunk = std::clamp<size_t>(before, step, 1 << 20);
   if (limit) chunk = std::min(chunk, std::max(step, *limit + step - std::min(*limit, before)));
   if (sink.capacity() - before < chunk) {
-    // Past a megabyte, an output with a limit (a file's text) gets room for all it may hold at once:
+    // Past a megabyte, an output with a limit (a file's text) gets room for all it may hold at once,
+    // and a quarter more for its JSON escapes (written in this buffer, common/json_in_place.hpp):
     // memory not written to costs nothing, and no later growth copies what was read.
     const bool to_limit = limit && before >= (1 << 20);
-    sink.reserve(std::max(to_limit ? *limit + step : 2 * sink.capacity(), before + chunk));
+    sink.reserve(std::max(to_limit ? *limit + *limit / 4 + step : 2 * sink.capacity(), before + chunk));
     // The new room is written once, front to back: large pages spare a fault per 4 KiB.
     common::ask_for_large_pages(sink.data() + before, sink.capacity() - before);
   }

@@ -1,10 +1,13 @@
 // The shell on Linux: GTK 3 windows with a WebKitGTK 4.1 web view each. The page is served from
 // the embedded assets under the custom scheme velmo://localhost, talks to the shell through one
 // script message handler with replies, and is kept on that origin.
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -59,9 +62,44 @@ class PendingReply {
   JSCContext* js_;
 };
 
-void answer_later(std::shared_ptr<PendingReply> pending, std::string text) {
-  gtk::post_to_main([pending = std::move(pending), text = std::move(text)] { pending->answer(text); });
-}
+// Answers from this size on (a file's text) are fetched by the page instead of carried by the
+// reply: a reply's text is copied into a JavaScript string here, serialised to the web process and
+// made a string there again, which for tens of megabytes takes seconds. A fetch carries the bytes.
+constexpr size_t kFetchedAnswerSize = 1 << 20;
+constexpr std::string_view kAnswerPath = "/.velmo-answer/";
+
+// The answers waiting for the page to fetch them, each fetched once. Main thread only.
+class FetchedAnswers {
+ public:
+  // Keeps the JSON and gives the number the page fetches it by. One answered to a document already
+  // gone is never fetched: the oldest go once a few are waiting, so memory stays bounded.
+  uint64_t keep(std::string json) {
+    while (answers_.size() >= kMostKept) answers_.erase(answers_.begin());
+    answers_.emplace(++last_, std::move(json));
+    return last_;
+  }
+  // The answer the path names, taken out, or nothing.
+  std::optional<std::string> take(std::string_view path) {
+    if (!path.starts_with(kAnswerPath)) return std::nullopt;
+    path.remove_prefix(kAnswerPath.size());
+    uint64_t number = 0;
+    const auto [end, ec] = std::from_chars(path.data(), path.data() + path.size(), number);
+    if (ec != std::errc() || end != path.data() + path.size()) return std::nullopt;
+    auto found = answers_.find(number);
+    if (found == answers_.end()) return std::nullopt;
+    std::string json = std::move(found->second);
+    answers_.erase(found);
+    return json;
+  }
+  bool names_an_answer(std::string_view path) const { return path.starts_with(kAnswerPath); }
+  // A new document fetches none of those its predecessor was sent.
+  void forget_all() { answers_.clear(); }
+
+ private:
+  static constexpr size_t kMostKept = 8;
+  std::map<uint64_t, std::string> answers_;
+  uint64_t last_ = 0;
+};
 
 std::string take_error(GError* error) {
   std::string text = error ? error->message : "unknown error";
@@ -323,6 +361,8 @@ class App::Impl final : public Host, public AppHandle {
     if (!same_origin(uri ? uri : "", kAppOrigin)) return finish_asset_request(request, std::nullopt);
     const char* path = webkit_uri_scheme_request_get_path(request);
     std::string request_path = path ? path : "";
+    if (self->fetched_answers_.names_an_answer(request_path))
+      return finish_answer_request(request, self->fetched_answers_.take(request_path));
     g_object_ref(request);
     try {
       std::thread([assets = self->assets_, request, request_path] {
@@ -364,6 +404,35 @@ class App::Impl final : public Host, public AppHandle {
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
+  }
+
+  // Main thread only. The answer's bytes are handed over as they are: the stream owns them.
+  static void finish_answer_request(WebKitURISchemeRequest* request, std::optional<std::string> json) {
+    if (!json) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    auto* held = new std::string(std::move(*json));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        held->data(), held->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, held);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response, "application/json; charset=utf-8");
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+  }
+
+  // Main thread only. A large answer waits to be fetched; the reply names it.
+  void answer_by_size(PendingReply& pending, bool ok, std::string json) {
+    if (json.size() < kFetchedAnswerSize) return pending.answer(answer_text(ok, json));
+    const uint64_t number = fetched_answers_.keep(std::move(json));
+    pending.answer(std::string(ok ? "[true,null," : "[false,null,") + std::to_string(number) + "]");
   }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -408,8 +477,11 @@ class App::Impl final : public Host, public AppHandle {
       return TRUE;
     }
     if (auto* call = std::get_if<InvokeMessage>(&*message)) {
-      auto answer = std::make_shared<AnswerChannel>(
-          [pending](bool ok, std::string json) { answer_later(pending, answer_text(ok, json)); });
+      auto answer = std::make_shared<AnswerChannel>([self, pending](bool ok, std::string json) {
+        gtk::post_to_main([self, pending, ok, json = std::move(json)]() mutable {
+          self->answer_by_size(*pending, ok, std::move(json));
+        });
+      });
       self->router_.route(std::move(*call), std::move(answer), w->config->label, page_url, *self);
       return TRUE;
     }
@@ -442,6 +514,7 @@ class App::Impl final : public Host, public AppHandle {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     Impl* self = static_cast<Window*>(data)->owner;
     self->events_.new_document();
+    self->fetched_answers_.forget_all();
     if (self->events_waiting_) self->events_waiting_->answer("[]");
     self->events_waiting_.reset();
   }
@@ -474,6 +547,7 @@ class App::Impl final : public Host, public AppHandle {
   std::vector<std::unique_ptr<Window>> windows_;
   std::shared_ptr<PendingReply> events_waiting_;
   PageEvents events_;
+  FetchedAnswers fetched_answers_;
 };
 
 App::App(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
