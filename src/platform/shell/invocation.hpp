@@ -43,4 +43,8 @@ struct Invocation {
   std::shared_ptr<AnswerChannel> channel;
 };
 
+// Takes over every call of the page whose name is not a platform service's; false = not taken,
+// and the shell rejects the call with "Command {} not found".
+using Dispatcher = std::function<bool(Invocation)>;
+
 }  // namespace velmo::shell

@@ -40,8 +40,6 @@ std::string answer_text(bool ok, std::string_view json);
 // The text that answers an events request: [[callback,<message>],...].
 std::string events_text(const std::vector<std::pair<uint32_t, std::string>>& events);
 
-using Dispatcher = std::function<bool(Invocation)>;
-
 class CallRouter {
  public:
   CallRouter(const AppContext& context, std::vector<std::unique_ptr<Service>>& services, Dispatcher& dispatcher,

@@ -25,9 +25,6 @@ class AppHandle {
 };
 
 using SetupHook = std::function<std::expected<void, std::string>(AppHandle&)>;
-// Takes over every call of the page whose name is not a platform service's; false = not taken,
-// and the shell rejects the call with "Command {} not found".
-using Dispatcher = std::function<bool(Invocation)>;
 // Installs the web-view runtime when the platform finds none (Windows), before any window
 // exists; the shell then looks for the runtime again. The error says why it could not.
 using RuntimeInstaller = std::function<std::expected<void, std::string>(const AppContext&)>;
