@@ -12,8 +12,6 @@
 namespace velmo::svn {
 namespace {
 
-using Args = std::vector<std::string>;
-
 // The paths go after "--" as literal targets, so a path like "-weird" stays a path and one like
 // "logo@2x.png" is not read as a peg revision; a long selection travels in a targets file.
 TextResult run_on_targets(std::string subcommand, Args options, std::vector<std::string> paths) {

@@ -14,8 +14,6 @@
 namespace velmo::svn::detail {
 namespace {
 
-using Args = std::vector<std::string>;
-
 // Externals reached through externals are followed this deep and this many in all; beyond, the
 // rest counts as unreadable.
 constexpr size_t deepest_nesting = 8;

@@ -11,6 +11,9 @@
 
 namespace velmo::svn {
 
+// A list of command-line words: options, operands, targets.
+using Args = std::vector<std::string>;
+
 struct Credentials {
   std::string username;
   // Absent: only "--username" is passed and svn asks nothing (runs are non-interactive).

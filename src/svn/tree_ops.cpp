@@ -17,8 +17,6 @@
 namespace velmo::svn {
 namespace {
 
-using Args = std::vector<std::string>;
-
 using detail::is_supported_depth;
 using detail::unsupported_depth;
 
