@@ -17,14 +17,10 @@ namespace {
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-bool has_short_form(unsigned char c) {
-  return c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 // Bytes an escape adds to the one it stands for: `\"` and the short forms one, `\u00xx` five.
 size_t growth_of(unsigned char c) {
   if (!needs_escape(c)) return 0;
-  return has_short_form(c) ? 1 : 5;
+  return json_short_escape(c) ? 1 : 5;
 }
 
 #if defined(__SSE2__)
@@ -83,32 +79,7 @@ std::optional<size_t> escape_growth_if_utf8(std::string_view text) {
 // Writes the escape of `c` so that it ends at `end`; returns where it starts.
 char* escape_ending_at(char* end, unsigned char c) {
   static constexpr char hex[] = "0123456789abcdef";
-  char short_form = 0;
-  switch (c) {
-    case '"':
-      short_form = '"';
-      break;
-    case '\\':
-      short_form = '\\';
-      break;
-    case '\b':
-      short_form = 'b';
-      break;
-    case '\t':
-      short_form = 't';
-      break;
-    case '\n':
-      short_form = 'n';
-      break;
-    case '\f':
-      short_form = 'f';
-      break;
-    case '\r':
-      short_form = 'r';
-      break;
-    default:
-      break;
-  }
+  const char short_form = json_short_escape(c);
   if (short_form) {
     end[-2] = '\\';
     end[-1] = short_form;

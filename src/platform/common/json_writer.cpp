@@ -81,32 +81,7 @@ char* write_escape(char* to, std::string_view text, size_t i, size_t& consumed) 
     utf8_sequence_length(text, i, consumed);
     return std::ranges::copy(replacement, to).out;
   }
-  char short_form = 0;
-  switch (c) {
-    case '"':
-      short_form = '"';
-      break;
-    case '\\':
-      short_form = '\\';
-      break;
-    case '\b':
-      short_form = 'b';
-      break;
-    case '\t':
-      short_form = 't';
-      break;
-    case '\n':
-      short_form = 'n';
-      break;
-    case '\f':
-      short_form = 'f';
-      break;
-    case '\r':
-      short_form = 'r';
-      break;
-    default:
-      break;
-  }
+  const char short_form = json_short_escape(c);
   *to++ = '\\';
   if (short_form) {
     *to++ = short_form;

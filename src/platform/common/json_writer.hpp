@@ -45,4 +45,27 @@ void append_json_string(std::string& out, std::string_view text);
 // writes a file's text of many megabytes in one allocation, never copied by a growing buffer.
 size_t json_string_size(std::string_view text);
 
+// The letter of a character's two-character JSON escape ('n' for a line feed, '"' for a quote),
+// or 0 when it has none and is written as \u00XX (or as itself).
+constexpr char json_short_escape(unsigned char c) {
+  switch (c) {
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    case '\b':
+      return 'b';
+    case '\t':
+      return 't';
+    case '\n':
+      return 'n';
+    case '\f':
+      return 'f';
+    case '\r':
+      return 'r';
+    default:
+      return 0;
+  }
+}
+
 }  // namespace velmo::common
