@@ -36,12 +36,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // Without a pidfd, how long to wait between looks at a child that has closed its pipes.
 constexpr auto longest_exit_look = std::chrono::milliseconds(50);
-// svn writes its XML one element at a time. A reader woken for every write costs the child a switch
-// per write: on a busy machine that doubles the run of a 5,000-entry listing. After a small read the
-// output gathers in the pipe (1 MiB, see widen_pipe) for this long; the child's exit ends the wait at
-// once, and a large read (a file's text) is followed by the next read at once.
-constexpr auto gather_pause = std::chrono::milliseconds(2);
-constexpr size_t gather_below = 64 * 1024;
 
 std::atomic<bool> pidfd_disabled{false};
 
@@ -529,7 +523,6 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
       continue;
     }
     if (::poll(fds, count, wait_ms) <= 0) continue;
-    const size_t read_before = captured.out.size() + captured.err.size();
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       Fd& fd = *owners[i];
@@ -551,17 +544,6 @@ std::expected<CapturedOutput, RunFailure> output_with_timeout(const ChildSpec& c
           captured.output_limit_reached = true;
           return captured;
         }
-      }
-    }
-    const size_t read_now = captured.out.size() + captured.err.size() - read_before;
-    if (read_now > 0 && read_now < gather_below && !exited && !started->in.open()) {
-      auto pause = gather_pause;
-      if (has_deadline) pause = std::min(pause, std::chrono::milliseconds(milliseconds_until(until)));
-      if (exit_fd.open()) {
-        pollfd exit_poll{exit_fd.get(), POLLIN, 0};
-        (void)::poll(&exit_poll, 1, static_cast<int>(pause.count()));
-      } else {
-        std::this_thread::sleep_for(pause);
       }
     }
   }
