@@ -1,5 +1,5 @@
-// Reading large svn --xml documents into records: a 10,000-entry log and a 20,000-entry status,
-// written the way svn 1.14 writes them.
+// Reading large svn --xml documents into records: a 10,000-entry log, a 20,000-entry status and a
+// 10,000-line blame, written the way svn 1.14 writes them.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -31,6 +31,23 @@ std::string status_document(int entries) {
            "</wc-status>\n</entry>\n";
   }
   return doc + "</target>\n</status>\n";
+}
+
+std::string blame_document(int lines) {
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<blame>\n<target\n   path=\"largo.txt\">\n";
+  for (int i = 1; i <= lines; ++i) {
+    doc += "<entry\n   line-number=\"" + std::to_string(i) + "\">\n<commit\n   revision=\"" +
+           std::to_string(1 + i % 40) + "\">\n<author>developer" + std::to_string(i % 7) +
+           "</author>\n<date>2026-12-16T05:02:08.218304Z</date>\n"
+           "</commit>\n</entry>\n";
+  }
+  return doc + "</target>\n</blame>\n";
+}
+
+std::string file_text(int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) text += "l\xC3\xADnea " + std::to_string(i) + " del archivo largo\n";
+  return text;
 }
 
 void BM_ReadLog10000(benchmark::State& state) {
@@ -66,5 +83,19 @@ void BM_ReadAndFlattenStatus20000(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
 }
 BENCHMARK(BM_ReadAndFlattenStatus20000)->Unit(benchmark::kMillisecond);
+
+// The blame query's step after both svn runs returned: reading and flattening beside the file's text.
+void BM_ReadAndFlattenBlame10000(benchmark::State& state) {
+  const std::string doc = blame_document(10000);
+  const std::string text = file_text(10000);
+  for (auto _ : state) {
+    auto records = xml::parse_svn_xml<xml::BlameXml>(doc);
+    auto lines = flatten_blame(std::move(*records), text);
+    if (lines.size() != 10000) state.SkipWithError("blame not read");
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_ReadAndFlattenBlame10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

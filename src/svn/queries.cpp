@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <utility>
 
 #include "platform/common/text.hpp"
@@ -132,9 +133,15 @@ TextResult svn_cat(std::string target, std::optional<std::string> rev) {
 }
 
 Result<std::vector<BlameLine>> svn_blame(std::string target) {
+  // The annotated lines carry no text: the file's text is fetched beside them, on a thread of its own
+  // while svn blame runs, since svn cat of a URL costs about a third of the blame itself. (If no thread
+  // can be started, the fetch runs when its result is asked for.)
+  auto file_text = std::async(std::launch::async | std::launch::deferred, [&target] {
+    return is_url(target) ? run_svn_text(query("cat", {}, literal_target(target))) : read_working_file(target);
+  });
   auto blame = run_svn_text(query("blame", {"--xml"}, literal_target(target)));
+  auto text = file_text.get();
   if (!blame) return std::unexpected(std::move(blame.error()));
-  auto text = is_url(target) ? run_svn_text(query("cat", {}, literal_target(target))) : read_working_file(target);
   if (!text) return std::unexpected(std::move(text.error()));
   auto doc = xml::parse_svn_xml<xml::BlameXml>(*blame);
   if (!doc) return std::unexpected(common::format_template("Error al parsear blame XML: {}", {doc.error()}));

@@ -73,10 +73,6 @@ TEST_F(QueryArguments, EachQueryBuildsItsCommandLine) {
       {"cat with empty rev", [] { return svn_cat("k", "").has_value(); }, "x", {"cat", "--", "k@"}},
       {"cat with rev", [] { return svn_cat("k", "5").has_value(); }, "x", {"cat", "-r", "5", "--", "k@"}},
       {"cat with blank rev", [] { return svn_cat("k", " ").has_value(); }, "x", {"cat", "-r", " ", "--", "k@"}},
-      {"blame of a URL, second run",
-       [] { return svn_blame("file:///r/f").has_value(); },
-       "<blame><target><entry line-number=\"1\"/></target></blame>",
-       {"cat", "--", "file:///r/f@"}},
       {"proplist",
        [] { return svn_proplist("-p").has_value(); },
        "<properties/>",
@@ -90,12 +86,14 @@ TEST_F(QueryArguments, EachQueryBuildsItsCommandLine) {
   for (const Row& row : rows) EXPECT_EQ(args_of(row.query, row.prints), row.expected) << row.what;
 }
 
-TEST_F(QueryArguments, BlameRunsBlameThenCat) {
+TEST_F(QueryArguments, BlameRunsBlameAndCat) {
   fake.set(test::fake_run().prints("<blame><target><entry line-number=\"2\"/></target></blame>"));
   auto lines = svn_blame("svn://h/r/f@x");
   ASSERT_TRUE(lines) << lines.error();
   auto calls = fake.calls();
   ASSERT_EQ(calls.size(), 2u);
+  // The two run at the same time, so either may have started first.
+  if (calls[0].args.front() == "cat") std::swap(calls[0], calls[1]);
   EXPECT_EQ(calls[0].args, (Args{"blame", "--xml", "--", "svn://h/r/f@x@"}));
   EXPECT_EQ(calls[1].args, (Args{"cat", "--", "svn://h/r/f@x@"}));
   // The fake printed the same text for cat: its second line is the empty piece after it.
@@ -141,6 +139,27 @@ TEST_F(QueryArguments, BlameReportsTheTextFailureBeforeTheReadingFailure) {
   EXPECT_TRUE(lines.error().ends_with(")")) << lines.error();
 }
 
+// Each run waits until the other one has started (for ten seconds at most): run one after the other,
+// the first gives up and the blame fails.
+TEST_F(QueryArguments, BlameOfAUrlRunsCatWhileBlameRuns) {
+  const auto svn = temp.path() / "meeting-svn";
+  test::write_file(svn, "#!/bin/sh\nd='" + temp.path().string() + "'\n" + R"(touch "$d/started-$1"
+other=cat; [ "$1" = cat ] && other=blame
+n=0
+while [ ! -e "$d/started-$other" ]; do
+  n=$((n+1)); [ $n -gt 200 ] && { echo "svn: E000001: $other never started" >&2; exit 1; }
+  sleep 0.05
+done
+if [ "$1" = blame ]; then printf '<blame><target><entry line-number="1"/></target></blame>'; else echo 'el texto'; fi
+)");
+  std::filesystem::permissions(svn, std::filesystem::perms::owner_all);
+  testing::set_runner_overrides({Args{svn.string()}, std::nullopt, {}});
+  auto lines = svn_blame("svn://h/r/f");
+  ASSERT_TRUE(lines) << lines.error();
+  ASSERT_EQ(lines->size(), 1u);
+  EXPECT_EQ((*lines)[0].content, "el texto");
+}
+
 // The fake answers every run alike; here blame succeeds (or prints something unreadable) while cat fails.
 TEST_F(QueryArguments, BlameOfAUrlReportsTheCatFailureFirst) {
   const auto svn = temp.path() / "blame-then-failing-cat";
@@ -159,7 +178,7 @@ TEST_F(QueryArguments, RunFailuresPassUnchanged) {
   fake.set(test::fake_run().complains("svn: E170013: Unable to connect\n").exits_with(1));
   EXPECT_EQ(svn_status("x").error(), "svn: E170013: Unable to connect\n");
   EXPECT_EQ(svn_blame("svn://h/f").error(), "svn: E170013: Unable to connect\n");
-  EXPECT_EQ(fake.calls().size(), 2u);  // blame stops at its first run
+  EXPECT_EQ(fake.calls().size(), 3u);  // blame's two runs (blame and cat, at the same time) after status
   EXPECT_EQ(svn_login("svn://h/r", "u", "p").error(), "svn: E170013: Unable to connect\n");
 }
 

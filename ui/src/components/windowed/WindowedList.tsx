@@ -6,9 +6,6 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProp
 import { flushSync } from 'react-dom';
 import { sameRange, spacers, visibleRows, type RowLayout } from './rowWindow';
 
-// The band assumed before the box is measured (and when drawn outside a window): a tall window's worth.
-const UNMEASURED_HEIGHT = 1000;
-
 export interface WindowedListProps {
   className: string;
   layout: RowLayout;
@@ -20,6 +17,7 @@ export interface WindowedListProps {
 
 // The drawn range moves in steps of this many rows (see visibleRows).
 const RANGE_STEP = 10;
+const NO_ROWS = { start: 0, end: 0 };
 
 interface Viewport {
   top: number;
@@ -28,13 +26,16 @@ interface Viewport {
 
 export function WindowedList({ className, layout, renderRow, overscan = 6 }: WindowedListProps) {
   const box = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState<Viewport>({ top: 0, height: UNMEASURED_HEIGHT });
+  // Null until the box is measured, which the layout effect below does before the first paint: the
+  // first pass draws no row, so a long list's first frame makes only the rows that fit, not a guess.
+  const [view, setView] = useState<Viewport | null>(null);
 
   const follow = useCallback(() => {
     const element = box.current;
     if (!element) return;
     const next = { top: element.scrollTop, height: element.clientHeight };
     setView((old) =>
+      old !== null &&
       sameRange(
         visibleRows(layout, old.top, old.height, overscan, RANGE_STEP),
         visibleRows(layout, next.top, next.height, overscan, RANGE_STEP),
@@ -57,7 +58,7 @@ export function WindowedList({ className, layout, renderRow, overscan = 6 }: Win
     return () => observer.disconnect();
   }, [follow]);
 
-  const range = visibleRows(layout, view.top, view.height, overscan, RANGE_STEP);
+  const range = view ? visibleRows(layout, view.top, view.height, overscan, RANGE_STEP) : NO_ROWS;
   const { above, below } = spacers(layout, range);
   const drawn: ReactNode[] = [];
   for (let index = range.start; index < range.end; index++) drawn.push(renderRow(index));

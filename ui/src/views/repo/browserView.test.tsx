@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { fireEvent, render, screen } from '@testing-library/react';
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, onTestFinished, vi } from 'vitest';
 import { measureBoxesAs } from '../../testing/dom';
 import type { ListEntry } from '../../bridge/types';
 
@@ -37,5 +37,16 @@ describe('repository browser', () => {
     fireEvent.scroll(box);
     fireEvent.click(screen.getByText('archivo-4998.php'));
     expect(await screen.findByRole('heading', { name: 'archivo-4998.php' })).toBeVisible();
+  });
+
+  it('makes only the rows that fit its box when a listing arrives, none for a guessed height', async () => {
+    measureBoxesAs(240); // ten rows of 24 px, six spare on each side, in steps of ten: rows 0..19
+    listing.entries = Array.from({ length: 5000 }, (_, n) => entry(`f-${String(n).padStart(4, '0')}.php`, 'file'));
+    const create = vi.spyOn(document, 'createElement');
+    onTestFinished(() => create.mockRestore());
+    render(<RepoBrowser root="file:///repo" url={null} />);
+    expect(await screen.findByText('f-0000.php')).toBeVisible();
+    expect(screen.getAllByRole('listitem')).toHaveLength(20);
+    expect(create.mock.calls.filter(([tag]) => tag === 'li')).toHaveLength(20);
   });
 });
