@@ -1,5 +1,6 @@
 #include "platform/common/json_in_place.hpp"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -81,36 +82,24 @@ std::optional<size_t> escape_growth_if_utf8(std::string_view text) {
   return growth;
 }
 
-// Writes the escape of `c` so that it ends at `end`; returns where it starts.
-char* escape_ending_at(char* end, unsigned char c) {
+// The letter of each byte's short escape (`\n` for a line feed), 0 for the rest.
+constexpr auto short_forms = [] {
+  std::array<char, 256> letters{};
+  letters['"'] = '"';
+  letters['\\'] = '\\';
+  letters['\b'] = 'b';
+  letters['\t'] = 't';
+  letters['\n'] = 'n';
+  letters['\f'] = 'f';
+  letters['\r'] = 'r';
+  return letters;
+}();
+
+// Writes the escape of `c` so that it ends at `end`; returns where it starts. Inline: in a text
+// dense with quotes and tabs it runs every few bytes.
+[[gnu::always_inline]] inline char* escape_ending_at(char* end, unsigned char c) {
   static constexpr char hex[] = "0123456789abcdef";
-  char short_form = 0;
-  switch (c) {
-    case '"':
-      short_form = '"';
-      break;
-    case '\\':
-      short_form = '\\';
-      break;
-    case '\b':
-      short_form = 'b';
-      break;
-    case '\t':
-      short_form = 't';
-      break;
-    case '\n':
-      short_form = 'n';
-      break;
-    case '\f':
-      short_form = 'f';
-      break;
-    case '\r':
-      short_form = 'r';
-      break;
-    default:
-      break;
-  }
-  if (short_form) {
+  if (const char short_form = short_forms[c]) {
     end[-2] = '\\';
     end[-1] = short_form;
     return end - 2;
