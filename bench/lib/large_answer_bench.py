@@ -6,7 +6,9 @@ interleaved rounds:
 
   - `svn_cat` of its URL through build/tests/tools/velmo-invoke, beside `svn cat URL`;
   - `read_file` of a checkout's copy through velmo-invoke, beside `svn cat URL` too (the aim's
-    floor) and `cat FILE`.
+    floor) and `cat FILE`;
+  - `svn cat URL | cat`: svn writing into a pipe read at once, the least any caller that captures
+    svn's output through a pipe can take (svn writes 16 KiB at a time, each a wake-up of the reader).
 
 Prints each figure's median (wall and CPU time) and the paired ratios beside the aim (≤ 1.2×
 `svn cat`), and
@@ -90,6 +92,7 @@ def main():
             "read_file (velmo-invoke)": ([INVOKE], request("read_file", {"path": path})),
             "svn cat": (["svn", "cat", url], None),
             "cat": (["cat", path], None),
+            "svn cat | cat": (["sh", "-c", 'svn cat "$0" | cat', url], None),
         }
         times = {name: [] for name in runs}
         cpu = {name: [] for name in runs}
@@ -105,10 +108,11 @@ def main():
         for name, values in times.items():
             print(f"  {name:26} {statistics.median(values):7.0f} ms  (min {min(values):.0f}, max {max(values):.0f})"
                   f"  cpu {statistics.median(cpu[name]):5.0f} ms")
-        for name in ("svn_cat (velmo-invoke)", "read_file (velmo-invoke)"):
+        for name in ("svn_cat (velmo-invoke)", "read_file (velmo-invoke)", "svn cat | cat"):
             ratio = statistics.median(a / b for a, b in zip(times[name], times["svn cat"]))
             cpu_ratio = statistics.median(a / b for a, b in zip(cpu[name], cpu["svn cat"]))
-            print(f"  {name} / svn cat, paired: {ratio:.2f} (cpu {cpu_ratio:.2f})     aim ≤ {AIM}")
+            beside = f"aim ≤ {AIM}" if name in velmo_runs else "no caller through a pipe gets below it"
+            print(f"  {name} / svn cat, paired: {ratio:.2f} (cpu {cpu_ratio:.2f})     {beside}")
         for name, megabytes in peak.items():
             print(f"  {name} peak resident memory {megabytes:.0f} MB (the file: {options.mb} MB)")
     finally:

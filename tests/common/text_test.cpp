@@ -54,6 +54,37 @@ TEST(IsValidUtf8, FindsAMalformedSequenceAtEveryOffset) {
   }
 }
 
+// The check goes 16 bytes at a time through text whose sequences cross those blocks: a text dense
+// with sequences of every length, shifted by each offset, with a malformed piece or a sequence cut
+// short in each place, is judged as one sequence at a time judges it.
+TEST(IsValidUtf8, JudgesDenseTextAcrossBlocksAsOneSequenceAtATime) {
+  const auto one_at_a_time = [](std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+      size_t invalid = 0;
+      const size_t n = velmo::common::utf8_sequence_length_of_any(text, i, invalid);
+      if (n == 0) return false;
+      i += n;
+    }
+    return true;
+  };
+  const std::string dense =
+      "a\xC3\xB1\xE2\x82\xAC\xF0\x9F\x98\x80\xE0\xA4\x85\xED\x9F\xBF\xF4\x8F\xBF\xBF\xF3\xA0\x80\x80";
+  std::string text;
+  while (text.size() < 80) text += dense;
+  for (size_t shift = 0; shift < 16; ++shift) {
+    const std::string shifted = std::string(shift, 'x') + text;
+    EXPECT_TRUE(velmo::common::is_valid_utf8(shifted)) << shift;
+    for (size_t at = 0; at + 1 < shifted.size(); ++at) {
+      for (const std::string bad : {"\x80", "\xC0\xAF", "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"}) {
+        const std::string broken = shifted.substr(0, at) + bad + shifted.substr(at);
+        ASSERT_EQ(velmo::common::is_valid_utf8(broken), one_at_a_time(broken)) << shift << " " << at;
+      }
+      const std::string cut = shifted.substr(0, at);
+      ASSERT_EQ(velmo::common::is_valid_utf8(cut), one_at_a_time(cut)) << shift << " " << at;
+    }
+  }
+}
+
 // Each length's first and last code point: a wrong bound or shift shows in one of them.
 TEST(AppendUtf8, WritesEachCodePointInItsShortestForm) {
   const std::pair<char32_t, std::string> cases[] = {

@@ -1,5 +1,6 @@
 #include "platform/common/json_in_place.hpp"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -24,63 +25,72 @@ size_t growth_of(unsigned char c) {
 }
 
 #if defined(__SSE2__)
-// One bit per byte of the 16 that needs an escape.
-unsigned escape_mask(__m128i block) {
+// All ones in each byte of the 16 that needs an escape.
+__m128i escaped_bytes(__m128i block) {
   const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
   const __m128i quote = _mm_cmpeq_epi8(block, _mm_set1_epi8('"'));
   const __m128i backslash = _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+  return _mm_or_si128(control, _mm_or_si128(quote, backslash));
 }
 
-// One bit per byte of the 16 that is a control without a short form (written \u00xx).
-unsigned long_form_mask(__m128i block) {
+// One bit per byte of the 16 that needs an escape.
+unsigned escape_mask(__m128i block) { return static_cast<unsigned>(_mm_movemask_epi8(escaped_bytes(block))); }
+
+// All ones in each byte of the 16 that is a control without a short form (written \u00xx).
+__m128i long_form_bytes(__m128i block) {
   const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
   __m128i short_form = _mm_cmpeq_epi8(block, _mm_set1_epi8('\b'));
   for (const char c : {'\t', '\n', '\f', '\r'})
     short_form = _mm_or_si128(short_form, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(short_form, control)));
+  return _mm_andnot_si128(short_form, control);
+}
+
+// The sum of the 16 bytes.
+size_t byte_sum(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
 }
 #endif
 
-// What escaping adds to the text, found in the same pass that checks it is UTF-8 (nothing when it
-// is not). Bytes before `checked` lie in sequences already found well formed.
+// What escaping adds to the text (nothing when it is not UTF-8). Each byte's share is counted in
+// its lane, 16 at a time, and the lanes are summed before they can overflow.
 std::optional<size_t> escape_growth_if_utf8(std::string_view text) {
+  if (!is_valid_utf8(text)) return std::nullopt;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
   size_t growth = 0;
-  size_t checked = 0;
-  const auto check_from = [&](size_t at) {
-    if (at < checked || bytes[at] < 0x80) return true;
-    size_t invalid = 0;
-    const size_t length = utf8_sequence_length(text, at, invalid);
-    checked = at + length;
-    return length != 0;
-  };
   size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 16 <= size; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    for (unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block)); high; high &= high - 1)
-      if (!check_from(i + static_cast<size_t>(__builtin_ctz(high)))) return std::nullopt;
-    const unsigned escaped = escape_mask(block);
-    if (!escaped) continue;
-    growth += static_cast<size_t>(__builtin_popcount(escaped));
-    if (const unsigned long_form = long_form_mask(block))
-      growth += 4 * static_cast<size_t>(__builtin_popcount(long_form));
+  // A lane gains at most 5 a block (an escape's 1 and a long form's 4): 51 blocks stay below 256.
+  constexpr size_t blocks_per_sum = 51;
+  while (i + 16 <= size) {
+    __m128i counts = _mm_setzero_si128();
+    for (size_t n = 0; n < blocks_per_sum && i + 16 <= size; ++n, i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      // An all-ones byte is -1: subtracting it adds one.
+      counts = _mm_sub_epi8(counts, escaped_bytes(block));
+      counts = _mm_add_epi8(counts, _mm_and_si128(long_form_bytes(block), _mm_set1_epi8(4)));
+    }
+    growth += byte_sum(counts);
   }
 #endif
-  for (; i < size; ++i) {
-    if (!check_from(i)) return std::nullopt;
-    growth += growth_of(bytes[i]);
-  }
+  for (; i < size; ++i) growth += growth_of(bytes[i]);
   return growth;
 }
 
-// Writes the escape of `c` so that it ends at `end`; returns where it starts.
-char* escape_ending_at(char* end, unsigned char c) {
+// The letter of each byte's short escape (`\n` for a line feed), 0 for the rest, looked up rather
+// than switched on.
+constexpr auto short_forms = [] {
+  std::array<char, 256> letters{};
+  for (size_t c = 0; c < letters.size(); ++c) letters[c] = json_short_escape(static_cast<unsigned char>(c));
+  return letters;
+}();
+
+// Writes the escape of `c` so that it ends at `end`; returns where it starts. Inline: in a text
+// dense with quotes and tabs it runs every few bytes.
+[[gnu::always_inline]] inline char* escape_ending_at(char* end, unsigned char c) {
   static constexpr char hex[] = "0123456789abcdef";
-  const char short_form = json_short_escape(c);
-  if (short_form) {
+  if (const char short_form = short_forms[c]) {
     end[-2] = '\\';
     end[-1] = short_form;
     return end - 2;

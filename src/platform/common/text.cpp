@@ -1,6 +1,11 @@
 #include "platform/common/text.hpp"
 
+#include <algorithm>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/common/byte_words.hpp"
 
@@ -114,9 +119,70 @@ size_t utf8_sequence_length_of_any(std::string_view bytes, size_t i, size_t& inv
   return valid_sequence_at(bytes, i, cp, invalid);
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// One bit per byte of the 16 that lies in [low, high].
+uint32_t in_range(__m128i block, unsigned char low, unsigned char high) {
+  const __m128i offset = _mm_sub_epi8(block, _mm_set1_epi8(static_cast<char>(low)));
+  const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset)));
+}
+
+// Checks 16 bytes at a time while every lead byte is one that allows any continuation byte
+// (C2-DF, E1-EC, EE-EF, F1-F3): there a text is well formed exactly when its continuation bytes
+// are the ones its leads call for. Stops at a block it cannot vouch for (another lead, a misplaced
+// continuation byte) or the short end, and answers the sequence boundary before it: every byte
+// before that is well formed.
+size_t well_formed_prefix(const unsigned char* bytes, size_t size, size_t from) {
+  uint32_t pending = 0;  // continuation bytes the leads of the block before still call for
+  size_t i = from;
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const auto high = static_cast<uint32_t>(_mm_movemask_epi8(block));
+    if (high == 0) {
+      if (pending) break;
+      continue;
+    }
+    // 80-BF are the only bytes below C0 taken as signed.
+    const auto continuation =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(0xC0)))));
+    const uint32_t two = in_range(block, 0xC2, 0xDF);
+    const uint32_t three = in_range(block, 0xE1, 0xEF) & ~in_range(block, 0xED, 0xED);
+    const uint32_t four = in_range(block, 0xF1, 0xF3);
+    if ((high & ~continuation & ~(two | three | four)) != 0) break;
+    const uint32_t called = pending | two << 1 | three << 1 | three << 2 | four << 1 | four << 2 | four << 3;
+    if ((called & 0xFFFF) != continuation) break;
+    pending = called >> 16;
+  }
+  // Back to the lead of the sequence the stop cut short.
+  if (pending) {
+    do --i;
+    while ((bytes[i] & 0xC0) == 0x80);
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
 bool is_valid_utf8(std::string_view bytes) {
   const size_t size = bytes.size();
   for (size_t i = 0; i < size;) {
+#if defined(__SSE2__)
+    i = well_formed_prefix(reinterpret_cast<const unsigned char*>(bytes.data()), size, i);
+    // The block the quick check stopped at, a sequence at a time.
+    for (const size_t until = std::min(size, i + 16); i < until;) {
+      if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      size_t bad;
+      const size_t n = utf8_sequence_length(bytes, i, bad);
+      if (n == 0) return false;
+      i += n;
+    }
+#else
     // ASCII a word at a time, up to the first byte with its high bit set.
     while (i + 8 <= size) {
       const uint64_t high = byte_words::non_ascii(byte_words::load(bytes.data() + i));
@@ -135,6 +201,7 @@ bool is_valid_utf8(std::string_view bytes) {
     const size_t n = utf8_sequence_length(bytes, i, bad);
     if (n == 0) return false;
     i += n;
+#endif
   }
   return true;
 }
