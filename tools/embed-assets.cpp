@@ -154,7 +154,7 @@ int embed_assets(const fs::path& dist, const fs::path& out_path, const std::stri
 
   std::ostringstream out;
   out << "// Generated from the built page by tools/embed-assets at build time. Do not edit.\n"
-         "#include \"lib/app/embedded_assets.hpp\"\n\n"
+         "#include \"app/embedded_assets.hpp\"\n\n"
          "namespace velmo::app {\nnamespace {\n\n";
   std::vector<std::string> hashes;
   size_t raw_total = 0, packed_total = 0;
@@ -189,7 +189,7 @@ int embed_icon(const fs::path& rgba_path, int width, int height, const fs::path&
                              " RGBA pixels");
   std::ostringstream out;
   out << "// Generated from " << rgba_path.filename().string() << " by tools/embed-assets. Do not edit.\n"
-      << "#include \"lib/app/embedded_assets.hpp\"\n\nnamespace velmo::app {\nnamespace {\n"
+      << "#include \"app/embedded_assets.hpp\"\n\nnamespace velmo::app {\nnamespace {\n"
       << "constexpr char kPixels[] =\n";
   write_literal_chunks(out, rgba);
   out << ";\n}  // namespace\n\nshell::WindowIcon window_icon() {\n  return shell::WindowIcon{" << width << ", "

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "lib/app/app.hpp"
-#include "lib/app/build_context.hpp"
+#include "app/app.hpp"
+#include "app/build_context.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Velmo's own shell and start-up serving the editor floor page (ui/floor): the app's page entry
 // with the app left out, the code editor set up with the same parts and one heading drawn.
 // start_bench.py compares Velmo's start with it, and it with the blank page.
-#include "lib/app/app.hpp"
-#include "lib/app/build_context.hpp"
-#include "platform/shell/assets.hpp"
+#include "app/app.hpp"
+#include "app/build_context.hpp"
+#include "shell/assets.hpp"
 
 namespace velmo::app {
 // Generated at build time by tools/embed-assets from the floor page's build.

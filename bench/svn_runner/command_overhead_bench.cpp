@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/dispatcher.hpp"
-#include "lib/task_pool.hpp"
+#include "commands/dispatcher.hpp"
+#include "commands/task_pool.hpp"
 
 extern char** environ;
 
@@ -75,7 +75,7 @@ void must(bool ok, const char* what) {
 }
 
 // One call through the dispatcher, waited for; false on a rejection.
-bool call(velmo::TaskPool& pool, const std::string& name, nlohmann::json args) {
+bool call(velmo::commands::TaskPool& pool, const std::string& name, nlohmann::json args) {
   struct State {
     std::mutex mutex;
     std::condition_variable cv;
@@ -88,7 +88,7 @@ bool call(velmo::TaskPool& pool, const std::string& name, nlohmann::json args) {
     state.ok = ok;
     state.cv.notify_all();
   });
-  if (!velmo::invoke_handler(velmo::shell::Invocation{name, std::move(args), channel}, pool)) return false;
+  if (!velmo::commands::invoke_handler(velmo::shell::Invocation{name, std::move(args), channel}, pool)) return false;
   std::unique_lock lock(state.mutex);
   state.cv.wait(lock, [&] { return state.done; });
   return state.ok;
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   load_history(root / "long", root / "long.dump");
   const std::string long_url = "file://" + (root / "long").string();
 
-  velmo::TaskPool pool(4);
+  velmo::commands::TaskPool pool(4);
   std::printf("%d rounds, medians per call\n", rounds);
   print("status, 20,000-file working copy", measure(
                                                 rounds,

@@ -1,6 +1,6 @@
 #include "svn/auth.hpp"
 
-#include "platform/common/text.hpp"
+#include "common/text.hpp"
 #include "svn/auth_listing.hpp"
 #include "svn/runner.hpp"
 

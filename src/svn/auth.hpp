@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "svn/records.hpp"
+#include "svn/svn_records.hpp"
 #include "svn/result.hpp"
 
 namespace velmo::svn {

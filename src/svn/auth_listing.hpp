@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "svn/records.hpp"
+#include "svn/svn_records.hpp"
 
 namespace velmo::svn::detail {
 

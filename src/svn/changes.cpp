@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/common/text.hpp"
+#include "common/text.hpp"
 #include "svn/arguments.hpp"
 #include "svn/operands.hpp"
 #include "svn/runner.hpp"

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <mutex>
 
-#include "platform/common/text.hpp"
-#include "platform/os/fs_files.hpp"
-#include "platform/os/utf8_path.hpp"
+#include "common/text.hpp"
+#include "os/fs_files.hpp"
+#include "os/utf8_path.hpp"
 #include "svn/arguments.hpp"
 #include "svn/runner.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/common/text.hpp"
+#include "common/text.hpp"
 #include "svn/arguments.hpp"
 
 namespace velmo::svn::detail {

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/common/text.hpp"
+#include "common/text.hpp"
 
 namespace velmo::svn::detail {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os/private_file.hpp"
+#include "os/private_file.hpp"
 
 #include "svn/result.hpp"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <deque>
 
-#include "platform/common/text.hpp"
+#include "common/text.hpp"
 #include "svn/arguments.hpp"
 #include "svn/credential_scope.hpp"
 #include "svn/externals.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "svn/records.hpp"
+#include "svn/svn_records.hpp"
 #include "svn/result.hpp"
 
 namespace velmo::svn {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/common/base64.hpp"
-#include "platform/common/text.hpp"
+#include "common/base64.hpp"
+#include "common/text.hpp"
 
 namespace velmo::svn {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "svn/records.hpp"
+#include "svn/svn_records.hpp"
 #include "svn/result.hpp"
 #include "svn/xml_records.hpp"
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <mutex>
 
-#include "platform/common/text.hpp"
-#include "platform/os/process.hpp"
-#include "platform/os/utf8_path.hpp"
+#include "common/text.hpp"
+#include "os/process.hpp"
+#include "os/utf8_path.hpp"
 #include "svn/credential_scope.hpp"
 #include "svn/pair_externals.hpp"
 #include "svn/operands.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/common/text.hpp"
+#include "common/text.hpp"
 
 namespace velmo::svn {
 namespace {

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/common/text.hpp"
-#include "platform/os/fs_files.hpp"
-#include "platform/os/utf8_path.hpp"
+#include "common/text.hpp"
+#include "os/fs_files.hpp"
+#include "os/utf8_path.hpp"
 #include "svn/arguments.hpp"
 #include "svn/operands.hpp"
 #include "svn/patch_report.hpp"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/common/text.hpp"
+#include "common/text.hpp"
 
 namespace velmo::svn::xml {
 namespace {

@@ -1,7 +1,7 @@
 #include "wp/distignore_findings.hpp"
 
-#include "platform/common/glob.hpp"
-#include "platform/common/text.hpp"
+#include "common/glob.hpp"
+#include "common/text.hpp"
 #include "wp/file_set.hpp"
 #include "wp/inspection.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wp/records.hpp"
+#include "wp/release_records.hpp"
 
 namespace velmo::wp {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <filesystem>
 
-#include "platform/common/glob.hpp"
-#include "platform/common/text.hpp"
-#include "platform/os/utf8_path.hpp"
+#include "common/glob.hpp"
+#include "common/text.hpp"
+#include "os/utf8_path.hpp"
 #include "wp/fs_text.hpp"
 
 namespace velmo::wp {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <utility>
 
-#include "platform/common/text.hpp"
-#include "platform/os/fs_files.hpp"
-#include "platform/os/os_error.hpp"
-#include "platform/os/utf8_path.hpp"
+#include "common/text.hpp"
+#include "os/fs_files.hpp"
+#include "os/os_error.hpp"
+#include "os/utf8_path.hpp"
 
 #ifdef _WIN32
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #pragma once
 // File-system helpers of the plugin workflow: the operating-system text of a file-system error,
 // whole-file reads, file comparison and file identities. (UTF-8 texts to paths and back:
-// platform/os/utf8_path.hpp.)
+// os/utf8_path.hpp.)
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/common/text.hpp"
-#include "platform/os/utf8_path.hpp"
+#include "common/text.hpp"
+#include "os/utf8_path.hpp"
 #include "wp/distignore_findings.hpp"
 #include "wp/file_set.hpp"
 #include "wp/fs_text.hpp"

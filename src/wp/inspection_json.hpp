@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/json_writer.hpp"
-#include "wp/records.hpp"
+#include "common/json_writer.hpp"
+#include "wp/release_records.hpp"
 
 namespace velmo::wp {
 

@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "platform/os/utf8_path.hpp"
+#include "os/utf8_path.hpp"
 #include "wp/fs_text.hpp"
 #include "wp/workflow.hpp"
 

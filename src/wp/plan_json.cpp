@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/common/json_describe.hpp"
+#include "common/json_describe.hpp"
 
 namespace velmo::wp {
 

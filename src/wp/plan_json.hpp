@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/common/json_writer.hpp"
-#include "wp/records.hpp"
+#include "common/json_writer.hpp"
+#include "wp/release_records.hpp"
 
 namespace velmo::wp {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "wp/records.hpp"
+#include "wp/release_records.hpp"
 
 namespace velmo::wp {
 

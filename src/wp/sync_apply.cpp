@@ -3,9 +3,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/os/fs_files_replace.hpp"
-#include "platform/os/os_error.hpp"
-#include "platform/os/utf8_path.hpp"
+#include "os/fs_files_replace.hpp"
+#include "os/os_error.hpp"
+#include "os/utf8_path.hpp"
 #include "wp/fs_text.hpp"
 #include "wp/sync.hpp"
 #include "wp/sync_transaction.hpp"

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "platform/os/utf8_path.hpp"
+#include "os/utf8_path.hpp"
 #include "wp/file_set.hpp"
 #include "wp/fs_text.hpp"
 #include "wp/sync.hpp"

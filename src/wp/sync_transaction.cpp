@@ -8,7 +8,7 @@
 #include <ranges>
 #include <utility>
 
-#include "platform/os/utf8_path.hpp"
+#include "os/utf8_path.hpp"
 #include "wp/fs_text.hpp"
 #include "wp/sync.hpp"
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/fs_files_replace.hpp"
+#include "os/fs_files_replace.hpp"
 
 namespace velmo::wp {
 

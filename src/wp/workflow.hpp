@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "wp/records.hpp"
+#include "wp/release_records.hpp"
 
 namespace velmo::wp {
 

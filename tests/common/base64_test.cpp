@@ -1,4 +1,4 @@
-#include "platform/common/base64.hpp"
+#include "common/base64.hpp"
 
 #include <optional>
 #include <string>

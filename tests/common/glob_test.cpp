@@ -1,4 +1,4 @@
-#include "platform/common/glob.hpp"
+#include "common/glob.hpp"
 
 #include <chrono>
 #include <string>

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/common/json_in_place.hpp"
-#include "platform/common/json_writer.hpp"
+#include "common/json_in_place.hpp"
+#include "common/json_writer.hpp"
 
 namespace {
 

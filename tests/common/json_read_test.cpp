@@ -1,5 +1,5 @@
 // The JSON reader takes a text whole or not at all.
-#include "platform/common/json_read.hpp"
+#include "common/json_read.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/common/semver.hpp"
+#include "common/semver.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/common/text.hpp"
+#include "common/text.hpp"
 
 #include <utility>
 
@@ -124,7 +124,7 @@ TEST(FormatTemplate, FillsPlaceholdersInOrder) {
 
 #include <nlohmann/json.hpp>
 
-#include "platform/common/json_writer.hpp"
+#include "common/json_writer.hpp"
 
 namespace {
 
@@ -201,7 +201,7 @@ TEST(JsonWriter, WritesALargeTextWhole) {
 
 }  // namespace
 
-#include "platform/common/json_describe.hpp"
+#include "common/json_describe.hpp"
 
 namespace {
 

@@ -9,15 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/arg_readers.hpp"
-#include "platform/common/json_read.hpp"
-#include "platform/common/json_writer.hpp"
-#include "platform/common/text.hpp"
+#include "commands/arg_readers.hpp"
+#include "common/json_read.hpp"
+#include "common/json_writer.hpp"
+#include "common/text.hpp"
 
 namespace {
 
 template <typename T>
-void check_rejection(const velmo::ArgResult<T>& result) {
+void check_rejection(const velmo::commands::ArgResult<T>& result) {
   if (result) return;
   const std::string written = velmo::common::json_string(result.error());
   const auto back = nlohmann::json::parse(written, nullptr, false);
@@ -38,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto args = velmo::shell::InvokeArgs(value);
     check_rejection(read(args));
   };
-  check([&](auto& args) { return velmo::read_text_arg(command, key, args); });
-  check([&](auto& args) { return velmo::read_text_list_arg(command, key, args); });
-  check([&](auto& args) { return velmo::read_optional_text_arg(command, key, args); });
-  check([&](auto& args) { return velmo::read_flag_arg(command, key, args); });
-  check([&](auto& args) { return velmo::read_optional_flag_arg(command, key, args); });
-  check([&](auto& args) { return velmo::read_u32_arg(command, key, args); });
+  check([&](auto& args) { return velmo::commands::read_text_arg(command, key, args); });
+  check([&](auto& args) { return velmo::commands::read_text_list_arg(command, key, args); });
+  check([&](auto& args) { return velmo::commands::read_optional_text_arg(command, key, args); });
+  check([&](auto& args) { return velmo::commands::read_flag_arg(command, key, args); });
+  check([&](auto& args) { return velmo::commands::read_optional_flag_arg(command, key, args); });
+  check([&](auto& args) { return velmo::commands::read_u32_arg(command, key, args); });
   return 0;
 }

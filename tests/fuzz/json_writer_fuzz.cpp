@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/common/json_in_place.hpp"
-#include "platform/common/json_writer.hpp"
-#include "platform/common/text.hpp"
+#include "common/json_in_place.hpp"
+#include "common/json_writer.hpp"
+#include "common/text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/updater/manifest.hpp"
-#include "platform/updater/updater.hpp"
+#include "updater/manifest.hpp"
+#include "updater/updater.hpp"
 
 using namespace velmo::updater;
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/common/semver.hpp"
-#include "platform/updater/minisign.hpp"
+#include "common/semver.hpp"
+#include "updater/minisign.hpp"
 
 using namespace velmo::updater;
 using velmo::common::compare_semver;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/glob.hpp"
+#include "common/glob.hpp"
 #include "wp/file_set.hpp"
 #include "wp/inspection.hpp"
 

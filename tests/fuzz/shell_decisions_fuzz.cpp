@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/shell/assets.hpp"
-#include "platform/shell/navigation.hpp"
-#include "platform/shell/permissions.hpp"
+#include "shell/assets.hpp"
+#include "shell/navigation.hpp"
+#include "shell/permission_table.hpp"
 
 using namespace velmo::shell;
 

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/sync_plan_arg.hpp"
-#include "platform/common/json_read.hpp"
+#include "commands/sync_plan_arg.hpp"
+#include "common/json_read.hpp"
 #include "wp/plan_json.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nlohmann::json value = velmo::common::parse_json_text(text);
   if (value.is_discarded()) return 0;
   velmo::shell::InvokeArgs args = nlohmann::json{{"plan", std::move(value)}};
-  const auto plan = velmo::sync_plan_from_invoke("wp_sync_apply", "plan", args);
+  const auto plan = velmo::commands::sync_plan_from_invoke("wp_sync_apply", "plan", args);
   if (!plan) return 0;
   const auto again =
       velmo::wp::sync_plan_from_json(velmo::common::parse_json_text(velmo::wp::sync_plan_to_json(*plan)));

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os/windows_quote.hpp"
+#include "os/windows_quote.hpp"
 
 namespace {
 

@@ -11,49 +11,56 @@ from check_include_direction import violations  # noqa: E402
 
 CASES = [
     # (file below src/, its include, counted as pointing up)
-    ("platform/shell/shell.hpp", "lib/invocation.hpp", True),
-    ("platform/os/process.hpp", "svn/runner.hpp", True),
-    ("platform/updater/x.cpp", "wp/records.hpp", True),
-    ("svn/runner.cpp", "lib/dispatcher.hpp", True),
-    ("wp/sync_apply.cpp", "lib/answers.hpp", True),
-    ("svn/runner.cpp", "platform/os/process.hpp", False),
-    ("lib/dispatcher.cpp", "svn/runner.hpp", False),
-    ("lib/app/main.cpp", "platform/shell/shell.hpp", False),
-    ("platform/shell/ipc.cpp", "platform/shell/invocation.hpp", False),
+    ("shell/shell.hpp", "commands/invocation.hpp", True),
+    ("os/process.hpp", "svn/runner.hpp", True),
+    ("updater/x.cpp", "wp/records.hpp", True),
+    ("svn/runner.cpp", "commands/dispatcher.hpp", True),
+    ("wp/sync_apply.cpp", "commands/answers.hpp", True),
+    ("svn/runner.cpp", "os/process.hpp", False),
+    ("commands/dispatcher.cpp", "svn/runner.hpp", False),
+    ("app/main.cpp", "shell/shell.hpp", False),
+    ("shell/ipc.cpp", "shell/invocation.hpp", False),
     # The OS layer and the portable helpers include nothing above them.
-    ("platform/os/fs_files.hpp", "platform/shell/shell.hpp", True),
-    ("platform/os/process_posix.cpp", "platform/updater/updater.hpp", True),
-    ("platform/os/windows_wide.cpp", "lib/answers.hpp", True),
-    ("platform/common/text.cpp", "platform/updater/manifest.hpp", True),
-    ("platform/common/json_writer.cpp", "svn/records.hpp", True),
-    ("platform/common/json_read.cpp", "wp/records.hpp", True),
+    ("os/fs_files.hpp", "shell/shell.hpp", True),
+    ("os/process_posix.cpp", "updater/updater.hpp", True),
+    ("os/windows_wide.cpp", "commands/answers.hpp", True),
+    ("common/text.cpp", "updater/manifest.hpp", True),
+    ("common/json_writer.cpp", "svn/records.hpp", True),
+    ("common/json_read.cpp", "wp/records.hpp", True),
     # common/ is the lowest: not even the OS layer.
-    ("platform/common/text.cpp", "platform/os/os_error.hpp", True),
-    ("platform/os/os_error.cpp", "platform/common/text.hpp", False),
-    ("platform/os/utf8_path.hpp", "platform/os/windows_wide.hpp", False),
-    # The shell and the updater stand on os/ and common/, below svn/, wp/ and lib/.
-    ("platform/shell/win/app_win.cpp", "svn/runner.hpp", True),
-    ("platform/updater/updater.cpp", "lib/answers.hpp", True),
-    ("platform/shell/gtk/process_linux.cpp", "platform/os/running_executable.hpp", False),
-    ("platform/updater/updater.cpp", "platform/common/json_writer.hpp", False),
-    ("platform/updater/shell_service.hpp", "platform/shell/service.hpp", False),
-    # svn/ and wp/ never reach the window or the updater; lib/ may.
-    ("svn/runner.cpp", "platform/shell/invocation.hpp", True),
-    ("wp/file_set.cpp", "platform/updater/manifest.hpp", True),
-    ("lib/commands/commands.hpp", "platform/shell/invocation.hpp", False),
+    ("common/text.cpp", "os/os_error.hpp", True),
+    ("os/os_error.cpp", "common/text.hpp", False),
+    ("os/utf8_path.hpp", "os/windows_wide.hpp", False),
+    # The shell and the updater stand on os/ and common/, below svn/, wp/ and the commands.
+    ("shell/win/app_win.cpp", "svn/runner.hpp", True),
+    ("updater/updater.cpp", "commands/answers.hpp", True),
+    ("shell/gtk/process_linux.cpp", "os/running_executable.hpp", False),
+    ("updater/updater.cpp", "common/json_writer.hpp", False),
+    ("updater/shell_service.hpp", "shell/service.hpp", False),
+    # svn/ and wp/ never reach the window or the updater; commands/ may.
+    ("svn/runner.cpp", "shell/invocation.hpp", True),
+    ("wp/file_set.cpp", "updater/manifest.hpp", True),
+    ("commands/command_table.hpp", "shell/invocation.hpp", False),
     # Side by side: the shell and the updater never include each other, but for the one service
     # interface the updater implements; svn/ and wp/ never include each other.
-    ("platform/shell/gtk/app_gtk.cpp", "platform/updater/updater.hpp", True),
-    ("platform/shell/services.cpp", "platform/updater/shell_service.hpp", True),
-    ("platform/updater/updater.cpp", "platform/shell/context.hpp", True),
-    ("platform/updater/shell_service.cpp", "platform/shell/ipc.hpp", True),
-    ("platform/updater/shell_service.cpp", "platform/shell/service.hpp", False),
-    ("svn/queries.cpp", "platform/shell/service.hpp", True),
+    ("shell/gtk/app_gtk.cpp", "updater/updater.hpp", True),
+    ("shell/services.cpp", "updater/shell_service.hpp", True),
+    ("updater/updater.cpp", "shell/context.hpp", True),
+    ("updater/shell_service.cpp", "shell/ipc.hpp", True),
+    ("updater/shell_service.cpp", "shell/service.hpp", False),
+    ("svn/queries.cpp", "shell/service.hpp", True),
     ("svn/queries.cpp", "wp/records.hpp", True),
     ("wp/sync_apply.cpp", "svn/runner.hpp", True),
     ("wp/inspection.cpp", "wp/file_set.hpp", False),
-    # A folder's name is matched whole: "platform/osx" is not "platform/os".
-    ("platform/common/text.cpp", "platform/osx/x.hpp", False),
+    # A folder's name is matched whole: "osx" is not "os".
+    ("common/text.cpp", "osx/x.hpp", False),
+    # The command surface stands below start-up; start-up may include anything.
+    ("commands/dispatcher.cpp", "app/build_context.hpp", True),
+    ("app/startup.cpp", "commands/dispatcher.hpp", False),
+    ("app/main.cpp", "updater/updater.hpp", False),
+    # A folder the layers do not name is held to the lowest rule.
+    ("extras/x.cpp", "os/process.hpp", True),
+    ("extras/x.cpp", "common/text.hpp", False),
 ]
 
 

@@ -1,4 +1,4 @@
-#include "platform/os/running_executable.hpp"
+#include "os/running_executable.hpp"
 
 #include <gtest/gtest.h>
 

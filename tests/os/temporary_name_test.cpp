@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os/fs_files.hpp"
+#include "os/fs_files.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/os/utf8_path.hpp"
+#include "os/utf8_path.hpp"
 
 #include <gtest/gtest.h>
 

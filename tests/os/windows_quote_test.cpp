@@ -1,7 +1,7 @@
 // The C run-time quoting of one argument and of a whole command line. Each expected text was
 // checked against the run-time's rules: 2n backslashes + quote -> n backslashes, quote delimits;
 // 2n+1 backslashes + quote -> n backslashes and a literal quote; other backslashes are literal.
-#include "platform/os/windows_quote.hpp"
+#include "os/windows_quote.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/shell/assets.hpp"
-#include "platform/shell/decoded_assets.hpp"
+#include "shell/assets.hpp"
+#include "shell/decoded_assets.hpp"
 
 namespace velmo::shell {
 namespace {

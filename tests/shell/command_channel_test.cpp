@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "lib/app/build_context.hpp"
-#include "lib/app/platform_services.hpp"
-#include "platform/shell/ipc.hpp"
-#include "platform/shell/shell.hpp"
+#include "app/build_context.hpp"
+#include "app/platform_services.hpp"
+#include "shell/ipc.hpp"
+#include "shell/shell.hpp"
 
 namespace velmo::shell {
 namespace {

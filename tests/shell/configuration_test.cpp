@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-#include "lib/app/build_context.hpp"
+#include "app/build_context.hpp"
 
 namespace velmo::app {
 namespace {

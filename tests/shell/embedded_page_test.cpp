@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "lib/app/embedded_assets.hpp"
+#include "app/embedded_assets.hpp"
 
 namespace velmo::app {
 namespace {

@@ -2,7 +2,7 @@
 // the earlier document sends, even to a callback of the same number.
 #include <gtest/gtest.h>
 
-#include "platform/shell/page_events.hpp"
+#include "shell/page_events.hpp"
 
 namespace velmo::shell {
 namespace {

@@ -1,4 +1,4 @@
-// The GTK page script (src/platform/shell/gtk/page_script.js) under Node's test runner, against a
+// The GTK page script (src/shell/gtk/gtk_page_script.js) under Node's test runner, against a
 // stand-in webkit.messageHandlers.ipc whose postMessage answers with a promise, as WebKitGTK's
 // does: what the page posts, and how the shell's answers and progress events reach it. Run by
 // ctest (Shell.GtkPageScript): node --test <this file>.
@@ -7,9 +7,9 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import vm from 'node:vm';
 
-// Joined as the build joins them (src/platform/shell/CMakeLists.txt): the shared part, then the shell's.
-const read = (file) => readFileSync(new URL(`../../src/platform/shell/${file}`, import.meta.url), 'utf8');
-const source = `(() => {\n'use strict';\n${read('page_script_ipc.js')}${read('gtk/page_script.js')}})();\n`;
+// Joined as the build joins them (src/shell/CMakeLists.txt): the shared part, then the shell's.
+const read = (file) => readFileSync(new URL(`../../src/shell/${file}`, import.meta.url), 'utf8');
+const source = `(() => {\n'use strict';\n${read('page_script_ipc.js')}${read('gtk/gtk_page_script.js')}})();\n`;
 
 // A window whose message handler records each posted text with the promise's settle functions,
 // so the test plays the shell and answers in any order.

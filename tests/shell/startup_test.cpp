@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "lib/app/app.hpp"
-#include "lib/app/build_context.hpp"
-#include "lib/app/config_thread.hpp"
+#include "app/app.hpp"
+#include "app/build_context.hpp"
+#include "app/config_thread.hpp"
 #include "svn/runner.hpp"
 
 namespace velmo::app {

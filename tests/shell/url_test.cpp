@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/shell/url.hpp"
+#include "shell/url.hpp"
 
 namespace velmo::shell {
 namespace {

@@ -1,6 +1,6 @@
 #include "support/repositories.hpp"
 
-#include "support/commands.hpp"
+#include "support/program_run.hpp"
 
 namespace velmo::test {
 

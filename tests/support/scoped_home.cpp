@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "support/commands.hpp"
+#include "support/program_run.hpp"
 
 namespace velmo::test {
 

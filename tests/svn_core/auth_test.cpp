@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/commands.hpp"
+#include "support/program_run.hpp"
 #include "support/repositories.hpp"
 #include "support/scoped_home.hpp"
 #include "support/svnserve.hpp"

@@ -4,7 +4,7 @@
 // be recorded under the pair's user name.
 #include <gtest/gtest.h>
 
-#include "support/commands.hpp"
+#include "support/program_run.hpp"
 #include "support/repositories.hpp"
 #include "support/scoped_home.hpp"
 #include "support/svnserve.hpp"

@@ -3,7 +3,7 @@
 // offered B the pair leaves a line there.
 #include <gtest/gtest.h>
 
-#include "support/commands.hpp"
+#include "support/program_run.hpp"
 #include "support/repositories.hpp"
 #include "support/scoped_home.hpp"
 #include "support/svnserve.hpp"

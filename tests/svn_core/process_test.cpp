@@ -1,4 +1,4 @@
-#include "platform/os/process.hpp"
+#include "os/process.hpp"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/os/process_testing.hpp"
+#include "os/process_testing.hpp"
 #include "support/fake_svn.hpp"
 #include "support/temp_folder.hpp"
 

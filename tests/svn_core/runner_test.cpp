@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "fake_runner_fixture.hpp"
-#include "support/commands.hpp"
+#include "support/program_run.hpp"
 #include "svn/auth.hpp"
 #include "svn/changes.hpp"
 #include "svn/queries.hpp"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "lib/local_files.hpp"
+#include "commands/local_files.hpp"
 #include "support/repositories.hpp"
 #include "support/scoped_home.hpp"
 #include "svn/file_cat.hpp"
@@ -15,6 +15,8 @@
 
 namespace velmo::test {
 namespace {
+
+using namespace commands;
 
 using namespace svn;
 

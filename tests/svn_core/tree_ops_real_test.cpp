@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "support/commands.hpp"
+#include "support/program_run.hpp"
 #include "support/repositories.hpp"
 #include "support/scoped_home.hpp"
 #include "support/svnserve.hpp"

@@ -15,12 +15,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/dispatcher.hpp"
-#include "lib/task_pool.hpp"
-#include "platform/common/json_read.hpp"
-#include "platform/common/json_writer.hpp"
-#include "platform/os/private_file.hpp"
-#include "platform/shell/invocation.hpp"
+#include "commands/dispatcher.hpp"
+#include "commands/task_pool.hpp"
+#include "common/json_read.hpp"
+#include "common/json_writer.hpp"
+#include "os/private_file.hpp"
+#include "shell/invocation.hpp"
 
 namespace {
 
@@ -83,7 +83,7 @@ int main() {
   // As the app does at start-up: the targets files of an earlier run that was ended go.
   velmo::os::remove_private_file_leftovers();
   {
-    velmo::TaskPool pool;
+    velmo::commands::TaskPool pool;
     std::string line;
     while (std::getline(std::cin, line)) {
       if (is_blank_line(line)) continue;
@@ -104,7 +104,7 @@ int main() {
         output.call_answered();
       });
       velmo::shell::Invocation invocation{name, std::move(args), channel};
-      if (!velmo::invoke_handler(std::move(invocation), pool)) {
+      if (!velmo::commands::invoke_handler(std::move(invocation), pool)) {
         // What the desktop shell answers for a name that is not a command.
         channel->reject(velmo::common::json_string("Command " + name + " not found"));
       }

@@ -20,7 +20,7 @@
 #include <set>
 
 #include "invoke_session.hpp"
-#include "support/commands.hpp"
+#include "support/program_run.hpp"
 #include "support/repositories.hpp"
 #include "support/scoped_home.hpp"
 #include "support/svnserve.hpp"

@@ -5,9 +5,9 @@
 // against the app library; everything else is the app as shipped.
 #include <cstdlib>
 
-#include "lib/app/app.hpp"
-#include "lib/app/platform_services.hpp"
-#include "platform/updater/shell_service.hpp"
+#include "app/app.hpp"
+#include "app/platform_services.hpp"
+#include "updater/shell_service.hpp"
 
 namespace velmo::app {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/updater/updater.hpp"
+#include "updater/updater.hpp"
 
 using namespace velmo::updater;
 

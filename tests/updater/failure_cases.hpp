@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/updater/updater.hpp"
+#include "updater/updater.hpp"
 
 namespace velmo::updater_test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/updater/updater.hpp"
+#include "updater/updater.hpp"
 
 namespace velmo::updater_test {
 

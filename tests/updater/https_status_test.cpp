@@ -1,5 +1,5 @@
 // The statuses the updater's requests accept, the same for libcurl and WinHTTP.
-#include "platform/updater/https_status.hpp"
+#include "updater/https_status.hpp"
 
 #include <gtest/gtest.h>
 

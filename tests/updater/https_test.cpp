@@ -14,7 +14,7 @@
 #include "fixture_files.hpp"
 #include "local_server.hpp"
 #include "support/temp_folder.hpp"
-#include "platform/updater/updater.hpp"
+#include "updater/updater.hpp"
 
 using namespace velmo::updater;
 using namespace velmo::updater_test;

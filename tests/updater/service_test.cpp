@@ -9,7 +9,7 @@
 
 #include "local_server.hpp"
 #include "support/temp_folder.hpp"
-#include "platform/updater/shell_service.hpp"
+#include "updater/shell_service.hpp"
 
 using namespace velmo;
 using nlohmann::json;

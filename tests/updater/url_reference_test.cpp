@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/updater/url_reference.hpp"
+#include "updater/url_reference.hpp"
 
 namespace velmo::updater {
 namespace {

@@ -1,4 +1,4 @@
-// The Windows page script (src/platform/shell/win/page_script.js) under Node's test runner,
+// The Windows page script (src/shell/win/win_page_script.js) under Node's test runner,
 // against a stand-in chrome.webview: what the page posts, and how the shell's answers and
 // progress messages reach it. Run by tools/test.d/41-windows-shell.sh: node --test <this file>.
 import assert from 'node:assert/strict';
@@ -6,9 +6,9 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import vm from 'node:vm';
 
-// Joined as the build joins them (src/platform/shell/CMakeLists.txt): the shared part, then the shell's.
-const read = (file) => readFileSync(new URL(`../../src/platform/shell/${file}`, import.meta.url), 'utf8');
-const source = `(() => {\n'use strict';\n${read('page_script_ipc.js')}${read('win/page_script.js')}})();\n`;
+// Joined as the build joins them (src/shell/CMakeLists.txt): the shared part, then the shell's.
+const read = (file) => readFileSync(new URL(`../../src/shell/${file}`, import.meta.url), 'utf8');
+const source = `(() => {\n'use strict';\n${read('page_script_ipc.js')}${read('win/win_page_script.js')}})();\n`;
 
 // A window whose chrome.webview records the posted texts and lets the test play the shell.
 function page({ top = true } = {}) {

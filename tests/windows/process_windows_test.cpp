@@ -10,7 +10,7 @@
 // After windows.h, which it needs.
 #include <tlhelp32.h>
 
-#include "platform/os/process.hpp"
+#include "os/process.hpp"
 #include "windows_test_support.hpp"
 
 namespace velmo::os {

@@ -1,7 +1,7 @@
 // The running executable's path on Windows (GetModuleFileNameW).
 #include <gtest/gtest.h>
 
-#include "platform/os/running_executable.hpp"
+#include "os/running_executable.hpp"
 #include "windows_test_support.hpp"
 
 namespace velmo::os {

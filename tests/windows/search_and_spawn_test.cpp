@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "platform/os/process.hpp"
+#include "os/process.hpp"
 #include "windows_test_support.hpp"
 
 namespace velmo::os {

@@ -9,9 +9,9 @@
 
 #include <thread>
 
-#include "lib/app/app.hpp"
-#include "lib/app/platform_services.hpp"
-#include "platform/os/windows_wide.hpp"
+#include "app/app.hpp"
+#include "app/platform_services.hpp"
+#include "os/windows_wide.hpp"
 
 namespace velmo::app {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "lib/local_files.hpp"
+#include "commands/local_files.hpp"
 #include "windows_test_support.hpp"
 
 namespace velmo::svn {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/shell/win/webview2_com.hpp"
+#include "shell/win/webview2_com.hpp"
 
 namespace velmo::shell::win::wv2 {
 namespace {

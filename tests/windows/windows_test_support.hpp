@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/os/utf8_path.hpp"
+#include "os/utf8_path.hpp"
 
 namespace velmo::windows_test {
 
@@ -24,7 +24,7 @@ inline fs::path test_exe_folder() {
   return fs::path(self).parent_path();
 }
 
-// The fake svn.exe built next to the tests (tests/windows/fake_svn.cpp).
+// The fake svn.exe built next to the tests (tests/windows/fake_svn_exe.cpp).
 inline fs::path fake_svn() { return test_exe_folder() / L"fake" / L"svn.exe"; }
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.

@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../windows-common.sh"
 windows_configure
-windows_build velmo_common velmo_os velmo_svn velmo_wp velmo_lib velmo-invoke velmo_windows_tests fake_svn
+windows_build velmo_common velmo_os velmo_svn velmo_wp velmo_commands velmo-invoke velmo_windows_tests fake_svn
 windows_prefix
 
 "$wine" "$build/tests/windows/velmo_windows_tests.exe" --gtest_brief=1

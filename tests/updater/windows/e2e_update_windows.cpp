@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/os/process.hpp"
-#include "platform/os/running_executable.hpp"
-#include "platform/os/utf8_path.hpp"
-#include "platform/updater/package_install.hpp"
-#include "platform/updater/updater.hpp"
+#include "os/process.hpp"
+#include "os/running_executable.hpp"
+#include "os/utf8_path.hpp"
+#include "updater/package_install.hpp"
+#include "updater/updater.hpp"
 
 using namespace velmo::updater;
 

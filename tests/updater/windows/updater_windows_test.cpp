@@ -15,8 +15,8 @@
 
 #include "../failure_cases.hpp"
 #include "../fixture_files.hpp"
-#include "platform/updater/package_install.hpp"
-#include "platform/updater/updater.hpp"
+#include "updater/package_install.hpp"
+#include "updater/updater.hpp"
 
 using namespace velmo::updater;
 using namespace velmo::updater_test;

@@ -1,6 +1,0 @@
-#include "lib/app/app.hpp"
-
-int main() {
-  velmo::app::app_main();
-  return velmo::app::kStartupFailureExit;  // not reached: run never returns
-}
