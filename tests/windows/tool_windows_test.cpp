@@ -7,7 +7,7 @@
 #include "commands/local_files.hpp"
 #include "windows_test_support.hpp"
 
-namespace velmo::svn {
+namespace velmo::commands {
 namespace {
 
 using namespace std::chrono_literals;
@@ -53,4 +53,4 @@ TEST(WindowsOpenInTool, StartFailuresUseTheTemplate) {
 }
 
 }  // namespace
-}  // namespace velmo::svn
+}  // namespace velmo::commands
