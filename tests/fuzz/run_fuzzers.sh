@@ -2,8 +2,8 @@
 # Builds the libFuzzer drivers of tests/fuzz/ with Debian's clang-19 (address and
 # undefined-behaviour sanitizers) into build-fuzz/ and runs each for a short time.
 #
-#   tests/fuzz/run.sh                  # every driver, 30 s each
-#   FUZZ_SECONDS=600 tests/fuzz/run.sh svn_xml_fuzz
+#   tests/fuzz/run_fuzzers.sh                  # every driver, 30 s each
+#   FUZZ_SECONDS=600 tests/fuzz/run_fuzzers.sh svn_xml_fuzz
 #
 # Not part of ./test.sh. Every driver runs; the script fails when any of them found a crash, a
 # leak or a time-out. The input that caused it is kept as build-fuzz/artifacts/<driver>-crash-*
@@ -15,9 +15,9 @@ root=$PWD
 build=$root/build-fuzz
 seconds=${FUZZ_SECONDS:-30}
 
-# Only the packages the drivers need (tests/fuzz/packages.txt): clang 14 cannot compile the
+# Only the packages the drivers need (tests/fuzz/fuzz_packages.txt): clang 14 cannot compile the
 # project, and clang-19 brings no llvm-symbolizer of its own (llvm-19 does).
-mapfile -t wanted < <(sed 's/#.*//' tests/fuzz/packages.txt | tr -s ' \t' '\n' | sed '/^$/d')
+mapfile -t wanted < <(sed 's/#.*//' tests/fuzz/fuzz_packages.txt | tr -s ' \t' '\n' | sed '/^$/d')
 missing=()
 for pkg in "${wanted[@]}"; do
   [[ $(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true) == "install ok installed" ]] || missing+=("$pkg")
