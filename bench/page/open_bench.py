@@ -174,7 +174,14 @@ def main():
                 if step == "velmo":
                     one.update(velmo_once(home, xvfb.display, watch))
                 elif step == "floor":
-                    one["floor_frame"] = start_once(FLOOR, xvfb.display, watch, {})["frame"]
+                    # The screen watch can miss a start's first frame under load: that start is
+                    # made again (a few times at most) rather than ending the run.
+                    for _ in range(3):
+                        one["floor_frame"] = start_once(FLOOR, xvfb.display, watch, {})["frame"]
+                        if one["floor_frame"] is not None:
+                            break
+                    else:
+                        sys.exit("the editor floor's first frame was never seen on the screen")
                     one["status"] = timed_svn(box, "status", "--xml", wc)
                 else:
                     one["log"] = timed_svn(box, "log", "--xml", "-r", "HEAD:1", "-l", str(HISTORY_LIMIT), wc)
