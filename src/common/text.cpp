@@ -166,6 +166,23 @@ size_t well_formed_prefix(const unsigned char* bytes, size_t size, size_t from) 
 }  // namespace
 #endif
 
+namespace {
+
+// Steps over the ASCII byte or the whole sequence at `i`; false when the bytes there are no
+// well-formed sequence.
+bool step_over_character(std::string_view bytes, size_t& i) {
+  if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+    ++i;
+    return true;
+  }
+  size_t bad;
+  const size_t n = utf8_sequence_length(bytes, i, bad);
+  i += n;
+  return n != 0;
+}
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view bytes) {
   const size_t size = bytes.size();
   for (size_t i = 0; i < size;) {
@@ -173,14 +190,7 @@ bool is_valid_utf8(std::string_view bytes) {
     i = well_formed_prefix(reinterpret_cast<const unsigned char*>(bytes.data()), size, i);
     // The block the quick check stopped at, a sequence at a time.
     for (const size_t until = std::min(size, i + 16); i < until;) {
-      if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-        ++i;
-        continue;
-      }
-      size_t bad;
-      const size_t n = utf8_sequence_length(bytes, i, bad);
-      if (n == 0) return false;
-      i += n;
+      if (!step_over_character(bytes, i)) return false;
     }
 #else
     // ASCII a word at a time, up to the first byte with its high bit set.
@@ -193,14 +203,7 @@ bool is_valid_utf8(std::string_view bytes) {
       i += 8;
     }
     if (i >= size) break;
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t bad;
-    const size_t n = utf8_sequence_length(bytes, i, bad);
-    if (n == 0) return false;
-    i += n;
+    if (!step_over_character(bytes, i)) return false;
 #endif
   }
   return true;
